@@ -1,0 +1,8 @@
+// Storage of the editor's cell state.
+#include "editor/cell_state.h"
+
+uint8_t currentPanel = 0;
+uint8_t currentColumn = 0;
+uint8_t currentRow = 0;
+uint8_t currentColour = 0;
+bool exitRequested = false;

@@ -1,0 +1,35 @@
+// Fixed geometry of the editor screen, in pixels of the 640 x 480 plane.
+#pragma once
+
+#include <cstdint>
+
+namespace layout {
+
+constexpr int16_t kCellPitch = 20;       // grid line to grid line
+constexpr int16_t kCells = 15;           // cells a side
+constexpr int16_t kGridSpan = 300;       // last line of a grid, from its first
+constexpr int16_t kLeftGridX = 0;        // left grid's first vertical line
+constexpr int16_t kRightGridX = 339;     // right grid's first vertical line
+constexpr int16_t kLeftPreviewX = 150;   // preview pixel of column c is at x + c
+constexpr int16_t kRightPreviewX = 489;
+constexpr int16_t kPreviewY = 350;       // preview pixel of row r is at y + r
+
+constexpr int16_t kBarTop = 459;         // the palette, swatch and buttons span y 459..479
+constexpr int16_t kBarBottom = 479;
+constexpr int16_t kPaletteRight = 320;   // palette lines x = 0, 20, ..., 320
+
+constexpr int16_t kSwatchLeft = 340, kSwatchRight = 360;
+constexpr int16_t kMirrorLeft = 399, kMirrorRight = 439;
+constexpr int16_t kCopyLeftLeft = 449, kCopyLeftRight = 489;
+constexpr int16_t kCopyRightLeft = 499, kCopyRightRight = 539;
+constexpr int16_t kResetLeft = 549, kResetRight = 589;
+constexpr int16_t kExitLeft = 599, kExitRight = 639;
+
+constexpr int16_t kLabelY = 466;         // top of the RESET and EXIT labels
+constexpr int16_t kResetLabelX = 551;
+constexpr int16_t kExitLabelX = 604;
+
+constexpr uint16_t kLineColour = 15;     // every line, frame and label
+constexpr uint16_t kIconColour = 12;     // the light-red parts of the icons
+
+}  // namespace layout

@@ -1,0 +1,12 @@
+// The editor screen: its fixed parts, and the painting of one grid cell with its preview pixel.
+#pragma once
+
+#include "platform/graph.h"
+
+// The solid fill pattern of every cell, palette cell and swatch fill.
+extern FillPatternType fillPattern;
+
+// Draws the grids, the palette, the swatch frame and the five buttons on a fresh screen.
+void DrawEditorScreen();
+// Paints the cell named by the cell state in the colour in hand, and its preview pixel.
+void PaintCell();

@@ -1,0 +1,60 @@
+// The machine's state and the hardware input entry points.
+#include "platform/machine.h"
+
+#include <algorithm>
+
+namespace pc {
+
+void Rect::Add(int ax0, int ay0, int ax1, int ay1) {
+  if (Empty()) {
+    x0 = ax0, y0 = ay0, x1 = ax1, y1 = ay1;
+    return;
+  }
+  x0 = std::min(x0, ax0);
+  y0 = std::min(y0, ay0);
+  x1 = std::max(x1, ax1);
+  y1 = std::max(y1, ay1);
+}
+
+namespace {
+// The machine; a function-local static would hide its lifetime from tests.
+Machine theMachine;
+// A PC keyboard buffer is small; keys typed into a full buffer are dropped, not queued forever.
+constexpr size_t kKeyboardCapacity = 64;
+// Button changes a program has not polled yet; older ones are dropped beyond this.
+constexpr size_t kMouseQueueCapacity = 256;
+}  // namespace
+
+Machine& TheMachine() { return theMachine; }
+
+void ResetMachine() { theMachine = Machine{}; }
+
+void PushKey(uint8_t code) {
+  if (theMachine.keyboard.size() < kKeyboardCapacity) theMachine.keyboard.push_back(code);
+}
+
+void PushExtendedKey(uint8_t scanCode) {
+  if (theMachine.keyboard.size() + 1 < kKeyboardCapacity) {
+    theMachine.keyboard.push_back(0);
+    theMachine.keyboard.push_back(scanCode);
+  }
+}
+
+void PushMouseEvent(MouseEvent event) {
+  auto& queue = theMachine.mouseEvents;
+  if (!queue.empty() && queue.back().buttons == event.buttons) {
+    // The last queued state is a plain move when its buttons equal the state before it:
+    // then only the latest position matters. A press or release keeps its own position.
+    const uint16_t before = queue.size() > 1 ? queue[queue.size() - 2].buttons
+                                             : theMachine.mouse.buttons;
+    if (before == event.buttons) {
+      queue.back() = event;
+      return;
+    }
+  }
+  // A program that never polls must not make the queue grow without bound.
+  if (queue.size() >= kMouseQueueCapacity) queue.pop_front();
+  queue.push_back(event);
+}
+
+}  // namespace pc

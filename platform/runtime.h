@@ -1,0 +1,60 @@
+// The run-time library: program end, the run-time error report, the I/O check, heap
+// allocation with its overflow error, and the hook for the host's request to close.
+#pragma once
+
+#include <cstdint>
+#include <new>
+#include <source_location>
+#include <string_view>
+#include <utility>
+
+#include "platform/pascal_string.h"
+
+// Thrown to end the program: unwinds to the host's runner, which exits with `code`.
+struct ProgramEnded {
+  int code;
+};
+
+// Resets the run-time library's state at program start.
+void InitRuntime();
+
+// Ends the program with an exit code.
+[[noreturn]] void Halt(int code);
+
+// Writes "Runtime error NNN at SSSS:OOOO." and CR LF to standard output and ends the program
+// with exit code `code`. The location names the call site; the same site gives the same text.
+[[noreturn]] void RunError(int code, std::source_location where = std::source_location::current());
+
+// The location text of a call site, as the report shows it ("SSSS:OOOO").
+std::string_view ErrorLocation(const std::source_location& where, char (&buffer)[10]);
+
+// Writes bytes to the program's standard output.
+void WriteOutput(std::string_view bytes);
+
+// Heap allocation: an object the heap has no room for ends the program with run-time error 203.
+void* GetMem(size_t size, std::source_location where = std::source_location::current());
+template <typename T, typename... Args>
+T* New(Args&&... args) {
+  return new (GetMem(sizeof(T))) T(std::forward<Args>(args)...);
+}
+// Releases an object made by New.
+template <typename T>
+void Dispose(T* object) {
+  if (object == nullptr) return;
+  object->~T();
+  ::operator delete(static_cast<void*>(object));
+}
+
+// Test seam: the heap has room for `bytes` more bytes (negative: no limit).
+void SetHeapLimit(long long bytes);
+
+// What closing the program's window means at this point of the run. The host calls
+// RequestClose() from inside a poll; the handler ends the program (it must not return).
+using CloseHandler = void (*)();
+void SetCloseHandler(CloseHandler handler);
+[[noreturn]] void RequestClose();
+
+// Functions run, newest first, when the program ends by Halt or RunError (for example to
+// discard a half-written file). At most a few are registered.
+using ExitProc = void (*)();
+void AddExitProc(ExitProc proc);

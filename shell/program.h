@@ -1,0 +1,14 @@
+// The program's fixed sequence from the main menu to the saved car file.
+#pragma once
+
+class PushButton;
+
+// The start-up's push button; made once and kept for the whole run.
+extern PushButton* continueButton;
+
+// The whole program; it ends by returning (exit code 0) or by Halt.
+void ProgramMain();
+// Opens graphics, checks for the mouse driver, installs the pointer and makes the button.
+void StartGraphics();
+// Switches the text cursor off through the BIOS.
+void HideTextCursor();
