@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "platform/script_host.h"
-#include "shell/program.h"
+#include "tests/test_support.h"
 
-TEST(Smoke, ProgramRuns) {
-  pc::ScriptHost host;
-  host.Run(ProgramMain);
-  EXPECT_TRUE(host.ended);
-  EXPECT_EQ(host.exitCode, 0);
+TEST(Smoke, ProgramRunsInChild) {
+  test::TempFolder folder;
+  auto result = test::RunScenario(folder.path(), [](pc::ScriptHost&) {});
+  EXPECT_FALSE(result.childCrashed);
+  EXPECT_TRUE(result.ended);
+  EXPECT_EQ(result.exitCode, 0);
 }

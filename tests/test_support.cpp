@@ -1,0 +1,186 @@
+// Shared test fixtures.
+#include "tests/test_support.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+#include "platform/console.h"
+#include "platform/graph.h"
+#include "platform/interrupts.h"
+#include "platform/runtime.h"
+#include "shell/program.h"
+
+namespace test {
+
+void MachineTest::SetUp() {
+  pc::ResetMachine();
+  pc::ResetSegments();
+  pc::ClearDriverCallLog();
+  InitRuntime();
+  InitConsole();
+  InitGraphLibrary();
+  pc::SetHost(&host);
+}
+
+void MachineTest::TearDown() { pc::SetHost(nullptr); }
+
+void MachineTest::OpenGraphics() {
+  int16_t driver = Detect, mode = 0;
+  InitGraph(driver, mode, "");
+  ASSERT_EQ(GraphResult(), grOk);
+}
+
+int MachineTest::EndCode(const std::function<void()>& code) {
+  try {
+    code();
+  } catch (const ProgramEnded& end) {
+    return end.code;
+  }
+  return -1;
+}
+
+TempFolder::TempFolder() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "quardovin-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+}
+
+TempFolder::~TempFolder() {
+  std::error_code ignored;
+  // Tests may leave folders without write permission behind.
+  for (auto& entry : std::filesystem::recursive_directory_iterator(path_, ignored))
+    std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ignored);
+  std::filesystem::remove_all(path_, ignored);
+}
+
+InFolder::InFolder(const std::filesystem::path& folder) : previous_(std::filesystem::current_path()) {
+  std::filesystem::current_path(folder);
+}
+
+InFolder::~InFolder() { std::filesystem::current_path(previous_); }
+
+namespace {
+
+class Writer {
+ public:
+  explicit Writer(std::FILE* f) : f_(f) {}
+  template <typename T>
+  void Pod(const T& value) {
+    std::fwrite(&value, sizeof value, 1, f_);
+  }
+  void Bytes(const void* data, size_t size) {
+    Pod(size);
+    if (size) std::fwrite(data, 1, size, f_);
+  }
+  void Frame(const pc::Frame& frame) {
+    Pod(frame.mode);
+    Pod(frame.text);
+    Pod(frame.mouse);
+    Bytes(frame.pixels.data(), frame.pixels.size());
+  }
+
+ private:
+  std::FILE* f_;
+};
+
+class Reader {
+ public:
+  explicit Reader(std::FILE* f) : f_(f) {}
+  template <typename T>
+  void Pod(T& value) {
+    if (std::fread(&value, sizeof value, 1, f_) != 1) ok_ = false;
+  }
+  template <typename V>
+  void Bytes(V& out) {
+    size_t size = 0;
+    Pod(size);
+    if (!ok_) return;
+    out.resize(size / sizeof(typename V::value_type));
+    if (size && std::fread(out.data(), 1, size, f_) != size) ok_ = false;
+  }
+  void Frame(pc::Frame& frame) {
+    Pod(frame.mode);
+    Pod(frame.text);
+    Pod(frame.mouse);
+    Bytes(frame.pixels);
+  }
+  bool ok() const { return ok_; }
+
+ private:
+  std::FILE* f_;
+  bool ok_ = true;
+};
+
+}  // namespace
+
+ScenarioResult RunScenario(const std::filesystem::path& folder,
+                           const std::function<void(pc::ScriptHost&)>& script,
+                           ScenarioOptions options) {
+  std::fflush(nullptr);
+  std::FILE* channel = std::tmpfile();
+  ScenarioResult result;
+  const pid_t child = fork();
+  if (child == 0) {
+    if (chdir(folder.c_str()) != 0) _exit(3);
+    pc::ScriptHost host;
+    host.noMouse = options.noMouse;
+    host.noGraphicsAdapter = options.noGraphicsAdapter;
+    script(host);
+    host.Run(ProgramMain);
+    Writer w(channel);
+    w.Pod(host.exitCode);
+    w.Pod(host.ended);
+    w.Pod(host.scriptExhausted);
+    w.Bytes(host.output.data(), host.output.size());
+    w.Pod(host.frames.size());
+    for (const auto& frame : host.frames) w.Frame(frame);
+    w.Frame(pc::ScriptHost::CurrentFrame());
+    std::vector<uint8_t> keys(pc::TheMachine().keyboard.begin(), pc::TheMachine().keyboard.end());
+    w.Bytes(keys.data(), keys.size());
+    const auto& log = pc::DriverCallLog();
+    w.Bytes(log.data(), log.size() * sizeof(pc::DriverCall));
+    std::fflush(channel);
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    result.childCrashed = true;
+    std::fclose(channel);
+    return result;
+  }
+  std::rewind(channel);
+  Reader r(channel);
+  r.Pod(result.exitCode);
+  r.Pod(result.ended);
+  r.Pod(result.scriptExhausted);
+  r.Bytes(result.output);
+  size_t frames = 0;
+  r.Pod(frames);
+  result.frames.resize(frames);
+  for (auto& frame : result.frames) r.Frame(frame);
+  r.Frame(result.last);
+  r.Bytes(result.keyboard);
+  r.Bytes(result.driverLog);
+  std::fclose(channel);
+  if (!r.ok()) result.childCrashed = true;
+  return result;
+}
+
+std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteFileBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+}  // namespace test

@@ -1,0 +1,81 @@
+// Shared test fixtures: a fresh machine for unit tests, temporary folders, and whole-program
+// scenarios run in a child process so the program's globals never leak between them.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/mouse_driver.h"
+#include "platform/script_host.h"
+
+namespace test {
+
+// A fresh machine and fresh platform libraries, with a script host whose script the test fills.
+class MachineTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  // Opens the 640 x 480 graphics mode as the program's start does.
+  void OpenGraphics();
+  // Runs code that must end the program; returns the exit code (-1 if it did not end).
+  int EndCode(const std::function<void()>& code);
+
+  pc::ScriptHost host;
+};
+
+// A temporary folder, removed with everything in it when the object goes.
+class TempFolder {
+ public:
+  TempFolder();
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Makes the current directory a folder for the lifetime of the object.
+class InFolder {
+ public:
+  explicit InFolder(const std::filesystem::path& folder);
+  ~InFolder();
+
+ private:
+  std::filesystem::path previous_;
+};
+
+struct ScenarioResult {
+  int exitCode = -1;
+  bool ended = false;
+  bool scriptExhausted = false;
+  std::string output;
+  std::vector<pc::Frame> frames;  // the script's captures
+  pc::Frame last;                 // what the screen showed at the end
+  std::vector<uint8_t> keyboard;  // keys left in the buffer
+  std::vector<pc::DriverCall> driverLog;
+  bool childCrashed = false;
+};
+
+struct ScenarioOptions {
+  bool noMouse = false;
+  bool noGraphicsAdapter = false;
+};
+
+// Runs the whole program in a child process whose current directory is `folder`, with the
+// script that `script` writes. `Call` steps run in the child: use them only to change files.
+ScenarioResult RunScenario(const std::filesystem::path& folder,
+                           const std::function<void(pc::ScriptHost&)>& script,
+                           ScenarioOptions options = {});
+
+// Reads a whole file; empty when it is missing.
+std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& path);
+void WriteFileBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
+
+}  // namespace test
