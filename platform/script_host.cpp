@@ -72,6 +72,13 @@ Frame ScriptHost::CurrentFrame() {
 
 void ScriptHost::Pump(bool) {
   ++pumps;
+  // The user acts only while the program is waiting: a poll first sees nothing new, the next
+  // one gets the input. So a click never lands in a wait that is still draining old presses.
+  if (!idleSeen_) {
+    idleSeen_ = true;
+    if (!steps_.empty()) return;
+  }
+  idleSeen_ = false;
   while (!steps_.empty()) {
     Step step = std::move(steps_.front());
     steps_.pop_front();
@@ -108,6 +115,7 @@ void ScriptHost::Run(const std::function<void()>& program) {
   output.clear();
   frames.clear();
   pumps = 0;
+  idleSeen_ = false;
   SetHost(this);
   try {
     program();
