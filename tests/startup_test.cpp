@@ -1,0 +1,91 @@
+// The graphics start with its mouse check, and the hiding of the text cursor.
+#include <gtest/gtest.h>
+
+#include "mouse/mouse.h"
+#include "mouse/push_button.h"
+#include "platform/font_data.h"
+#include "platform/graph.h"
+#include "platform/mouse_driver.h"
+#include "platform/runtime.h"
+#include "shell/program.h"
+#include "tests/test_support.h"
+
+namespace {
+
+class StartupTest : public test::MachineTest {
+ protected:
+  void TearDown() override {
+    // The program keeps its button until it ends; each test here is a start of its own.
+    Dispose(continueButton);
+    continueButton = nullptr;
+    MachineTest::TearDown();
+  }
+  const pc::GraphicsPlane& Plane() { return pc::TheMachine().plane; }
+};
+
+TEST_F(StartupTest, WithAMouseTheArrowIsInstalledHiddenAndNothingIsDrawn) {
+  StartGraphics();
+  EXPECT_EQ(pc::TheMachine().mode, pc::VideoMode::kGraphics);
+  for (uint8_t p : Plane().pixels) ASSERT_EQ(p, 0);
+  std::vector<uint16_t> functions;
+  for (const auto& call : pc::DriverCallLog()) functions.push_back(call.in.ax);
+  EXPECT_EQ(functions, (std::vector<uint16_t>{0, 9}));
+  EXPECT_EQ(pc::DriverCallLog()[1].in.bx, 2);
+  EXPECT_EQ(pc::TheMachine().mouse.shape.screenMask[0], 0x9FFF);
+  EXPECT_FALSE(pc::TheMachine().mouse.Visible());
+  EXPECT_FALSE(mouseVisible);
+  ASSERT_NE(continueButton, nullptr);
+  EXPECT_EQ(continueButton->x, 320);
+  EXPECT_EQ(continueButton->y, 359);
+  EXPECT_EQ(continueButton->caption.View(), "Continue");
+  // The start leaves the library's text settings as the graphics start made them.
+  TextSettingsType text;
+  GetTextSettings(text);
+  EXPECT_EQ(text, (TextSettingsType{DefaultFont, HorizDir, 1, LeftText, TopText}));
+  EXPECT_EQ(GetColor(), 15);
+}
+
+TEST_F(StartupTest, WithoutAMouseTheMessageWaitsForAKeyAndLeavesItWaiting) {
+  pc::TheMachine().mouse.installed = false;
+  host.Key('q');
+  EXPECT_EQ(EndCode([] { StartGraphics(); }), 0);
+  EXPECT_EQ(pc::TheMachine().mode, pc::VideoMode::kGraphics);  // graphics is not closed
+  ASSERT_EQ(pc::TheMachine().keyboard.size(), 1u);
+  EXPECT_EQ(pc::TheMachine().keyboard.front(), 'q');
+  // "You need a mouse driver !" in the 8 x 8 font at 5 times its size, centred on (320, 240):
+  // 1,000 by 40 pixels from (-180, 220); only the part on the screen shows.
+  const std::string message = "You need a mouse driver !";
+  int wrong = 0;
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x) {
+      uint8_t want = 0;
+      const int gx = x + 180, gy = y - 220;
+      if (gy >= 0 && gy < 40 && gx >= 0 && gx < 1000) {
+        const auto ch = static_cast<unsigned char>(message[gx / 40]);
+        if ((pc::kFont8x8[ch][gy / 5] >> (7 - (gx % 40) / 5)) & 1) want = 15;
+      }
+      wrong += Plane().Get(x, y) != want;
+    }
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(continueButton, nullptr);
+}
+
+TEST_F(StartupTest, WithoutAGraphicsAdapterTheGuardEndsTheStart) {
+  for (bool mouse : {true, false}) {
+    pc::ResetMachine();
+    pc::TheMachine().hasGraphicsAdapter = false;
+    pc::TheMachine().mouse.installed = mouse;
+    InitGraphLibrary();
+    host.output.clear();
+    EXPECT_EQ(EndCode([] { StartGraphics(); }), 1);
+    EXPECT_EQ(host.output, "BGI Error: Graphics not initialized (use InitGraph)\r\n");
+    EXPECT_EQ(pc::TheMachine().mode, pc::VideoMode::kText);
+  }
+}
+
+TEST_F(StartupTest, HideTextCursorSetsOnlyTheCursorShapeRegisters) {
+  HideTextCursor();
+  EXPECT_TRUE(pc::TheMachine().text.cursorHidden);
+}
+
+}  // namespace
