@@ -1,7 +1,77 @@
-// The editing loop. (Stand-in until click dispatch lands.)
+// The editing loop: one mouse press, one action, with the pointer hidden while it runs.
 #include "editor/edit_loop.h"
 
+#include "carfile/car_file.h"
+#include "editor/cell_state.h"
+#include "editor/editor_layout.h"
+#include "editor/editor_screen.h"
+#include "editor/picture_tools.h"
 #include "mouse/mouse.h"
+#include "platform/graph.h"
 
-void EditLoop() { MouseShow(); }
-void HandleClick(int16_t, int16_t) {}
+using namespace layout;
+
+namespace {
+
+// Strictly between two lines of a frame: the lines themselves belong to no region.
+bool Between(int16_t v, int16_t lowLine, int16_t highLine) {
+  return lowLine < v && v < highLine;
+}
+
+// Inside the frame of a button (or the palette) of the bottom row.
+bool InBarFrame(int16_t x, int16_t y, int16_t leftEdge, int16_t rightEdge) {
+  return Between(x, leftEdge, rightEdge) && Between(y, kBarTop, kBarBottom);
+}
+
+// RESET and the tools paint with currentColour as they go; the colour in hand must survive them.
+void KeepingColour(void (*action)()) {
+  const uint8_t savedColour = currentColour;
+  action();
+  currentColour = savedColour;
+}
+
+}  // namespace
+
+void EditLoop() {
+  int16_t clickX = 0, clickY = 0;
+  uint16_t clickButtons = 0;  // never examined: every button and combination counts
+  MouseShow();
+  currentColour = 0;
+  do {
+    MouseWaitClick(clickX, clickY, clickButtons);
+    MouseHide();
+    HandleClick(clickX, clickY);
+    MouseShow();
+  } while (!exitRequested);
+}
+
+void HandleClick(int16_t x, int16_t y) {
+  if (Between(x, kLeftGridX, kLeftGridX + kGridSpan) &&
+      Between(y, kGridTopY, kGridTopY + kGridSpan)) {
+    currentPanel = 1;
+    currentColumn = static_cast<uint8_t>(x / kCellPitch + 1);
+    currentRow = static_cast<uint8_t>(y / kCellPitch + 1);
+    PaintCell();
+  } else if (Between(x, kRightGridX, kRightGridX + kGridSpan) &&
+             Between(y, kGridTopY, kGridTopY + kGridSpan)) {
+    currentPanel = 2;
+    currentColumn = static_cast<uint8_t>((x - kRightGridX) / kCellPitch + 1);
+    currentRow = static_cast<uint8_t>(y / kCellPitch + 1);
+    PaintCell();
+  } else if (InBarFrame(x, y, kPaletteLeft, kPaletteRight)) {
+    currentPanel = 3;
+    currentColour = static_cast<uint8_t>(x / kCellPitch);
+    SetFillPattern(fillPattern, currentColour);
+    Bar(kSwatchLeft + 1, kBarTop + 1, kSwatchRight - 1, kBarBottom - 1);
+  } else if (InBarFrame(x, y, kExitLeft, kExitRight)) {
+    exitRequested = true;
+  } else if (InBarFrame(x, y, kResetLeft, kResetRight)) {
+    KeepingColour(LoadPictures);
+  } else if (InBarFrame(x, y, kCopyRightLeft, kCopyRightRight)) {
+    KeepingColour(CopyToRightPicture);
+  } else if (InBarFrame(x, y, kCopyLeftLeft, kCopyLeftRight)) {
+    KeepingColour(CopyToLeftPicture);
+  } else if (InBarFrame(x, y, kMirrorLeft, kMirrorRight)) {
+    KeepingColour(MirrorHalves);
+  }
+}

@@ -8,15 +8,18 @@ namespace layout {
 constexpr int16_t kCellPitch = 20;       // grid line to grid line
 constexpr int16_t kCells = 15;           // cells a side
 constexpr int16_t kGridSpan = 300;       // last line of a grid, from its first
+constexpr int16_t kGridTopY = 0;         // both grids' first horizontal line
 constexpr int16_t kLeftGridX = 0;        // left grid's first vertical line
 constexpr int16_t kRightGridX = 339;     // right grid's first vertical line
 constexpr int16_t kLeftPreviewX = 150;   // preview pixel of column c is at x + c
 constexpr int16_t kRightPreviewX = 489;
 constexpr int16_t kPreviewY = 350;       // preview pixel of row r is at y + r
+constexpr int16_t kCentreBack = 10;      // a cell's centre lies this far before its far lines
 
 constexpr int16_t kBarTop = 459;         // the palette, swatch and buttons span y 459..479
 constexpr int16_t kBarBottom = 479;
-constexpr int16_t kPaletteRight = 320;   // palette lines x = 0, 20, ..., 320
+constexpr int16_t kPaletteLeft = 0;      // palette lines x = 0, 20, ..., 320
+constexpr int16_t kPaletteRight = 320;
 
 constexpr int16_t kSwatchLeft = 340, kSwatchRight = 360;
 constexpr int16_t kMirrorLeft = 399, kMirrorRight = 439;

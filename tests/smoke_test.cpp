@@ -4,7 +4,9 @@
 
 TEST(Smoke, ProgramRunsInChild) {
   test::TempFolder folder;
-  auto result = test::RunScenario(folder.path(), [](pc::ScriptHost&) {});
+  // The editor waits for clicks until EXIT.
+  auto result = test::RunScenario(
+      folder.path(), [](pc::ScriptHost& host) { host.Move(620, 470).Click(620, 470); });
   EXPECT_FALSE(result.childCrashed);
   EXPECT_TRUE(result.ended);
   EXPECT_EQ(result.exitCode, 0);
