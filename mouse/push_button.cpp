@@ -9,17 +9,20 @@
 
 namespace {
 
-int16_t Round(double value) { return static_cast<int16_t>(std::lround(value)); }
+int16_t Round(double value) {
+  return static_cast<int16_t>(std::lround(value));
+}
 
-void SelectStyle(uint16_t font, uint16_t direction, uint16_t charSize, uint16_t horiz, uint16_t vert) {
+void SelectStyle(uint16_t font, uint16_t direction, uint16_t charSize, uint16_t horiz,
+                 uint16_t vert) {
   SetTextStyle(font, direction, charSize);
   SetTextJustify(horiz, vert);
 }
 
 }  // namespace
 
-PushButton::PushButton(int16_t ax, int16_t ay, int16_t aWidth, int16_t aHeight, uint16_t aFrameColour,
-                       uint16_t aFillColour, uint16_t aCaptionColour)
+PushButton::PushButton(int16_t ax, int16_t ay, int16_t aWidth, int16_t aHeight,
+                       uint16_t aFrameColour, uint16_t aFillColour, uint16_t aCaptionColour)
     : x(ax),
       y(ay),
       width(aWidth),
@@ -28,12 +31,21 @@ PushButton::PushButton(int16_t ax, int16_t ay, int16_t aWidth, int16_t aHeight, 
       fillColour(aFillColour),
       captionColour(aCaptionColour) {}
 
-int16_t PushButton::Left() const { return Round(x - width / 2.0); }
-int16_t PushButton::Top() const { return Round(y - height / 2.0); }
-int16_t PushButton::Right() const { return Round(x + width / 2.0); }
-int16_t PushButton::Bottom() const { return Round(y + height / 2.0); }
+int16_t PushButton::Left() const {
+  return Round(x - width / 2.0);
+}
+int16_t PushButton::Top() const {
+  return Round(y - height / 2.0);
+}
+int16_t PushButton::Right() const {
+  return Round(x + width / 2.0);
+}
+int16_t PushButton::Bottom() const {
+  return Round(y + height / 2.0);
+}
 
-void PushButton::SetCaption(uint16_t font, uint16_t direction, uint16_t charSize, std::string_view text) {
+void PushButton::SetCaption(uint16_t font, uint16_t direction, uint16_t charSize,
+                            std::string_view text) {
   TextSettingsType saved;
   GetTextSettings(saved);
   captionStyle = CaptionStyle{font, direction, charSize, CenterText, CenterText};
@@ -59,8 +71,7 @@ void PushButton::Draw() {
   SetColor(frameColour);
   Rectangle(Left(), Top(), Right(), Bottom());
   SetColor(captionColour);
-  const int16_t q = Round(TextHeight(caption) / 4.0);
-  OutTextXY(x, static_cast<int16_t>(y - q), caption);
+  OutTextXY(x, static_cast<int16_t>(y - CaptionLift(TextHeight(caption))), caption);
   SelectStyle(saved.font, saved.direction, saved.charSize, saved.horiz, saved.vert);
   SetColor(savedColour);
   MouseShow();
@@ -78,7 +89,13 @@ void PushButton::Erase() {
   MouseShow();
 }
 
-void PushButton::Done() { Erase(); }
+void PushButton::Done() {
+  Erase();
+}
+
+int16_t CaptionLift(uint16_t textHeight) {
+  return Round(textHeight / 4.0);
+}
 
 void DisposeButton(PushButton* button) {
   if (button == nullptr) return;

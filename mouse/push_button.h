@@ -47,5 +47,9 @@ class PushButton {
   PString<255> caption;
 };
 
+// How far above the button's centre a caption of that text height is written: a quarter of
+// the height, halves rounded away from zero.
+int16_t CaptionLift(uint16_t textHeight);
+
 // Ends a heap button's life: Done through its actual type, then the storage is released.
 void DisposeButton(PushButton* button);

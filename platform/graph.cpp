@@ -298,7 +298,7 @@ uint16_t TextHeight(std::string_view) {
 
 void OutTextXY(int16_t x, int16_t y, std::string_view text) {
   Guard();
-  const bool vertical = state.text.direction == VertDir && state.text.font == DefaultFont;
+  const bool vertical = state.text.direction == VertDir;
   const int w = vertical ? HeightOf() : WidthOf(text);
   const int h = vertical ? WidthOf(text) : HeightOf();
   int left = x, top = y;
@@ -309,5 +309,5 @@ void OutTextXY(int16_t x, int16_t y, std::string_view text) {
   if (state.text.font == DefaultFont)
     DrawBitmapText(left, top, text);
   else
-    pc::DrawStrokeText(left, top, text, state.text.charSize, LineInColour);
+    pc::DrawStrokeText(left, top, text, state.text.charSize, vertical, LineInColour);
 }

@@ -79,6 +79,13 @@ void FloodFill(int16_t x, int16_t y, uint16_t border);
 void SetTextStyle(uint16_t font, uint16_t direction, uint16_t charSize);
 void SetTextJustify(uint16_t horiz, uint16_t vert);
 void GetTextSettings(TextSettingsType& settings);
+// Extent of a text in the current font and size, whatever the direction: font 0 is 8 x 8
+// pixels a character times the size; font 1 as platform/stroke_font.h gives it (the height of
+// its capitals, so descenders lie below).
 uint16_t TextWidth(std::string_view text);
 uint16_t TextHeight(std::string_view text);
+// Writes a text with its box placed by the justification: left/top put the box's top-left
+// corner on (x, y), centre puts its middle there (halves dropped), right puts the box's right
+// edge on x, bottom puts the text's bottom row (font 0) or baseline (font 1) on y. Vertical
+// text is turned a quarter left and reads upwards; its box is turned with it.
 void OutTextXY(int16_t x, int16_t y, std::string_view text);

@@ -1,5 +1,5 @@
-// Hershey roman triplex glyphs scaled to the library's character sizes. Size 4 is the
-// font's design size (one Hershey unit a pixel); size n scales it by n / 4.
+// Hershey roman triplex glyphs scaled to the library's character sizes, laid out as
+// platform/stroke_font.h describes.
 #include "platform/stroke_font.h"
 
 #include <algorithm>
@@ -37,9 +37,13 @@ FontMetrics Metrics() {
   return metrics;
 }
 
-double Scale(int charSize) { return (charSize <= 0 ? 4 : charSize) / 4.0; }
+double Scale(int charSize) {
+  return (charSize <= 0 ? 4 : charSize) / 4.0;
+}
 
-int Round(double v) { return static_cast<int>(std::lround(v)); }
+int Round(double v) {
+  return static_cast<int>(std::lround(v));
+}
 
 }  // namespace
 
@@ -57,9 +61,11 @@ int StrokeTextHeight(int charSize) {
   return Round((m.baseline - m.capTop) * Scale(charSize));
 }
 
-void DrawStrokeText(int left, int top, std::string_view text, int charSize, LineFunction line) {
+void DrawStrokeText(int left, int top, std::string_view text, int charSize, bool vertical,
+                    LineFunction line) {
   const double scale = Scale(charSize);
   const FontMetrics m = Metrics();
+  const int width = StrokeTextWidth(text, charSize);
   int penUnits = 0;  // advance so far, in Hershey units, so rounding never accumulates
   for (char c : text) {
     const StrokeGlyph& g = GlyphOf(c);
@@ -71,8 +77,12 @@ void DrawStrokeText(int left, int top, std::string_view text, int charSize, Line
         penDown = false;
         continue;
       }
-      const int x = left + Round((penUnits + p.x - g.left) * scale);
-      const int y = top + Round((p.y - m.capTop) * scale);
+      // The point within the horizontal box, turned after rounding so that the vertical
+      // text keeps the horizontal one's shapes.
+      const int bx = Round((penUnits + p.x - g.left) * scale);
+      const int by = Round((p.y - m.capTop) * scale);
+      const int x = vertical ? left + by : left + bx;
+      const int y = vertical ? top + width - bx : top + by;
       if (penDown) line(lastX, lastY, x, y);
       lastX = x, lastY = y, penDown = true;
     }
