@@ -12,15 +12,24 @@ namespace pc {
 
 std::string_view HostCallName(HostCall call) {
   switch (call) {
-    case HostCall::kOpen: return "open";
-    case HostCall::kRead: return "read";
-    case HostCall::kWrite: return "write";
-    case HostCall::kFsync: return "fsync";
-    case HostCall::kClose: return "close";
-    case HostCall::kRename: return "rename";
-    case HostCall::kMkdir: return "mkdir";
-    case HostCall::kUnlink: return "unlink";
-    case HostCall::kOpendir: return "opendir";
+    case HostCall::kOpen:
+      return "open";
+    case HostCall::kRead:
+      return "read";
+    case HostCall::kWrite:
+      return "write";
+    case HostCall::kFsync:
+      return "fsync";
+    case HostCall::kClose:
+      return "close";
+    case HostCall::kRename:
+      return "rename";
+    case HostCall::kMkdir:
+      return "mkdir";
+    case HostCall::kUnlink:
+      return "unlink";
+    case HostCall::kOpendir:
+      return "opendir";
   }
   return "?";
 }
@@ -29,13 +38,14 @@ namespace {
 
 // What the tests asked for; all off in a normal run.
 struct Injection {
-  int calls = 0;            // host calls made since the last Reset
-  int failAt = 0;           // the call that fails; 0: none
-  int failError = 0;        // its errno
-  std::optional<HostCall> failed;  // the kind it hit, once it fired
-  int shortenAt = 0;        // the call that moves fewer bytes; 0: none
+  int calls = 0;                     // host calls made since the last Reset
+  int failAt = 0;                    // the call that fails; 0: none
+  int failError = 0;                 // its errno
+  std::optional<HostCall> failKind;  // or: the next call of this kind fails
+  std::optional<HostCall> failed;    // the kind it hit, once it fired
+  int shortenAt = 0;                 // the call that moves fewer bytes; 0: none
   size_t shortenTo = 0;
-  int beforeAt = 0;         // the call preceded by `before`; 0: none
+  int beforeAt = 0;  // the call preceded by `before`; 0: none
   std::function<void()> before;
   int lastOpenFlags = 0;
 };
@@ -49,7 +59,9 @@ bool Fails(HostCall call) {
     injection.before = nullptr;
     action();
   }
-  if (n == injection.failAt) {
+  if (n == injection.failAt || injection.failKind == call) {
+    injection.failAt = 0;
+    injection.failKind.reset();
     injection.failed = call;
     errno = injection.failError;
     return true;
@@ -66,10 +78,20 @@ size_t Limit(size_t count) {
 
 namespace faults {
 
-void Reset() { injection = Injection{}; }
+void Reset() {
+  injection = Injection{};
+}
 
 void FailCall(int n, int error) {
   injection.failAt = injection.calls + n;
+  injection.failKind.reset();
+  injection.failError = error;
+  injection.failed.reset();
+}
+
+void FailNextCall(HostCall call, int error) {
+  injection.failAt = 0;
+  injection.failKind = call;
   injection.failError = error;
   injection.failed.reset();
 }
@@ -84,9 +106,15 @@ void BeforeCall(int n, std::function<void()> action) {
   injection.before = std::move(action);
 }
 
-int CallCount() { return injection.calls; }
-std::optional<HostCall> FailedCall() { return injection.failed; }
-int LastOpenFlags() { return injection.lastOpenFlags; }
+int CallCount() {
+  return injection.calls;
+}
+std::optional<HostCall> FailedCall() {
+  return injection.failed;
+}
+int LastOpenFlags() {
+  return injection.lastOpenFlags;
+}
 
 }  // namespace faults
 
@@ -108,7 +136,9 @@ ssize_t Write(int fd, const void* buffer, size_t count) {
   return ::write(fd, buffer, Limit(count));
 }
 
-int Fsync(int fd) { return Fails(HostCall::kFsync) ? -1 : ::fsync(fd); }
+int Fsync(int fd) {
+  return Fails(HostCall::kFsync) ? -1 : ::fsync(fd);
+}
 
 int Close(int fd) {
   // A close that is made to fail still releases the descriptor, as a failing close does.
@@ -125,11 +155,17 @@ int Rename(const char* from, const char* to) {
   return Fails(HostCall::kRename) ? -1 : ::rename(from, to);
 }
 
-int Mkdir(const char* path, mode_t mode) { return Fails(HostCall::kMkdir) ? -1 : ::mkdir(path, mode); }
+int Mkdir(const char* path, mode_t mode) {
+  return Fails(HostCall::kMkdir) ? -1 : ::mkdir(path, mode);
+}
 
-int Unlink(const char* path) { return Fails(HostCall::kUnlink) ? -1 : ::unlink(path); }
+int Unlink(const char* path) {
+  return Fails(HostCall::kUnlink) ? -1 : ::unlink(path);
+}
 
-DIR* Opendir(const char* path) { return Fails(HostCall::kOpendir) ? nullptr : ::opendir(path); }
+DIR* Opendir(const char* path) {
+  return Fails(HostCall::kOpendir) ? nullptr : ::opendir(path);
+}
 
 }  // namespace hostcall
 

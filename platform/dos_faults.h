@@ -12,7 +12,17 @@
 
 namespace pc {
 
-enum class HostCall : uint8_t { kOpen, kRead, kWrite, kFsync, kClose, kRename, kMkdir, kUnlink, kOpendir };
+enum class HostCall : uint8_t {
+  kOpen,
+  kRead,
+  kWrite,
+  kFsync,
+  kClose,
+  kRename,
+  kMkdir,
+  kUnlink,
+  kOpendir
+};
 std::string_view HostCallName(HostCall call);
 
 namespace faults {
@@ -21,6 +31,8 @@ namespace faults {
 void Reset();
 // The `n`th host call from now (1: the next one) fails with `error` and is not made.
 void FailCall(int n, int error);
+// The next host call of one kind fails with `error` and is not made.
+void FailNextCall(HostCall call, int error);
 // The `n`th host call from now, if it reads or writes, moves at most `bytes` bytes.
 void ShortenCall(int n, size_t bytes);
 // Runs `action` just before the `n`th host call from now is made.
