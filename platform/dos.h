@@ -63,9 +63,9 @@ struct FoundEntry {
 
 // One step of a directory search: the entry found, and the entries still to report.
 struct SearchRec {
-  uint8_t attr = 0;   // Directory or Archive
-  int32_t size = 0;   // bytes, for a file
-  PString<12> name;   // BASE.EXT in capitals
+  uint8_t attr = 0;                     // Directory or Archive
+  int32_t size = 0;                     // bytes, for a file
+  PString<12> name;                     // BASE.EXT in capitals
   std::vector<pc::FoundEntry> pending;  // in the order they are reported
   size_t next = 0;                      // the first of them not yet reported
 };
@@ -107,8 +107,8 @@ class FileRec {
  private:
   friend struct FileAccess;
   size_t recordSize_;
-  std::string name_;           // the DOS name assigned; empty: none
-  int handle_ = -1;            // the host's descriptor while open
+  std::string name_;  // the DOS name assigned; empty: none
+  int handle_ = -1;   // the host's descriptor while open
   FileState state_ = FileState::kClosed;
   std::string targetPath_;     // the host path Close puts a rewritten file at
   std::string temporaryPath_;  // the hidden file a Rewrite writes; empty: none
