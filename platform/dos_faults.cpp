@@ -49,7 +49,8 @@ struct Injection {
   std::function<void()> before;
   int lastOpenFlags = 0;
 };
-Injection injection;
+// Never destroyed: files still open at exit are closed through the counted calls.
+Injection& injection = *new Injection;
 
 // Counts a call; true when it is to fail (errno is then set).
 bool Fails(HostCall call) {

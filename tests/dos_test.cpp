@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -467,6 +468,7 @@ TEST_F(DosTest, FolderProbeLeavesNothingAndReportsWhyItFails) {
 TEST_F(DosTest, TheReportNamesTheCallersSiteInDosForm) {
   File<Record> f;
   Assign(f, "MISSING.BIN");
+  // The site and the call on one line: the report must name this line, not one in the library.
   // clang-format off
   const auto site = std::source_location::current(); const int code = EndCode([&] { Reset(f); });
   // clang-format on
