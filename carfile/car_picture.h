@@ -5,10 +5,14 @@
 #include <array>
 #include <cstdint>
 
-// Cell (c, r), both from 1, is byte (c - 1) * 15 + (r - 1).
-using CarPicture = std::array<uint8_t, 225>;
+#include "carfile/car_format.h"
 
-constexpr int PictureIndex(int column, int row) { return (column - 1) * 15 + (row - 1); }
+// Cell (c, r), both from 1, is byte (c - 1) * 15 + (r - 1).
+using CarPicture = std::array<uint8_t, car_format::kRecordSize>;
+
+constexpr int PictureIndex(int column, int row) {
+  return static_cast<int>(car_format::CellIndex(column, row));
+}
 
 // The one picture in transit.
 extern CarPicture pictureBuffer;

@@ -1,0 +1,441 @@
+// The DOS file services over POSIX: path mapping, directory search, folders and record files.
+#include "platform/dos.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <limits>
+#include <string>
+
+#include "platform/dos_faults.h"
+#include "platform/runtime.h"
+
+int16_t DosError = 0;
+uint8_t FileMode = 2;
+
+namespace pc {
+
+namespace {
+
+char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+std::string UpperCase(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) c = Upper(c);
+  return upper;
+}
+
+bool FoldEqual(std::string_view a, std::string_view b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Upper(x) == Upper(y); });
+}
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+bool IsDosChar(char c) {
+  if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
+  return std::string_view("!#$%&'()-@^_`{}~").find(c) != std::string_view::npos;
+}
+
+// DOS ends a path at its first NUL; the host must never see the rest.
+std::string_view UpToNul(std::string_view path) { return path.substr(0, path.find('\0')); }
+
+std::string JoinHost(const std::string& folder, std::string_view name) {
+  if (folder.empty()) return std::string(name);
+  if (folder.back() == '/') return folder + std::string(name);
+  return folder + "/" + std::string(name);
+}
+
+// The folder part of a host path; empty for a name in the current directory.
+std::string FolderOf(const std::string& hostPath) {
+  const auto slash = hostPath.find_last_of('/');
+  if (slash == std::string::npos) return {};
+  return slash == 0 ? std::string("/") : hostPath.substr(0, slash);
+}
+
+bool IsFolder(const std::string& hostPath) {
+  struct stat st;
+  return ::stat(hostPath.empty() ? "." : hostPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Every name in a host folder but "." and ".."; false (errno set) when it cannot be read.
+bool ListFolder(const std::string& folder, std::vector<std::string>& names) {
+  DIR* dir = hostcall::Opendir(folder.empty() ? "." : folder.c_str());
+  if (dir == nullptr) return false;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
+  }
+  ::closedir(dir);
+  return true;
+}
+
+// The host name in `folder` that a DOS path component names: the first in byte order of those
+// equal to it without regard to case, or the component itself.
+std::string MatchComponent(const std::string& folder, std::string_view component) {
+  if (component == "." || component == "..") return std::string(component);
+  std::vector<std::string> names;
+  if (!ListFolder(folder, names)) return std::string(component);
+  const std::string* best = nullptr;
+  for (const auto& name : names)
+    if (FoldEqual(name, component) && (best == nullptr || name < *best)) best = &name;
+  return best != nullptr ? *best : std::string(component);
+}
+
+// One part of a name or pattern in the 8 + 3 form DOS compares: padded with spaces, * filling
+// the rest of its part with ?. False when the part is too long to be a DOS name part.
+bool ExpandPart(std::string_view part, size_t width, std::string& out) {
+  out.clear();
+  for (char c : part) {
+    if (c == '*') {
+      out.append(width - out.size(), '?');
+      return true;
+    }
+    if (out.size() == width) return false;
+    out += Upper(c);
+  }
+  out.append(width - out.size(), ' ');
+  return true;
+}
+
+bool Expand(std::string_view name, std::string& expanded) {
+  const auto dot = name.find('.');
+  const std::string_view base = name.substr(0, dot);
+  const std::string_view ext = dot == std::string_view::npos ? "" : name.substr(dot + 1);
+  std::string basePart, extPart;
+  if (!ExpandPart(base, 8, basePart) || !ExpandPart(ext, 3, extPart)) return false;
+  expanded = basePart + extPart;
+  return true;
+}
+
+bool HasWildcards(std::string_view pattern) {
+  return pattern.find_first_of("*?") != std::string_view::npos;
+}
+
+int32_t ClampSize(off_t size) {
+  return static_cast<int32_t>(std::min<off_t>(size, std::numeric_limits<int32_t>::max()));
+}
+
+// Files made by Rewrite and not yet put in place; discarded at every program end.
+std::vector<FileRec*>& Uncommitted() {
+  static auto* files = new std::vector<FileRec*>;  // never destroyed: files may outlive it
+  return *files;
+}
+
+// Numbers the hidden files of this process.
+unsigned hiddenFileCounter = 0;
+
+// A name no directory search can report and no DOS name can collide with.
+std::string HiddenName(std::string_view kind) {
+  return ".quardovin-" + std::to_string(::getpid()) + "-" + std::to_string(++hiddenFileCounter) +
+         "." + std::string(kind);
+}
+
+// Makes a new hidden file in a host folder; its descriptor, or -1 with errno set.
+int CreateHidden(const std::string& folder, std::string_view kind, std::string& path) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    path = JoinHost(folder, HiddenName(kind));
+    const int fd = hostcall::Open(path.c_str(),
+                                  O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY |
+                                      O_CLOEXEC,
+                                  0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+void DiscardUncommitted();
+
+}  // namespace
+
+// The file operations, with access to the file's fields.
+struct FileAccess {
+  static void Assign(FileRec& file, std::string_view name) { file.name_ = UpToNul(name); }
+
+  static void Reset(FileRec& file, std::source_location where) {
+    if (file.name_.empty()) RunError(102, where);
+    Release(file);
+    const std::string path = HostPath(file.name_);
+    const int access = FileMode == 0 ? O_RDONLY : FileMode == 1 ? O_WRONLY : O_RDWR;
+    const int fd = hostcall::Open(path.c_str(), access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+      const int error = errno;
+      RunError(error == ENOENT && !IsFolder(FolderOf(path)) ? 3 : DosErrorCode(error, IoStep::kOpen),
+               where);
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      hostcall::Close(fd);
+      RunError(5, where);
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    file.handle_ = fd;
+    file.state_ = access == O_RDONLY  ? FileState::kInput
+                  : access == O_WRONLY ? FileState::kOutput
+                                       : FileState::kInOut;
+  }
+
+  static void Rewrite(FileRec& file, std::source_location where) {
+    if (file.name_.empty()) RunError(102, where);
+    Release(file);
+    const std::string target = HostPath(file.name_);
+    struct stat st;
+    if (::lstat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) RunError(5, where);
+    std::string temporary;
+    const int fd = CreateHidden(FolderOf(target), "tmp", temporary);
+    if (fd < 0) RunError(DosErrorCode(errno, IoStep::kCreate), where);
+    file.handle_ = fd;
+    file.state_ = FileState::kOutput;
+    file.targetPath_ = target;
+    file.temporaryPath_ = temporary;
+    Uncommitted().push_back(&file);
+    AddExitProc(DiscardUncommitted);
+  }
+
+  static void Read(FileRec& file, void* record, std::source_location where) {
+    if (file.state_ == FileState::kClosed) RunError(103, where);
+    if (file.state_ == FileState::kOutput) RunError(5, where);
+    std::vector<unsigned char> buffer(file.recordSize_);
+    size_t done = 0;
+    while (done < buffer.size()) {
+      const ssize_t n = hostcall::Read(file.handle_, buffer.data() + done, buffer.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) RunError(DosErrorCode(errno, IoStep::kRead), where);
+      if (n == 0) RunError(100, where);  // the file ends inside the record
+      done += static_cast<size_t>(n);
+    }
+    std::memcpy(record, buffer.data(), buffer.size());
+  }
+
+  static void Write(FileRec& file, const void* record, std::source_location where) {
+    if (file.state_ == FileState::kClosed) RunError(103, where);
+    if (file.state_ == FileState::kInput) RunError(5, where);
+    const auto* bytes = static_cast<const unsigned char*>(record);
+    size_t done = 0;
+    while (done < file.recordSize_) {
+      const ssize_t n = hostcall::Write(file.handle_, bytes + done, file.recordSize_ - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        const int code = n < 0 ? DosErrorCode(errno, IoStep::kWrite) : 101;
+        Discard(file);
+        RunError(code, where);
+      }
+      done += static_cast<size_t>(n);
+    }
+  }
+
+  static void Close(FileRec& file, std::source_location where) {
+    if (file.state_ == FileState::kClosed) RunError(103, where);
+    const int fd = file.handle_;
+    if (file.temporaryPath_.empty()) {
+      file.handle_ = -1;
+      file.state_ = FileState::kClosed;
+      if (hostcall::Close(fd) != 0 && errno != EINTR)
+        RunError(DosErrorCode(errno, IoStep::kClose), where);
+      return;
+    }
+    // Put in place only what is on the disk: flush, close, then rename over the target.
+    int result;
+    do result = hostcall::Fsync(fd);
+    while (result != 0 && errno == EINTR);
+    if (result != 0) Fail(file, DosErrorCode(errno, IoStep::kWrite), where);
+    file.handle_ = -1;
+    if (hostcall::Close(fd) != 0 && errno != EINTR)
+      Fail(file, DosErrorCode(errno, IoStep::kClose), where);
+    if (hostcall::Rename(file.temporaryPath_.c_str(), file.targetPath_.c_str()) != 0)
+      Fail(file, DosErrorCode(errno, IoStep::kClose), where);
+    file.temporaryPath_.clear();
+    file.state_ = FileState::kClosed;
+    Forget(file);
+  }
+
+  // Throws away what a file holds open: its descriptor and an uncommitted hidden file.
+  static void Discard(FileRec& file) {
+    if (file.handle_ >= 0) hostcall::Close(file.handle_);
+    if (!file.temporaryPath_.empty()) hostcall::Unlink(file.temporaryPath_.c_str());
+    file.handle_ = -1;
+    file.temporaryPath_.clear();
+    file.state_ = FileState::kClosed;
+    Forget(file);
+  }
+
+  // A file opened again is first closed quietly.
+  static void Release(FileRec& file) {
+    if (file.state_ != FileState::kClosed) Discard(file);
+  }
+
+ private:
+  [[noreturn]] static void Fail(FileRec& file, int code, std::source_location where) {
+    Discard(file);
+    RunError(code, where);
+  }
+
+  static void Forget(FileRec& file) {
+    auto& files = Uncommitted();
+    files.erase(std::remove(files.begin(), files.end(), &file), files.end());
+  }
+};
+
+namespace {
+void DiscardUncommitted() {
+  auto& files = Uncommitted();
+  while (!files.empty()) FileAccess::Discard(*files.back());
+}
+}  // namespace
+
+FileRec::~FileRec() { FileAccess::Release(*this); }
+
+void ReadRecord(FileRec& file, void* record, std::source_location where) {
+  FileAccess::Read(file, record, where);
+}
+
+void WriteRecord(FileRec& file, const void* record, std::source_location where) {
+  FileAccess::Write(file, record, where);
+}
+
+std::string HostPath(std::string_view dosPath) {
+  dosPath = UpToNul(dosPath);
+  std::string host;
+  if (!dosPath.empty() && IsSeparator(dosPath.front())) host = "/";
+  size_t start = 0;
+  while (start < dosPath.size()) {
+    size_t end = start;
+    while (end < dosPath.size() && !IsSeparator(dosPath[end])) ++end;
+    if (end > start) host = JoinHost(host, MatchComponent(host, dosPath.substr(start, end - start)));
+    start = end + 1;
+  }
+  return host.empty() ? std::string(".") : host;
+}
+
+bool IsDosName(std::string_view name) {
+  const auto dot = name.find('.');
+  const std::string_view base = name.substr(0, dot);
+  const std::string_view ext = dot == std::string_view::npos ? "" : name.substr(dot + 1);
+  if (base.empty() || base.size() > 8) return false;
+  if (dot != std::string_view::npos && (ext.empty() || ext.size() > 3)) return false;
+  return std::all_of(base.begin(), base.end(), IsDosChar) &&
+         std::all_of(ext.begin(), ext.end(), IsDosChar);
+}
+
+bool MatchesPattern(std::string_view dosName, std::string_view pattern) {
+  std::string name, mask;
+  if (!Expand(dosName, name) || !Expand(pattern, mask)) return false;
+  for (size_t i = 0; i < name.size(); ++i)
+    if (mask[i] != '?' && mask[i] != name[i]) return false;
+  return true;
+}
+
+int DosErrorCode(int error, IoStep step) {
+  switch (error) {
+    case ENOENT:
+      return step == IoStep::kOpen ? 2 : 3;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+      return 3;
+    case EMFILE:
+    case ENFILE:
+      return 4;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case ENXIO:
+    case EEXIST:
+      return 5;
+    case ENOSPC:
+    case EDQUOT:
+      return 101;
+    case EROFS:
+      return 150;
+    case EIO:
+      return step == IoStep::kWrite ? 160 : step == IoStep::kRead ? 161 : 162;
+    default:
+      return 162;
+  }
+}
+
+}  // namespace pc
+
+void FindFirst(std::string_view path, uint8_t attr, SearchRec& search) {
+  search.pending.clear();
+  search.next = 0;
+  path = pc::UpToNul(path);
+  const auto cut = path.find_last_of("\\/");
+  const std::string_view pattern = cut == std::string_view::npos ? path : path.substr(cut + 1);
+  std::string folder;
+  if (cut == 0)
+    folder = "/";
+  else if (cut != std::string_view::npos)
+    folder = pc::HostPath(path.substr(0, cut));
+  std::vector<std::string> names;
+  if (!pc::ListFolder(folder, names)) {
+    DosError = static_cast<int16_t>(errno == ENOENT ? 3 : pc::DosErrorCode(errno, pc::IoStep::kOpen));
+    return;
+  }
+  // What DOS would see: 8.3 names only, in capitals, each once (the first host name wins).
+  std::vector<std::pair<std::string, std::string>> seen;  // DOS name, host name
+  for (const auto& name : names)
+    if (pc::IsDosName(name)) seen.emplace_back(pc::UpperCase(name), name);
+  std::sort(seen.begin(), seen.end());
+  seen.erase(std::unique(seen.begin(), seen.end(),
+                         [](const auto& a, const auto& b) { return a.first == b.first; }),
+             seen.end());
+  for (const auto& [dosName, hostName] : seen) {
+    if (!pc::MatchesPattern(dosName, pattern)) continue;
+    struct stat st;
+    if (::stat(pc::JoinHost(folder, hostName).c_str(), &st) != 0) continue;  // a dangling link
+    if (S_ISREG(st.st_mode))
+      search.pending.push_back({dosName, Archive, pc::ClampSize(st.st_size)});
+    else if (S_ISDIR(st.st_mode) && (attr & Directory) != 0)
+      search.pending.push_back({dosName, Directory, 0});
+  }
+  if (search.pending.empty()) {
+    DosError = pc::HasWildcards(pattern) ? 18 : 2;
+    return;
+  }
+  FindNext(search);
+}
+
+void FindNext(SearchRec& search) {
+  if (search.next >= search.pending.size()) {
+    DosError = 18;
+    return;
+  }
+  const pc::FoundEntry& entry = search.pending[search.next++];
+  search.name = entry.name;
+  search.attr = entry.attr;
+  search.size = entry.size;
+  DosError = 0;
+}
+
+void MkDir(std::string_view path, std::source_location where) {
+  const std::string host = pc::HostPath(path);
+  if (pc::hostcall::Mkdir(host.c_str(), 0777) == 0) return;
+  const int error = errno;
+  if (error == EEXIST && pc::IsFolder(host)) return;  // made meanwhile: what was asked for
+  RunError(pc::DosErrorCode(error, pc::IoStep::kMakeFolder), where);
+}
+
+void CheckFolderWritable(std::string_view folder, std::source_location where) {
+  const std::string host = pc::HostPath(folder);
+  std::string probe;
+  const int fd = pc::CreateHidden(host, "probe", probe);
+  if (fd < 0) RunError(pc::DosErrorCode(errno, pc::IoStep::kCreate), where);
+  if (pc::hostcall::Close(fd) != 0 && errno != EINTR) {
+    const int error = errno;
+    pc::hostcall::Unlink(probe.c_str());
+    RunError(pc::DosErrorCode(error, pc::IoStep::kClose), where);
+  }
+  if (pc::hostcall::Unlink(probe.c_str()) != 0)
+    RunError(pc::DosErrorCode(errno, pc::IoStep::kClose), where);
+}
+
+void Assign(pc::FileRec& file, std::string_view name) { pc::FileAccess::Assign(file, name); }
+void Reset(pc::FileRec& file, std::source_location where) { pc::FileAccess::Reset(file, where); }
+void Rewrite(pc::FileRec& file, std::source_location where) { pc::FileAccess::Rewrite(file, where); }
+void Close(pc::FileRec& file, std::source_location where) { pc::FileAccess::Close(file, where); }

@@ -1,0 +1,595 @@
+// Loading and saving car files on the editor screen, including failures at every host call.
+#include "carfile/car_file.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "carfile/car_format.h"
+#include "carfile/car_picture.h"
+#include "carfile/default_pictures.h"
+#include "editor/cell_state.h"
+#include "editor/editor_screen.h"
+#include "platform/dos.h"
+#include "platform/dos_faults.h"
+#include "platform/graph.h"
+#include "shell/car_names.h"
+#include "shell/catalogue.h"
+#include "tests/test_support.h"
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+
+namespace {
+
+// 450 bytes of colours 0..15 in which neighbouring cells and the two pictures differ.
+Bytes CarBytes(int seed) {
+  Bytes bytes(car_format::kFileSize);
+  for (size_t i = 0; i < bytes.size(); ++i)
+    bytes[i] = static_cast<uint8_t>((i * 7 + i / 15 + seed) % 16);
+  return bytes;
+}
+
+CarPicture Half(const Bytes& bytes, size_t offset) {
+  CarPicture picture;
+  std::copy_n(bytes.begin() + static_cast<long>(offset), picture.size(), picture.begin());
+  return picture;
+}
+
+CarPicture DefaultPicture(void (*set)()) {
+  set();
+  return pictureBuffer;
+}
+
+Bytes Joined(const CarPicture& left, const CarPicture& right) {
+  Bytes bytes(left.begin(), left.end());
+  bytes.insert(bytes.end(), right.begin(), right.end());
+  return bytes;
+}
+
+const std::regex kReport(R"(Runtime error (\d{3}) at [0-9A-F]{4}:[0-9A-F]{4}\.\r\n)");
+
+// The editor screen drawn in a fresh current directory.
+class CarFileTest : public test::MachineTest {
+ protected:
+  void SetUp() override {
+    MachineTest::SetUp();
+    pc::faults::Reset();
+    FileMode = 2;
+    OpenGraphics();
+    DrawEditorScreen();
+    loadName = " ";
+    saveName = "NEWCAR";
+  }
+  void TearDown() override {
+    pc::faults::Reset();
+    MachineTest::TearDown();
+  }
+
+  // The picture a grid shows (panel 1 or 2), read at the cells' centres; every preview pixel
+  // must agree with its cell.
+  static CarPicture Shown(int panel) {
+    CarPicture picture;
+    for (int c = 1; c <= 15; ++c)
+      for (int r = 1; r <= 15; ++r) {
+        const int x = panel == 1 ? 20 * c - 10 : 20 * c + 329;
+        const auto colour = static_cast<uint8_t>(GetPixel(static_cast<int16_t>(x), 20 * r - 10));
+        const int previewX = (panel == 1 ? 150 : 489) + c;
+        EXPECT_EQ(GetPixel(static_cast<int16_t>(previewX), static_cast<int16_t>(350 + r)), colour)
+            << "preview of panel " << panel << " column " << c << " row " << r;
+        picture[car_format::CellIndex(c, r)] = colour;
+      }
+    return picture;
+  }
+
+  // Shows a picture on a grid, as editing would leave it.
+  static void Show(int panel, const CarPicture& picture) {
+    pictureBuffer = picture;
+    DrawPictureFromBuffer(static_cast<uint8_t>(panel));
+  }
+  static void ShowAll(uint8_t colour) {
+    CarPicture picture;
+    picture.fill(colour);
+    Show(1, picture);
+    Show(2, picture);
+  }
+  static CarPicture Filled(uint8_t colour) {
+    CarPicture picture;
+    picture.fill(colour);
+    return picture;
+  }
+
+  static std::vector<std::string> HiddenFiles(const fs::path& where) {
+    std::vector<std::string> hidden;
+    if (!fs::is_directory(where)) return hidden;
+    for (const auto& entry : fs::directory_iterator(where))
+      if (entry.path().filename().string().front() == '.')
+        hidden.push_back(entry.path().filename().string());
+    return hidden;
+  }
+
+  // The exit code of a run-time report in the output, or -1 when there is none.
+  int ReportedCode() const {
+    std::smatch match;
+    if (!std::regex_match(host.output, match, kReport)) return -1;
+    return std::stoi(match[1]);
+  }
+
+  test::TempFolder folder;
+  test::InFolder inFolder{folder.path()};
+};
+
+TEST(CarFormat, CellsRunColumnByColumn) {
+  EXPECT_EQ(car_format::kRecordSize, 225u);
+  EXPECT_EQ(car_format::kFileSize, 450u);
+  EXPECT_EQ(car_format::kRightOffset, 225u);
+  const struct {
+    int column, row;
+    size_t index;
+  } cases[] = {{1, 1, 0}, {1, 15, 14}, {2, 1, 15}, {2, 15, 29}, {15, 1, 210}, {15, 15, 224}};
+  for (const auto& c : cases) EXPECT_EQ(car_format::CellIndex(c.column, c.row), c.index);
+}
+
+TEST_F(CarFileTest, LoadingPutsEachByteInItsCell) {
+  Bytes bytes(car_format::kFileSize, 0);
+  bytes[0] = 1;    // top left of the left grid
+  bytes[14] = 2;   // bottom of its first column
+  bytes[15] = 3;   // top of its second column
+  bytes[224] = 4;  // bottom right of the left grid
+  bytes[225] = 5;  // top left of the right grid
+  bytes[449] = 6;  // bottom right of the right grid
+  fs::create_directory("cars");
+  test::WriteFileBytes("cars/CAR1.mat", bytes);
+  loadName = "CAR1";
+  ShowAll(9);
+  LoadPictures();
+  const CarPicture left = Shown(1), right = Shown(2);
+  EXPECT_EQ(GetPixel(10, 10), 1);    // column 1, row 1
+  EXPECT_EQ(GetPixel(10, 290), 2);   // column 1, row 15
+  EXPECT_EQ(GetPixel(30, 10), 3);    // column 2, row 1
+  EXPECT_EQ(GetPixel(290, 290), 4);  // column 15, row 15
+  EXPECT_EQ(GetPixel(349, 10), 5);   // right grid, column 1, row 1
+  EXPECT_EQ(GetPixel(629, 290), 6);  // right grid, column 15, row 15
+  EXPECT_EQ(left, Half(bytes, 0));
+  EXPECT_EQ(right, Half(bytes, 225));
+}
+
+TEST_F(CarFileTest, LoadingLeavesTheRightPictureAndItsLastCellInHand) {
+  const Bytes bytes = CarBytes(3);
+  fs::create_directory("cars");
+  test::WriteFileBytes("cars/CAR1.MAT", bytes);
+  loadName = "CAR1";
+  LoadPictures();
+  EXPECT_EQ(Shown(1), Half(bytes, 0));
+  EXPECT_EQ(Shown(2), Half(bytes, 225));
+  EXPECT_EQ(pictureBuffer, Half(bytes, 225));
+  EXPECT_EQ(currentPanel, 2);
+  EXPECT_EQ(currentColumn, 15);
+  EXPECT_EQ(currentRow, 15);
+  EXPECT_EQ(currentColour, bytes[449]);
+  EXPECT_EQ(host.output, "");
+}
+
+TEST_F(CarFileTest, FilesOfOtherLengths) {
+  const Bytes bytes = CarBytes(5);
+  const CarPicture untouched = Filled(9);
+  const struct {
+    size_t length;
+    int code;           // -1: loads
+    bool leftFromFile;  // otherwise the left grid is untouched
+  } cases[] = {
+      {0, 100, false},  {1, 100, false}, {224, 100, false}, {225, 100, true},
+      {449, 100, true}, {450, -1, true}, {500, -1, true},
+  };
+  fs::create_directory("cars");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.length) + " bytes");
+    Bytes file = bytes;
+    file.resize(c.length, 15);
+    test::WriteFileBytes("cars/CAR1.MAT", file);
+    loadName = "CAR1";
+    ShowAll(9);
+    host.output.clear();
+    EXPECT_EQ(EndCode(LoadPictures), c.code);
+    EXPECT_EQ(ReportedCode(), c.code);
+    EXPECT_EQ(Shown(1), c.leftFromFile ? Half(bytes, 0) : untouched);
+    EXPECT_EQ(Shown(2), c.code == -1 ? Half(bytes, 225) : untouched);
+  }
+}
+
+TEST_F(CarFileTest, TheTwoShortReadsAreReportedAtTheirOwnSites) {
+  fs::create_directory("cars");
+  loadName = "CAR1";
+  std::string reports[2];
+  for (int i = 0; i < 2; ++i) {
+    test::WriteFileBytes("cars/CAR1.MAT", Bytes(i == 0 ? 100 : 300, 1));
+    host.output.clear();
+    EXPECT_EQ(EndCode(LoadPictures), 100);
+    reports[i] = host.output;
+    EXPECT_TRUE(std::regex_match(reports[i], kReport)) << reports[i];
+  }
+  EXPECT_NE(reports[0], reports[1]);
+}
+
+TEST_F(CarFileTest, ANewCarShowsTheDefaultsOverEveryCell) {
+  ShowAll(9);
+  LoadPictures();
+  EXPECT_EQ(Shown(1), DefaultPicture(SetDefaultLeftPicture));
+  EXPECT_EQ(Shown(2), DefaultPicture(SetDefaultRightPicture));
+  // Painted over, then reset: the defaults come back, zero cells included.
+  ShowAll(12);
+  LoadPictures();
+  EXPECT_EQ(Shown(1), DefaultPicture(SetDefaultLeftPicture));
+  EXPECT_EQ(Shown(2), DefaultPicture(SetDefaultRightPicture));
+}
+
+TEST_F(CarFileTest, LoadingAgainBringsBackTheFile) {
+  const Bytes bytes = CarBytes(1);
+  fs::create_directory("cars");
+  test::WriteFileBytes("cars/CAR1.MAT", bytes);
+  loadName = "CAR1";
+  LoadPictures();
+  ShowAll(0);
+  LoadPictures();
+  EXPECT_EQ(Shown(1), Half(bytes, 0));
+  EXPECT_EQ(Shown(2), Half(bytes, 225));
+}
+
+TEST_F(CarFileTest, ALowerCaseFileIsListedInCapitalsAndLoadedFromItsRealName) {
+  const Bytes bytes = CarBytes(2);
+  fs::create_directory("cars");
+  test::WriteFileBytes("cars/car1.mat", bytes);
+  ScanCatalogue();
+  ASSERT_EQ(catalogueCount, 1);
+  loadName = catalogueHead->name;
+  EXPECT_EQ(loadName, "CAR1");
+  LoadPictures();
+  EXPECT_EQ(Shown(1), Half(bytes, 0));
+  EXPECT_EQ(Shown(2), Half(bytes, 225));
+}
+
+TEST_F(CarFileTest, AReadOnlyCarLoadsAndIsOpenedForReadingOnly) {
+  const Bytes bytes = CarBytes(4);
+  fs::create_directory("cars");
+  test::WriteFileBytes("cars/CAR1.MAT", bytes);
+  ASSERT_EQ(chmod("cars/CAR1.MAT", 0444), 0);
+  loadName = "CAR1";
+  LoadPictures();
+  EXPECT_EQ(pc::faults::LastOpenFlags() & O_ACCMODE, O_RDONLY);
+  EXPECT_EQ(Shown(1), Half(bytes, 0));
+  EXPECT_EQ(Shown(2), Half(bytes, 225));
+  EXPECT_EQ(host.output, "");
+}
+
+TEST_F(CarFileTest, ColourBytesAboveFifteenShowModuloSixteen) {
+  Bytes bytes = CarBytes(6);
+  Bytes high = bytes;
+  for (size_t i = 0; i < high.size(); ++i)
+    high[i] = static_cast<uint8_t>(high[i] + 16 * (1 + i % 15));
+  high[449] = 0xFE;
+  bytes[449] = 0x0E;
+  fs::create_directory("cars");
+  test::WriteFileBytes("cars/CAR1.MAT", high);
+  loadName = "CAR1";
+  LoadPictures();
+  EXPECT_EQ(Shown(1), Half(bytes, 0));
+  EXPECT_EQ(Shown(2), Half(bytes, 225));
+  EXPECT_EQ(currentColour, 0x0E);
+}
+
+TEST_F(CarFileTest, ARoundTripGivesBackTheSamePictures) {
+  const Bytes bytes = CarBytes(7);
+  fs::create_directory("cars");
+  test::WriteFileBytes("cars/CAR1.MAT", bytes);
+  loadName = "CAR1";
+  saveName = "COPY";
+  LoadPictures();
+  SavePictures();
+  EXPECT_EQ(test::ReadFileBytes("cars/COPY.mat"), bytes);
+  ShowAll(0);
+  loadName = "COPY";
+  LoadPictures();
+  EXPECT_EQ(Shown(1), Half(bytes, 0));
+  EXPECT_EQ(Shown(2), Half(bytes, 225));
+}
+
+TEST_F(CarFileTest, ANewCarSavedUnchangedHoldsTheDefaults) {
+  LoadPictures();
+  SavePictures();
+  EXPECT_EQ(test::ReadFileBytes("cars/NEWCAR.mat"),
+            Joined(DefaultPicture(SetDefaultLeftPicture), DefaultPicture(SetDefaultRightPicture)));
+}
+
+TEST_F(CarFileTest, SavingMakesTheFolderAndReplacesALongerFile) {
+  const Bytes bytes = CarBytes(8);
+  Show(1, Half(bytes, 0));
+  Show(2, Half(bytes, 225));
+  saveName = "NEWCAR";
+  SavePictures();  // no folder yet
+  EXPECT_TRUE(fs::is_directory("cars"));
+  EXPECT_EQ(test::ReadFileBytes("cars/NEWCAR.mat"), bytes);
+
+  test::WriteFileBytes("cars/NEWCAR.mat", Bytes(1000, 3));
+  SavePictures();
+  EXPECT_EQ(test::ReadFileBytes("cars/NEWCAR.mat"), bytes);
+  EXPECT_EQ(fs::file_size("cars/NEWCAR.mat"), 450u);
+  EXPECT_TRUE(HiddenFiles("cars").empty());
+  EXPECT_EQ(host.output, "");
+}
+
+TEST_F(CarFileTest, SavingReadsTheGridsAndKeepsPanelAndColour) {
+  const Bytes bytes = CarBytes(9);
+  Show(1, Half(bytes, 0));
+  Show(2, Half(bytes, 225));
+  currentPanel = 3;
+  currentColour = 11;
+  currentColumn = 4;
+  currentRow = 6;
+  SavePictures();
+  EXPECT_EQ(currentPanel, 3);
+  EXPECT_EQ(currentColour, 11);
+  EXPECT_EQ(currentColumn, 15);
+  EXPECT_EQ(currentRow, 15);
+  EXPECT_EQ(pictureBuffer, Half(bytes, 225));
+}
+
+TEST_F(CarFileTest, SavingReplacesALinkInsteadOfWritingThroughIt) {
+  fs::create_directory("cars");
+  test::WriteFileBytes("precious", Bytes{1, 2, 3});
+  fs::create_symlink("../precious", "cars/NEWCAR.mat");
+  const Bytes bytes = CarBytes(10);
+  Show(1, Half(bytes, 0));
+  Show(2, Half(bytes, 225));
+  SavePictures();
+  EXPECT_FALSE(fs::is_symlink("cars/NEWCAR.mat"));
+  EXPECT_EQ(test::ReadFileBytes("cars/NEWCAR.mat"), bytes);
+  EXPECT_EQ(test::ReadFileBytes("precious"), (Bytes{1, 2, 3}));
+}
+
+TEST_F(CarFileTest, SavingIntoAPlainFileNamedCarsGivesPathNotFound) {
+  test::WriteFileBytes("cars", Bytes{1});
+  EXPECT_EQ(EndCode(SavePictures), 3);
+  EXPECT_EQ(ReportedCode(), 3);
+  EXPECT_EQ(test::ReadFileBytes("cars"), Bytes{1});
+  EXPECT_TRUE(HiddenFiles(".").empty());
+}
+
+// Which DOS error a failed host call of each kind must give.
+int ExpectedCode(pc::HostCall call, int error) {
+  switch (error) {
+    case ENOENT:
+      return call == pc::HostCall::kOpen ? 2 : 3;
+    case EACCES:
+      return 5;
+    case EMFILE:
+      return 4;
+    case ENOSPC:
+      return 101;
+    case EROFS:
+      return 150;
+    case EIO:
+      return call == pc::HostCall::kRead                                    ? 161
+             : call == pc::HostCall::kWrite || call == pc::HostCall::kFsync ? 160
+                                                                            : 162;
+  }
+  return -2;
+}
+
+const int kErrors[] = {ENOENT, EACCES, EMFILE, ENOSPC, EROFS, EIO};
+
+TEST_F(CarFileTest, AFailureAtAnyCallOfLoadingIsReportedAndChangesNothing) {
+  const Bytes bytes = CarBytes(11);
+  const CarPicture untouched = Filled(9);
+  std::set<pc::HostCall> hit;
+  for (int error : kErrors) {
+    for (int n = 1;; ++n) {
+      SCOPED_TRACE("errno " + std::to_string(error) + " at call " + std::to_string(n));
+      fs::remove_all("cars");
+      fs::create_directory("cars");
+      test::WriteFileBytes("cars/CAR1.MAT", bytes);
+      loadName = "CAR1";
+      ShowAll(9);
+      host.output.clear();
+      pc::faults::Reset();
+      pc::faults::FailCall(n, error);
+      const int code = EndCode(LoadPictures);
+      if (!pc::faults::FailedCall()) {
+        EXPECT_EQ(code, -1);
+        EXPECT_GT(n, 3);  // a search, an open, two reads and a close at least
+        break;
+      }
+      const pc::HostCall call = *pc::faults::FailedCall();
+      SCOPED_TRACE(std::string(pc::HostCallName(call)));
+      hit.insert(call);
+      EXPECT_EQ(test::ReadFileBytes("cars/CAR1.MAT"), bytes);
+      EXPECT_TRUE(HiddenFiles("cars").empty());
+      if (call == pc::HostCall::kOpendir) {
+        // A folder that cannot be listed hides the file, or its names are taken as written
+        // ("CAR1.mat" for CAR1.MAT: not found). Either one car shows whole, or none.
+        const CarPicture left = Shown(1), right = Shown(2);
+        const bool fromFile = left == Half(bytes, 0) && right == Half(bytes, 225);
+        const bool defaults = left == DefaultPicture(SetDefaultLeftPicture) &&
+                              right == DefaultPicture(SetDefaultRightPicture);
+        if (code == -1) {
+          EXPECT_TRUE(fromFile || defaults);
+        } else {
+          EXPECT_EQ(code, 2);
+          EXPECT_EQ(left, untouched);
+          EXPECT_EQ(right, untouched);
+        }
+        continue;
+      }
+      EXPECT_EQ(code, ExpectedCode(call, error));
+      EXPECT_EQ(ReportedCode(), code);
+      if (call == pc::HostCall::kOpen) {
+        EXPECT_EQ(Shown(1), untouched);
+      }
+      EXPECT_EQ(Shown(2), untouched);
+    }
+  }
+  EXPECT_EQ(hit, (std::set<pc::HostCall>{pc::HostCall::kOpendir, pc::HostCall::kOpen,
+                                         pc::HostCall::kRead, pc::HostCall::kClose}));
+}
+
+TEST_F(CarFileTest, AFailureAtAnyCallOfSavingKeepsTheOldFileAndLeavesNoTemporary) {
+  const Bytes old = CarBytes(12);
+  const Bytes bytes = CarBytes(13);
+  std::set<pc::HostCall> hit;
+  for (bool folderThere : {true, false}) {
+    for (int error : kErrors) {
+      for (int n = 1;; ++n) {
+        SCOPED_TRACE(std::string(folderThere ? "folder there" : "no folder") + ", errno " +
+                     std::to_string(error) + " at call " + std::to_string(n));
+        fs::remove_all("cars");
+        if (folderThere) {
+          fs::create_directory("cars");
+          test::WriteFileBytes("cars/NEWCAR.mat", old);
+        }
+        Show(1, Half(bytes, 0));
+        Show(2, Half(bytes, 225));
+        host.output.clear();
+        pc::faults::Reset();
+        pc::faults::FailCall(n, error);
+        const int code = EndCode(SavePictures);
+        EXPECT_TRUE(HiddenFiles("cars").empty());
+        EXPECT_TRUE(HiddenFiles(".").empty());
+        if (!pc::faults::FailedCall()) {
+          EXPECT_EQ(code, -1);
+          EXPECT_EQ(test::ReadFileBytes("cars/NEWCAR.mat"), bytes);
+          break;
+        }
+        const pc::HostCall call = *pc::faults::FailedCall();
+        SCOPED_TRACE(std::string(pc::HostCallName(call)));
+        hit.insert(call);
+        if (code == -1) {
+          // Only a listing may fail unseen: the folder is then taken as named, or made again.
+          EXPECT_EQ(call, pc::HostCall::kOpendir);
+          EXPECT_EQ(test::ReadFileBytes("cars/NEWCAR.mat"), bytes);
+          continue;
+        }
+        const pc::IoStep step =
+            call == pc::HostCall::kMkdir ? pc::IoStep::kMakeFolder : pc::IoStep::kCreate;
+        EXPECT_EQ(code, call == pc::HostCall::kMkdir || call == pc::HostCall::kOpen
+                            ? pc::DosErrorCode(error, step)
+                            : ExpectedCode(call, error));
+        EXPECT_EQ(ReportedCode(), code);
+        if (folderThere) {
+          EXPECT_EQ(test::ReadFileBytes("cars/NEWCAR.mat"), old);
+        } else {
+          EXPECT_FALSE(fs::exists("cars/NEWCAR.mat"));
+        }
+      }
+    }
+  }
+  EXPECT_EQ(hit,
+            (std::set<pc::HostCall>{pc::HostCall::kOpendir, pc::HostCall::kMkdir,
+                                    pc::HostCall::kOpen, pc::HostCall::kWrite, pc::HostCall::kFsync,
+                                    pc::HostCall::kClose, pc::HostCall::kRename}));
+}
+
+TEST_F(CarFileTest, AFolderMadeMeanwhileNeverBreaksSaving) {
+  const Bytes bytes = CarBytes(14);
+  for (int n = 1;; ++n) {
+    SCOPED_TRACE("folder made before call " + std::to_string(n));
+    fs::remove_all("cars");
+    Show(1, Half(bytes, 0));
+    Show(2, Half(bytes, 225));
+    pc::faults::Reset();
+    bool made = false;
+    pc::faults::BeforeCall(n, [&] {
+      fs::create_directory("cars");
+      made = true;
+    });
+    EXPECT_EQ(EndCode(SavePictures), -1) << host.output;
+    EXPECT_EQ(test::ReadFileBytes("cars/NEWCAR.mat"), bytes);
+    if (!made) break;
+  }
+}
+
+TEST_F(CarFileTest, ACarFileThatComesOrGoesDuringLoadingNeverMixesTwoCars) {
+  const Bytes bytes = CarBytes(15);
+  const CarPicture untouched = Filled(9);
+  for (bool appears : {true, false}) {
+    for (int n = 1;; ++n) {
+      SCOPED_TRACE(std::string(appears ? "appears" : "vanishes") + " before call " +
+                   std::to_string(n));
+      fs::remove_all("cars");
+      fs::create_directory("cars");
+      if (!appears) test::WriteFileBytes("cars/CAR1.MAT", bytes);
+      loadName = "CAR1";
+      ShowAll(9);
+      host.output.clear();
+      pc::faults::Reset();
+      bool changed = false;
+      pc::faults::BeforeCall(n, [&] {
+        if (appears)
+          test::WriteFileBytes("cars/CAR1.MAT", bytes);
+        else
+          fs::remove("cars/CAR1.MAT");
+        changed = true;
+      });
+      const int code = EndCode(LoadPictures);
+      const CarPicture left = Shown(1), right = Shown(2);
+      const bool fromFile = left == Half(bytes, 0) && right == Half(bytes, 225);
+      const bool defaults = left == DefaultPicture(SetDefaultLeftPicture) &&
+                            right == DefaultPicture(SetDefaultRightPicture);
+      if (code == -1) {
+        EXPECT_TRUE(fromFile || defaults);
+      } else {
+        // Gone between the test and the open: file not found, before anything is painted.
+        EXPECT_FALSE(appears);
+        EXPECT_EQ(code, 2);
+        EXPECT_EQ(left, untouched);
+        EXPECT_EQ(right, untouched);
+      }
+      if (!changed) break;
+    }
+  }
+}
+
+TEST_F(CarFileTest, TheCarFolderIsCheckedBeforeEditing) {
+  // A folder it can write in, or none yet: nothing happens and nothing is left behind.
+  RequireCarFolder();
+  EXPECT_FALSE(fs::exists("cars"));
+  fs::create_directory("cars");
+  RequireCarFolder();
+  EXPECT_TRUE(HiddenFiles("cars").empty());
+  EXPECT_TRUE(HiddenFiles(".").empty());
+  EXPECT_EQ(host.output, "");
+
+  const struct {
+    const char* what;
+    bool plainFile;
+    int error;  // injected into the probe's open; 0: none
+    int code;
+  } cases[] = {
+      {"a plain file named cars", true, 0, 3},
+      {"no permission", false, EACCES, 5},
+      {"a read-only disk", false, EROFS, 150},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all("cars");
+    if (c.plainFile)
+      test::WriteFileBytes("cars", Bytes{1});
+    else
+      fs::create_directory("cars");
+    if (c.error != 0) pc::faults::FailNextCall(pc::HostCall::kOpen, c.error);
+    host.output.clear();
+    EXPECT_EQ(EndCode(RequireCarFolder), c.code);
+    EXPECT_EQ(ReportedCode(), c.code);
+  }
+  // Missing, and "." refuses: the folder could never be made.
+  fs::remove_all("cars");
+  pc::faults::FailNextCall(pc::HostCall::kOpen, EACCES);
+  EXPECT_EQ(EndCode(RequireCarFolder), 5);
+}
+
+}  // namespace
