@@ -37,7 +37,7 @@ constexpr int NamingRow(int screenRow) {
   return screenRow - kNamingTop + 1;
 }
 
-// The rows the list may use, the row of its bar, and the rows shown above and below the bar.
+// The rows the list may use, the row of its bar, and how many rows above the bar there are.
 constexpr int kListFirstRow = 13;
 constexpr int kListLastRow = 23;
 constexpr int kBarRow = 18;
