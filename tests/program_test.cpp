@@ -135,6 +135,30 @@ TEST(Program, ModifiedCarIsWrittenUnderTheNewNameAndTheOldOneStays) {
   EXPECT_EQ(Snapshot(folder.path()).size(), 3u);  // cars/, OLD.MAT and the copy
 }
 
+TEST(Program, CarFilesOnDiskAreListedAndTheirNamesRefused) {
+  test::TempFolder folder;
+  fs::create_directory(folder / "cars");
+  for (const char* name : {"B.MAT", "A.MAT", "NOTE.TXT"})
+    test::WriteFileBytes(folder / "cars" / name, PatternCar());
+  const auto before = Snapshot(folder.path());
+  const auto result = test::RunScenario(folder.path(), [](pc::ScriptHost& s) {
+    // The list; A in the bar; its own name refused; then back out through the menu's Exit.
+    s.Down().Enter().Capture().Enter().Keys("a").Enter().Capture().Key('q').Enter();
+    s.Up().Enter().Down().Enter();
+  });
+  ASSERT_FALSE(result.childCrashed);
+  EXPECT_TRUE(result.ended);
+  EXPECT_EQ(result.exitCode, 0);
+  ASSERT_EQ(result.frames.size(), 2u);
+  const pc::Frame& list = result.frames[0];
+  EXPECT_EQ(list.TextAt(28, 17, 12), "  none      ");
+  EXPECT_EQ(list.TextAt(28, 18, 12), "> A        <");
+  EXPECT_EQ(list.TextAt(28, 19, 12), "  B         ");
+  EXPECT_EQ(list.TextAt(28, 20, 12), "            ");
+  EXPECT_EQ(result.frames[1].TextAt(50, 17, 14), "EXISTING FILE ");
+  EXPECT_EQ(Snapshot(folder.path()), before);
+}
+
 TEST(Program, ExitFromTheMenuWritesNothing) {
   test::TempFolder folder;
   fs::create_directory(folder / "cars");
