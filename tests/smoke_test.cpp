@@ -4,9 +4,10 @@
 
 TEST(Smoke, ProgramRunsInChild) {
   test::TempFolder folder;
-  // The editor waits for clicks until EXIT.
-  auto result = test::RunScenario(
-      folder.path(), [](pc::ScriptHost& host) { host.Move(620, 470).Click(620, 470); });
+  // The menu names a new car; the editor waits for clicks until EXIT.
+  auto result = test::RunScenario(folder.path(), [](pc::ScriptHost& host) {
+    host.Enter().Keys("smoke").Enter().Move(620, 470).Click(620, 470);
+  });
   EXPECT_FALSE(result.childCrashed);
   EXPECT_TRUE(result.ended);
   EXPECT_EQ(result.exitCode, 0);

@@ -1,0 +1,208 @@
+// The whole program from the menu to its end, each run in a child process in a folder of its own,
+// checked by the files it leaves, its exit code and what the screen shows at the end.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The editor's EXIT button.
+constexpr int kExitX = 620, kExitY = 470;
+
+// The default car as a viewer reads it: each line a row, each entry a column.
+constexpr uint8_t kDefaultLeftRows[15][15] = {
+    {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {0, 0, 7, 7, 7, 7, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {0, 0, 7, 7, 7, 7, 0, 0, 0, 0, 7, 7, 7, 0, 0},
+    {0, 0, 7, 7, 7, 7, 3, 3, 0, 0, 7, 7, 7, 0, 0},
+    {6, 14, 7, 7, 7, 7, 3, 3, 3, 0, 7, 7, 7, 14, 0},
+    {6, 14, 14, 0, 3, 3, 3, 3, 3, 3, 0, 3, 0, 14, 6},
+    {6, 14, 14, 3, 3, 3, 3, 10, 2, 14, 3, 3, 3, 3, 6},
+    {6, 14, 14, 3, 10, 10, 10, 10, 2, 2, 14, 3, 3, 3, 6},
+    {6, 14, 14, 3, 3, 3, 3, 10, 2, 14, 3, 3, 3, 3, 6},
+    {6, 14, 14, 0, 3, 3, 3, 3, 3, 3, 0, 3, 0, 14, 6},
+    {6, 14, 7, 7, 7, 7, 3, 3, 3, 0, 7, 7, 7, 14, 0},
+    {0, 0, 7, 7, 7, 7, 3, 3, 0, 0, 7, 7, 7, 0, 0},
+    {0, 0, 7, 7, 7, 7, 0, 0, 0, 0, 7, 7, 7, 0, 0},
+    {0, 0, 7, 7, 7, 7, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+};
+constexpr uint8_t kDefaultRightRows[15][15] = {
+    {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {0, 0, 7, 7, 7, 7, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {0, 0, 7, 7, 7, 7, 0, 0, 0, 0, 7, 7, 7, 0, 0},
+    {0, 0, 7, 7, 7, 7, 15, 15, 0, 0, 7, 7, 7, 0, 0},
+    {14, 3, 7, 7, 7, 7, 15, 15, 15, 0, 7, 7, 7, 3, 0},
+    {14, 3, 3, 0, 15, 15, 15, 15, 15, 15, 0, 15, 0, 3, 14},
+    {14, 3, 3, 15, 15, 15, 15, 10, 6, 11, 15, 15, 15, 3, 14},
+    {14, 3, 3, 15, 10, 10, 10, 10, 6, 6, 11, 15, 15, 15, 14},
+    {14, 3, 3, 15, 15, 15, 15, 10, 6, 11, 15, 15, 15, 3, 14},
+    {14, 3, 3, 0, 15, 15, 15, 15, 15, 15, 0, 15, 0, 3, 14},
+    {14, 3, 7, 7, 7, 7, 15, 15, 15, 0, 7, 7, 7, 3, 0},
+    {0, 0, 7, 7, 7, 7, 15, 15, 0, 0, 7, 7, 7, 0, 0},
+    {0, 0, 7, 7, 7, 7, 0, 0, 0, 0, 7, 7, 7, 0, 0},
+    {0, 0, 7, 7, 7, 7, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+};
+
+// A picture as the car file stores it: column by column.
+void AppendByColumns(const uint8_t (&rows)[15][15], std::vector<uint8_t>& bytes) {
+  for (int column = 0; column < 15; ++column)
+    for (int row = 0; row < 15; ++row) bytes.push_back(rows[row][column]);
+}
+
+std::vector<uint8_t> DefaultCarFile() {
+  std::vector<uint8_t> bytes;
+  AppendByColumns(kDefaultLeftRows, bytes);
+  AppendByColumns(kDefaultRightRows, bytes);
+  return bytes;
+}
+
+std::string Upper(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  return text;
+}
+
+// The file of "cars" whose name is this one regardless of case; empty when there is none.
+fs::path FindCarFile(const fs::path& folder, const std::string& name) {
+  std::error_code ignored;
+  for (const auto& entry : fs::directory_iterator(folder / "cars", ignored))
+    if (Upper(entry.path().filename().string()) == Upper(name)) return entry.path();
+  return {};
+}
+
+// Every file and folder below a folder, with the contents of each file.
+std::map<std::string, std::vector<uint8_t>> Snapshot(const fs::path& folder) {
+  std::map<std::string, std::vector<uint8_t>> files;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    const std::string name = fs::relative(entry.path(), folder).string();
+    if (entry.is_directory())
+      files[name + "/"] = {};
+    else
+      files[name] = test::ReadFileBytes(entry.path());
+  }
+  return files;
+}
+
+// A car whose 450 bytes are all colours and no two neighbours alike.
+std::vector<uint8_t> PatternCar() {
+  std::vector<uint8_t> bytes;
+  for (int i = 0; i < 450; ++i) bytes.push_back(static_cast<uint8_t>((i * 7 + i / 15) % 16));
+  return bytes;
+}
+
+TEST(Program, NewCarSavedUnchangedHoldsBothDefaultPictures) {
+  test::TempFolder folder;
+  const auto result = test::RunScenario(folder.path(), [](pc::ScriptHost& s) {
+    s.Enter().Keys("new1").Enter().Click(kExitX, kExitY);
+  });
+  ASSERT_FALSE(result.childCrashed);
+  EXPECT_TRUE(result.ended);
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.output, "");
+  const fs::path written = FindCarFile(folder.path(), "NEW1.MAT");
+  ASSERT_FALSE(written.empty()) << "no car file NEW1.MAT";
+  EXPECT_EQ(test::ReadFileBytes(written), DefaultCarFile());
+  EXPECT_EQ(result.last.mode, pc::VideoMode::kText);
+}
+
+TEST(Program, ModifiedCarIsWrittenUnderTheNewNameAndTheOldOneStays) {
+  test::TempFolder folder;
+  fs::create_directory(folder / "cars");
+  const std::vector<uint8_t> old = PatternCar();
+  test::WriteFileBytes(folder / "cars" / "OLD.MAT", old);
+  const auto result = test::RunScenario(folder.path(), [](pc::ScriptHost& s) {
+    // Modify existing cars, take OLD from the bar, name the copy.
+    s.Down().Enter().Enter().Keys("copy").Enter().Click(kExitX, kExitY);
+  });
+  ASSERT_FALSE(result.childCrashed);
+  EXPECT_TRUE(result.ended);
+  EXPECT_EQ(result.exitCode, 0);
+  const fs::path written = FindCarFile(folder.path(), "COPY.MAT");
+  ASSERT_FALSE(written.empty()) << "no car file COPY.MAT";
+  EXPECT_EQ(test::ReadFileBytes(written), old);
+  EXPECT_EQ(test::ReadFileBytes(folder / "cars" / "OLD.MAT"), old);
+  EXPECT_EQ(Snapshot(folder.path()).size(), 3u);  // cars/, OLD.MAT and the copy
+}
+
+TEST(Program, CarFilesOnDiskAreListedAndTheirNamesRefused) {
+  test::TempFolder folder;
+  fs::create_directory(folder / "cars");
+  for (const char* name : {"B.MAT", "A.MAT", "NOTE.TXT"})
+    test::WriteFileBytes(folder / "cars" / name, PatternCar());
+  const auto before = Snapshot(folder.path());
+  const auto result = test::RunScenario(folder.path(), [](pc::ScriptHost& s) {
+    // The list; A in the bar; its own name refused; then back out through the menu's Exit.
+    s.Down().Enter().Capture().Enter().Keys("a").Enter().Capture().Key('q').Enter();
+    s.Up().Enter().Down().Enter();
+  });
+  ASSERT_FALSE(result.childCrashed);
+  EXPECT_TRUE(result.ended);
+  EXPECT_EQ(result.exitCode, 0);
+  ASSERT_EQ(result.frames.size(), 2u);
+  const pc::Frame& list = result.frames[0];
+  EXPECT_EQ(list.TextAt(28, 17, 12), "  none      ");
+  EXPECT_EQ(list.TextAt(28, 18, 12), "> A        <");
+  EXPECT_EQ(list.TextAt(28, 19, 12), "  B         ");
+  EXPECT_EQ(list.TextAt(28, 20, 12), "            ");
+  EXPECT_EQ(result.frames[1].TextAt(50, 17, 14), "EXISTING FILE ");
+  EXPECT_EQ(Snapshot(folder.path()), before);
+}
+
+TEST(Program, ExitFromTheMenuWritesNothing) {
+  test::TempFolder folder;
+  fs::create_directory(folder / "cars");
+  test::WriteFileBytes(folder / "cars" / "A.MAT", PatternCar());
+  const auto before = Snapshot(folder.path());
+  const auto result =
+      test::RunScenario(folder.path(), [](pc::ScriptHost& s) { s.Up().Capture().Enter(); });
+  ASSERT_FALSE(result.childCrashed);
+  EXPECT_TRUE(result.ended);
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.output, "");
+  EXPECT_EQ(Snapshot(folder.path()), before);
+  // The menu stays on the screen, in text mode, with the cursor off.
+  ASSERT_EQ(result.frames.size(), 1u);
+  EXPECT_EQ(result.last.mode, pc::VideoMode::kText);
+  EXPECT_TRUE(result.last.text.cells == result.frames[0].text.cells);
+  EXPECT_EQ(result.last.TextAt(23, 9, 6), "> Exit");
+  EXPECT_TRUE(result.last.text.cursorHidden);
+}
+
+TEST(Program, NoMouseAfterNamingShowsTheMessageAndWritesNothing) {
+  test::TempFolder folder;
+  const auto result = test::RunScenario(
+      folder.path(), [](pc::ScriptHost& s) { s.Enter().Keys("car").Enter().Key('x'); },
+      {.noMouse = true});
+  ASSERT_FALSE(result.childCrashed);
+  EXPECT_TRUE(result.ended);
+  EXPECT_EQ(result.exitCode, 0);
+  for (const auto& [name, bytes] : Snapshot(folder.path()))
+    EXPECT_EQ(name.back(), '/') << "written: " << name;
+  // The message stays in graphics mode: white, 40 pixels high, centred on row 240.
+  ASSERT_EQ(result.last.mode, pc::VideoMode::kGraphics);
+  int inBand = 0, outside = 0, notWhite = 0;
+  for (int y = 0; y < pc::kScreenHeight; ++y)
+    for (int x = 0; x < pc::kScreenWidth; ++x) {
+      const uint8_t colour = result.last.Pixel(x, y);
+      if (colour == 0) continue;
+      if (colour != 15) ++notWhite;
+      (y >= 220 && y < 260 ? inBand : outside)++;
+    }
+  EXPECT_GT(inBand, 1000);
+  EXPECT_EQ(outside, 0);
+  EXPECT_EQ(notWhite, 0);
+  EXPECT_EQ(result.keyboard, std::vector<uint8_t>{'x'});
+}
+
+}  // namespace
