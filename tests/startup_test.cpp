@@ -89,3 +89,49 @@ TEST_F(StartupTest, HideTextCursorSetsOnlyTheCursorShapeRegisters) {
 }
 
 }  // namespace
+
+namespace {
+
+// The whole run: menu, graphics start, a confined pointer, the editor screen, EXIT, text mode.
+TEST(ProgramRun, FromStartToEndThePointerStaysInsideTheScreenEdges) {
+  test::TempFolder folder;
+  auto result = test::RunScenario(folder.path(), [](pc::ScriptHost& host) {
+    host.Enter().Keys("run").Enter();
+    host.Capture();
+    for (auto [x, y] : {std::pair{0, 0}, {639, 479}, {-20, 500}, {700, -3}}) host.Move(x, y);
+    host.Click(639, 0).Capture().Click(620, 470);
+  });
+  ASSERT_FALSE(result.childCrashed);
+  EXPECT_TRUE(result.ended);
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.output, "");
+  // The editor was on the screen, with the default car painted in.
+  ASSERT_EQ(result.frames.size(), 2u);
+  const pc::Frame& editor = result.frames[0];
+  EXPECT_EQ(editor.mode, pc::VideoMode::kGraphics);
+  EXPECT_EQ(editor.Pixel(0, 0), 15);
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(editor.Pixel(20 * i + 10, 470), i);
+  EXPECT_EQ(editor.Pixel(20 * 1 - 10, 20 * 5 - 10), 6);  // default left car, column 1 row 5
+  EXPECT_EQ(editor.Pixel(20 * 1 + 329, 20 * 5 - 10), 14);
+  // The driver saw the start's calls in order and never reported a position on the edges.
+  std::vector<uint16_t> setUp;
+  for (const auto& call : result.driverLog) {
+    if (call.in.ax == 3) {
+      EXPECT_GE(static_cast<int16_t>(call.out.cx), 1);
+      EXPECT_LE(static_cast<int16_t>(call.out.cx), 638);
+      EXPECT_GE(static_cast<int16_t>(call.out.dx), 1);
+      EXPECT_LE(static_cast<int16_t>(call.out.dx), 478);
+    } else if (setUp.size() < 5) {
+      setUp.push_back(call.in.ax);
+    }
+  }
+  EXPECT_EQ(setUp, (std::vector<uint16_t>{0, 9, 7, 8, 1}));
+  EXPECT_EQ(result.driverLog.back().in.ax, 2);  // hidden before the grids are read back
+  EXPECT_EQ(result.frames[1].mouse.x, 638);
+  EXPECT_EQ(result.frames[1].mouse.y, 1);
+  // Graphics closed again, and the car written.
+  EXPECT_EQ(result.last.mode, pc::VideoMode::kText);
+  EXPECT_EQ(test::ReadFileBytes(folder / "cars" / "RUN.mat").size(), 450u);
+}
+
+}  // namespace
