@@ -24,7 +24,12 @@ namespace {
 
 constexpr char kTitle[] = "QUARDOVIN";
 // A program that polls (blocking = false) waits at most this long for an event per poll.
+// A program that polls (blocking = false) waits this long for an event right after something
+// happened; each poll that finds nothing doubles the wait, up to kIdlePollWaitMs. Input wakes
+// a wait at once, so only a poll that nothing answers waits long. (A wake-up costs about 0.1 ms
+// of CPU on a virtual machine: at a steady 5 ms an idle editor would use 2 to 3% of a core.)
 constexpr Uint64 kPollWaitMs = 5;
+constexpr Uint64 kIdlePollWaitMs = 100;
 // A program waiting for a key sleeps at most this long between two looks at the clock.
 constexpr Uint64 kBlockingWaitMs = 1000;
 // Half a blink cycle of the text screen: characters and cursor blink at 2 Hz.
@@ -214,7 +219,11 @@ class SdlHost final : public Host {
   SDL_Window* window_ = nullptr;
   SDL_Surface* shadow_ = nullptr;  // 32-bit stand-in when the window surface is not 32-bit
   Uint64 frameIntervalMs_ = 1000 / kDefaultRefreshRate;
-  uint16_t buttons_ = 0;  // buttons held, as the events have told them
+  Uint64 pollWaitMs_ = kPollWaitMs;  // the next poll's longest wait
+  Uint64 presents_ = 0;              // frames presented so far
+  uint16_t buttons_ = 0;             // buttons held, as the events have told them
+  int windowWidth_ = 0;              // the window's size as the events handled so far tell it
+  int windowHeight_ = 0;
   bool minimised_ = false;
   bool repaintAll_ = true;  // size, expose or mode change: draw the whole window again
   bool systemPointerShown_ = true;
@@ -246,6 +255,7 @@ bool SdlHost::Open(std::string& error) {
     SDL_Quit();
     return false;
   }
+  SDL_GetWindowSize(window_, &windowWidth_, &windowHeight_);
   SDL_DisplayMode mode;
   if (SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0)
     frameIntervalMs_ = static_cast<Uint64>(1000 / mode.refresh_rate);
@@ -268,21 +278,24 @@ void SdlHost::WriteOutput(std::string_view bytes) {
 }
 
 void SdlHost::Pump(bool blocking) {
-  bool input = DrainEvents();
-  if (!input) {
-    Uint64 now = SDL_GetTicks64();
-    PresentIfDue(now);
-    now = SDL_GetTicks64();
-    Uint64 wait = blocking ? kBlockingWaitMs : kPollWaitMs;
-    if (const Uint64 deadline = NextDeadline(now); deadline != 0)
-      wait = std::min(wait, deadline > now ? deadline - now : 0);
-    SDL_Event event;
-    if (wait > 0 && SDL_WaitEventTimeout(&event, static_cast<int>(wait)) == 1) {
-      HandleEvent(event);
-      DrainEvents();
-    }
+  const Uint64 presents = presents_;
+  Uint64 now = SDL_GetTicks64();
+  PresentIfDue(now);
+  now = SDL_GetTicks64();
+  Uint64 wait = blocking ? kBlockingWaitMs : pollWaitMs_;
+  if (const Uint64 deadline = NextDeadline(now); deadline != 0)
+    wait = std::min(wait, deadline > now ? deadline - now : 0);
+  // One call both takes what is queued and, when nothing is, sleeps until an event or the end
+  // of the wait.
+  SDL_Event event;
+  bool input = false;
+  if (SDL_WaitEventTimeout(&event, static_cast<int>(wait)) == 1) {
+    input = HandleEvent(event);
+    input |= DrainEvents();
   }
   PresentIfDue(SDL_GetTicks64());
+  const bool quiet = !input && presents_ == presents;
+  pollWaitMs_ = quiet ? std::min(pollWaitMs_ * 2, kIdlePollWaitMs) : kPollWaitMs;
 }
 
 bool SdlHost::DrainEvents() {
@@ -329,8 +342,19 @@ void SdlHost::HandleWindowEvent(const SDL_WindowEvent& event) {
     case SDL_WINDOWEVENT_SHOWN:
     case SDL_WINDOWEVENT_MAXIMIZED:
     case SDL_WINDOWEVENT_EXPOSED:
+      minimised_ = false;
+      repaintAll_ = true;
+      break;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
     case SDL_WINDOWEVENT_RESIZED:
+      // Mouse events queued before this one were made in the old size, so the size is taken
+      // in order. RESIZED carries it; SIZE_CHANGED (SDL 2.26) carries 0 x 0.
+      if (event.data1 > 0 && event.data2 > 0) {
+        windowWidth_ = event.data1;
+        windowHeight_ = event.data2;
+      } else {
+        SDL_GetWindowSize(window_, &windowWidth_, &windowHeight_);
+      }
       minimised_ = false;
       repaintAll_ = true;
       break;
@@ -375,9 +399,8 @@ bool SdlHost::HandleMouseButton(const SDL_MouseButtonEvent& event, bool pressed)
 }
 
 void SdlHost::PushMouse(int windowX, int windowY) {
-  int w = 0, h = 0;
-  SDL_GetWindowSize(window_, &w, &h);
-  const Point p = WindowToScreen(PictureBox(w, h), windowX, windowY, TheMachine().mouse);
+  const Point p =
+      WindowToScreen(PictureBox(windowWidth_, windowHeight_), windowX, windowY, TheMachine().mouse);
   PushMouseEvent(MouseEvent{p.x, p.y, buttons_});
 }
 
@@ -495,6 +518,7 @@ void SdlHost::Present(Uint64 now) {
   shownPlaneVersion_ = machine.plane.version;
   shownMouseVersion_ = machine.mouse.version;
   lastPresentMs_ = now;
+  ++presents_;
 }
 
 }  // namespace
