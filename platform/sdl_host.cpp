@@ -224,6 +224,8 @@ class SdlHost final : public Host {
   uint16_t buttons_ = 0;             // buttons held, as the events have told them
   int windowWidth_ = 0;              // the window's size as the events handled so far tell it
   int windowHeight_ = 0;
+  int windowedWidth_ = 0;  // the size to go back to when fullscreen ends
+  int windowedHeight_ = 0;
   bool minimised_ = false;
   bool repaintAll_ = true;  // size, expose or mode change: draw the whole window again
   bool systemPointerShown_ = true;
@@ -406,7 +408,16 @@ void SdlHost::PushMouse(int windowX, int windowY) {
 
 void SdlHost::ToggleFullscreen() {
   const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  if (!full) {
+    SDL_GetWindowSize(window_, &windowedWidth_, &windowedHeight_);
+    SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  } else {
+    SDL_SetWindowFullscreen(window_, 0);
+    // SDL takes the window for the desktop's size as soon as it asks for fullscreen; where no
+    // window manager carries that out (and back), it would go on drawing for a size the
+    // window does not have. Asking for the old size again puts SDL and the window in step.
+    SDL_SetWindowSize(window_, windowedWidth_, windowedHeight_);
+  }
   repaintAll_ = true;
 }
 

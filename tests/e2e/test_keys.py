@@ -51,7 +51,9 @@ class Keys(unittest.TestCase):
                 field('ACCCCCCC')  # the key repeats until the field is full
             finally:
                 app.x.xdotool('keyup', 'c')
-            app.key('alt+Return', 'BackSpace')  # had Enter reached the field, the name was taken
+            # Alt+Enter goes to the window (fullscreen and back): had Enter reached the field,
+            # the name was taken and the editor would start.
+            app.key('alt+Return', 'alt+Return', 'BackSpace')
             field('ACCCCCC')
 
             app.key('Return')
