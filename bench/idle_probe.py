@@ -19,6 +19,12 @@ def cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / TICKS  # utime + stime
 
 
+def cpu_seconds_exact(pid):
+    """The CPU time the scheduler counted, in nanoseconds: finer than the clock ticks of stat."""
+    with open(f'/proc/{pid}/schedstat') as schedstat:
+        return int(schedstat.read().split()[0]) / 1e9
+
+
 def status(pid, key):
     with open(f'/proc/{pid}/status') as info:
         for line in info:
@@ -28,10 +34,12 @@ def status(pid, key):
 
 
 def idle_share(pid, seconds):
-    """The share of one core the process used over `seconds` of quiet."""
-    start, begin = cpu_seconds(pid), time.monotonic()
+    """The share of one core the process used over `seconds` of quiet: from stat's clock
+    ticks, and from the scheduler's nanoseconds."""
+    start, exact, begin = cpu_seconds(pid), cpu_seconds_exact(pid), time.monotonic()
     time.sleep(seconds)  # the stretch measured: nothing is sent to the program meanwhile
-    return (cpu_seconds(pid) - start) / (time.monotonic() - begin)
+    elapsed = time.monotonic() - begin
+    return ((cpu_seconds(pid) - start) / elapsed, (cpu_seconds_exact(pid) - exact) / elapsed)
 
 
 def main():
@@ -65,15 +73,14 @@ def main():
             naive_hwm_kb = status(naive.process.pid, 'VmHWM')
 
     print(f'Idle probe, {args.seconds:.0f} s each, under Xvfb:')
-    for what, share in results.items():
+    for what, (share, exact) in results.items():
         verdict = 'meets' if share < 0.005 else 'MISSES'
-        print(f'  {what:32} {100 * share:6.2f}% of one core  ({verdict} the 0.5% target)')
-    print(f'  {"naive poll loop":32} {100 * naive_share:6.2f}% of one core')
-    editor = results['program idle in the editor']
-    if editor > 0:
-        print(f'  naive loop / program in the editor: {naive_share / editor:.0f} x')
-    else:
-        print('  program in the editor: no CPU tick in the whole stretch')
+        print(f'  {what:32} {100 * share:6.2f}% of one core (scheduler: {100 * exact:.3f}%)  '
+              f'({verdict} the 0.5% target)')
+    print(f'  {"naive poll loop":32} {100 * naive_share[0]:6.2f}% of one core '
+          f'(scheduler: {100 * naive_share[1]:.3f}%)')
+    editor = results['program idle in the editor'][1]
+    print(f'  naive loop / program in the editor (scheduler time): {naive_share[1] / editor:.0f} x')
     verdict = 'meets' if hwm_kb < 20 * 1024 else 'MISSES'
     print(f'  peak resident memory (VmHWM)     {hwm_kb / 1024:6.1f} MB, {threads} thread(s)  '
           f'({verdict} the 20 MB target); naive loop {naive_hwm_kb / 1024:.1f} MB')
