@@ -13,9 +13,10 @@ OPTIONS = e2e.options()
 
 class NoDisplay(unittest.TestCase):
     def test_no_display_is_one_line_and_exit_code_1(self):
-        unused = e2e.Xvfb()  # a display number that is free once this server is gone
-        display = unused.display
-        unused.close()
+        # A display number far above those the tests' servers take, with no server behind it.
+        display = next(f':{n}' for n in range(6000, 7000)
+                       if not os.path.exists(f'/tmp/.X11-unix/X{n}')
+                       and not os.path.exists(f'/tmp/.X{n}-lock'))
         for case, display_value in (('no DISPLAY', None), ('a display nobody serves', display)):
             with self.subTest(case=case), tempfile.TemporaryDirectory() as folder:
                 env = {k: v for k, v in os.environ.items()
