@@ -23,7 +23,6 @@ namespace pc {
 namespace {
 
 constexpr char kTitle[] = "QUARDOVIN";
-// A program that polls (blocking = false) waits at most this long for an event per poll.
 // A program that polls (blocking = false) waits this long for an event right after something
 // happened; each poll that finds nothing doubles the wait, up to kIdlePollWaitMs. Input wakes
 // a wait at once, so only a poll that nothing answers waits long. (A wake-up costs about 0.1 ms
