@@ -52,6 +52,9 @@ void Reset(MouseDriverState& mouse, Registers& regs) {
     regs.ax = 0;
     return;
   }
+  // Presses and moves from before the reset (a click on the text screen) are no clicks for
+  // the program that resets the driver.
+  TheMachine().mouseEvents.clear();
   mouse.hideLevel = -1;
   mouse.minX = 0, mouse.maxX = kScreenWidth - 1, mouse.minY = 0, mouse.maxY = kScreenHeight - 1;
   mouse.x = kScreenWidth / 2, mouse.y = kScreenHeight / 2;

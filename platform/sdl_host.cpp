@@ -1,19 +1,556 @@
-// The window host. (Stand-in: runs headless until the window lands.)
+// The window host: the machine in one SDL2 window. Presents the text screen or the graphics
+// plane through the window surface and turns SDL's key and mouse events into machine input.
 #include "platform/sdl_host.h"
 
-#include <cstdio>
+#include <SDL.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/host.h"
+#include "platform/machine.h"
+#include "platform/mouse_driver.h"
 #include "platform/runtime.h"
+#include "platform/text_input.h"
+#include "platform/window_view.h"
 
 namespace pc {
+namespace {
+
+constexpr char kTitle[] = "QUARDOVIN";
+// A program that polls (blocking = false) waits this long for an event right after something
+// happened; each poll that finds nothing doubles the wait, up to kIdlePollWaitMs. Input wakes
+// a wait at once, so only a poll that nothing answers waits long. (A wake-up costs about 0.1 ms
+// of CPU on a virtual machine: at a steady 5 ms an idle editor would use 2 to 3% of a core.)
+constexpr Uint64 kPollWaitMs = 5;
+constexpr Uint64 kIdlePollWaitMs = 100;
+// A program waiting for a key sleeps at most this long between two looks at the clock.
+constexpr Uint64 kBlockingWaitMs = 1000;
+// Half a blink cycle of the text screen: characters and cursor blink at 2 Hz.
+constexpr Uint64 kBlinkHalfPeriodMs = 250;
+// Presents per second when the display does not tell its refresh rate.
+constexpr int kDefaultRefreshRate = 60;
+
+// The DOS scan code of a key that the keyboard buffer gets as 0 and then that code; 0 if none.
+uint8_t ExtendedScanCode(const SDL_Keysym& key) {
+  switch (key.sym) {
+    case SDLK_UP:
+      return 72;
+    case SDLK_DOWN:
+      return 80;
+    case SDLK_LEFT:
+      return 75;
+    case SDLK_RIGHT:
+      return 77;
+    case SDLK_HOME:
+      return 71;
+    case SDLK_END:
+      return 79;
+    case SDLK_PAGEUP:
+      return 73;
+    case SDLK_PAGEDOWN:
+      return 81;
+    case SDLK_INSERT:
+      return 82;
+    case SDLK_DELETE:
+      return 83;
+    case SDLK_F1:
+      return 59;
+    case SDLK_F2:
+      return 60;
+    case SDLK_F3:
+      return 61;
+    case SDLK_F4:
+      return 62;
+    case SDLK_F5:
+      return 63;
+    case SDLK_F6:
+      return 64;
+    case SDLK_F7:
+      return 65;
+    case SDLK_F8:
+      return 66;
+    case SDLK_F9:
+      return 67;
+    case SDLK_F10:
+      return 68;
+    default:
+      break;
+  }
+  // Without Num Lock the keypad is the cursor block; with it, its digits arrive as text.
+  if (key.mod & KMOD_NUM) return 0;
+  switch (key.scancode) {
+    case SDL_SCANCODE_KP_8:
+      return 72;
+    case SDL_SCANCODE_KP_2:
+      return 80;
+    case SDL_SCANCODE_KP_4:
+      return 75;
+    case SDL_SCANCODE_KP_6:
+      return 77;
+    case SDL_SCANCODE_KP_7:
+      return 71;
+    case SDL_SCANCODE_KP_1:
+      return 79;
+    case SDL_SCANCODE_KP_9:
+      return 73;
+    case SDL_SCANCODE_KP_3:
+      return 81;
+    case SDL_SCANCODE_KP_0:
+      return 82;
+    case SDL_SCANCODE_KP_PERIOD:
+      return 83;
+    default:
+      return 0;
+  }
+}
+
+// The DOS code of a control key that has one of its own; 0 for the rest.
+uint8_t ControlCode(SDL_Keycode key) {
+  switch (key) {
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+      return 13;
+    case SDLK_BACKSPACE:
+      return 8;
+    case SDLK_ESCAPE:
+      return 27;
+    case SDLK_TAB:
+      return 9;
+    default:
+      return 0;
+  }
+}
+
+// The driver's button bit of an SDL button; 0 for buttons the driver does not know.
+uint16_t ButtonBit(Uint8 button) {
+  switch (button) {
+    case SDL_BUTTON_LEFT:
+      return 1;
+    case SDL_BUTTON_RIGHT:
+      return 2;
+    case SDL_BUTTON_MIDDLE:
+      return 4;
+    default:
+      return 0;
+  }
+}
+
+// True when SDL's video runs on a driver that shows a window. With no display SDL settles for
+// one that shows nothing; only take such a driver when SDL_VIDEODRIVER asks for it.
+bool UsableVideoDriver(std::string& error) {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* chosen = std::getenv("SDL_VIDEODRIVER");
+  if (chosen != nullptr && *chosen != '\0') return true;
+  if (driver != nullptr && std::strcmp(driver, "offscreen") != 0 &&
+      std::strcmp(driver, "dummy") != 0)
+    return true;
+  error =
+      std::string("only the ") + (driver != nullptr ? driver : "no") + " video driver is available";
+  return false;
+}
+
+// Starts SDL's video. The display libraries that SDL tries in turn print their own complaints
+// when they find no display; they are shown only when a window can open after all, so that a
+// failure is told in one line.
+bool InitVideo(std::string& error) {
+  std::FILE* capture = std::tmpfile();
+  const int savedError = capture != nullptr ? dup(STDERR_FILENO) : -1;
+  if (savedError >= 0) {
+    std::fflush(stderr);
+    dup2(fileno(capture), STDERR_FILENO);
+  }
+  bool usable = SDL_Init(SDL_INIT_VIDEO) == 0;
+  if (!usable)
+    error = SDL_GetError();
+  else if (!(usable = UsableVideoDriver(error)))
+    SDL_Quit();
+  if (savedError >= 0) {
+    std::fflush(stderr);
+    dup2(savedError, STDERR_FILENO);
+    close(savedError);
+    if (usable) {
+      std::rewind(capture);
+      char buffer[512];
+      size_t n;
+      while ((n = std::fread(buffer, 1, sizeof buffer, capture)) > 0)
+        std::fwrite(buffer, 1, n, stderr);
+    }
+  }
+  if (capture != nullptr) std::fclose(capture);
+  return usable;
+}
+
+SDL_Rect ToSdl(const Box& box) {
+  return SDL_Rect{box.x, box.y, box.w, box.h};
+}
+
+class SdlHost final : public Host {
+ public:
+  // Opens the window; false with `error` set when there is no display to open it on.
+  bool Open(std::string& error);
+  void Close();
+
+  void Pump(bool blocking) override;
+  void WriteOutput(std::string_view bytes) override;
+
+ private:
+  bool HandleEvent(const SDL_Event& event);  // true when the machine got input from it
+  bool DrainEvents();
+  void HandleWindowEvent(const SDL_WindowEvent& event);
+  bool HandleKeyDown(const SDL_KeyboardEvent& event);
+  bool HandleMouseButton(const SDL_MouseButtonEvent& event, bool pressed);
+  void PushMouse(int windowX, int windowY);
+  void ToggleFullscreen();
+
+  bool BlinkOn(Uint64 now) const { return (now / kBlinkHalfPeriodMs) % 2 == 0; }
+  bool FrameChanged(Uint64 now) const;
+  Uint64 NextDeadline(Uint64 now) const;
+  void PresentIfDue(Uint64 now);
+  void Present(Uint64 now);
+  void UpdateSystemPointer();
+
+  SDL_Window* window_ = nullptr;
+  SDL_Surface* shadow_ = nullptr;  // 32-bit stand-in when the window surface is not 32-bit
+  Uint64 frameIntervalMs_ = 1000 / kDefaultRefreshRate;
+  Uint64 pollWaitMs_ = kPollWaitMs;  // the next poll's longest wait
+  Uint64 presents_ = 0;              // frames presented so far
+  uint16_t buttons_ = 0;             // buttons held, as the events have told them
+  int windowWidth_ = 0;              // the window's size as the events handled so far tell it
+  int windowHeight_ = 0;
+  int windowedWidth_ = 0;  // the size to go back to when fullscreen ends
+  int windowedHeight_ = 0;
+  bool minimised_ = false;
+  bool repaintAll_ = true;  // size, expose or mode change: draw the whole window again
+  bool systemPointerShown_ = true;
+
+  // What the window shows now, to tell what changed.
+  Uint64 lastPresentMs_ = 0;
+  VideoMode shownMode_ = VideoMode::kText;
+  uint64_t shownTextVersion_ = 0;
+  bool shownBlinkOn_ = true;
+  uint64_t shownPlaneVersion_ = 0;
+  uint64_t shownMouseVersion_ = 0;
+  bool shownPointer_ = false;  // the driver's pointer is in the window's picture
+  Rect shownPointerRect_;
+  std::vector<uint8_t> textImage_ = std::vector<uint8_t>(kTextImageWidth * kTextImageHeight);
+};
+
+bool SdlHost::Open(std::string& error) {
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  if (!InitVideo(error)) return false;
+
+  SDL_Rect usable{0, 0, kScreenWidth, kScreenHeight};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
+  const int scale = DefaultScale(usable.w, usable.h);
+  window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             kScreenWidth * scale, kScreenHeight * scale, SDL_WINDOW_RESIZABLE);
+  if (window_ == nullptr) {
+    error = SDL_GetError();
+    SDL_Quit();
+    return false;
+  }
+  SDL_GetWindowSize(window_, &windowWidth_, &windowHeight_);
+  SDL_DisplayMode mode;
+  if (SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0)
+    frameIntervalMs_ = static_cast<Uint64>(1000 / mode.refresh_rate);
+  SDL_StartTextInput();
+  Present(SDL_GetTicks64());
+  return true;
+}
+
+void SdlHost::Close() {
+  if (shadow_ != nullptr) SDL_FreeSurface(shadow_);
+  if (window_ != nullptr) SDL_DestroyWindow(window_);
+  shadow_ = nullptr;
+  window_ = nullptr;
+  SDL_Quit();
+}
+
+void SdlHost::WriteOutput(std::string_view bytes) {
+  std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+  std::fflush(stdout);
+}
+
+void SdlHost::Pump(bool blocking) {
+  const Uint64 presents = presents_;
+  Uint64 now = SDL_GetTicks64();
+  PresentIfDue(now);
+  now = SDL_GetTicks64();
+  Uint64 wait = blocking ? kBlockingWaitMs : pollWaitMs_;
+  if (const Uint64 deadline = NextDeadline(now); deadline != 0)
+    wait = std::min(wait, deadline > now ? deadline - now : 0);
+  // One call both takes what is queued and, when nothing is, sleeps until an event or the end
+  // of the wait.
+  SDL_Event event;
+  bool input = false;
+  if (SDL_WaitEventTimeout(&event, static_cast<int>(wait)) == 1) {
+    input = HandleEvent(event);
+    input |= DrainEvents();
+  }
+  PresentIfDue(SDL_GetTicks64());
+  const bool quiet = !input && presents_ == presents;
+  pollWaitMs_ = quiet ? std::min(pollWaitMs_ * 2, kIdlePollWaitMs) : kPollWaitMs;
+}
+
+bool SdlHost::DrainEvents() {
+  bool input = false;
+  SDL_Event event;
+  while (SDL_PollEvent(&event) == 1) input |= HandleEvent(event);
+  return input;
+}
+
+bool SdlHost::HandleEvent(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+      // The program registered what closing means now; the handler ends the program.
+      RequestClose();
+    case SDL_WINDOWEVENT:
+      HandleWindowEvent(event.window);
+      return false;
+    case SDL_KEYDOWN:
+      return HandleKeyDown(event.key);
+    case SDL_TEXTINPUT: {
+      const auto codes = Cp437FromUtf8(event.text.text);
+      for (uint8_t code : codes) PushKey(code);
+      return !codes.empty();
+    }
+    case SDL_MOUSEMOTION:
+      PushMouse(event.motion.x, event.motion.y);
+      return true;
+    case SDL_MOUSEBUTTONDOWN:
+      return HandleMouseButton(event.button, true);
+    case SDL_MOUSEBUTTONUP:
+      return HandleMouseButton(event.button, false);
+    default:
+      return false;
+  }
+}
+
+void SdlHost::HandleWindowEvent(const SDL_WindowEvent& event) {
+  switch (event.event) {
+    case SDL_WINDOWEVENT_MINIMIZED:
+    case SDL_WINDOWEVENT_HIDDEN:
+      minimised_ = true;
+      break;
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+    case SDL_WINDOWEVENT_EXPOSED:
+      minimised_ = false;
+      repaintAll_ = true;
+      break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_RESIZED:
+      // Mouse events queued before this one were made in the old size, so the size is taken
+      // in order. RESIZED carries it; SIZE_CHANGED (SDL 2.26) carries 0 x 0.
+      if (event.data1 > 0 && event.data2 > 0) {
+        windowWidth_ = event.data1;
+        windowHeight_ = event.data2;
+      } else {
+        SDL_GetWindowSize(window_, &windowWidth_, &windowHeight_);
+      }
+      minimised_ = false;
+      repaintAll_ = true;
+      break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+      // A release that happens outside the window never arrives; the buttons count as up.
+      if (buttons_ != 0) {
+        buttons_ = 0;
+        int x = 0, y = 0;
+        SDL_GetMouseState(&x, &y);
+        PushMouse(x, y);
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+bool SdlHost::HandleKeyDown(const SDL_KeyboardEvent& event) {
+  const SDL_Keysym& key = event.keysym;
+  if ((key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER) && (key.mod & KMOD_ALT)) {
+    if (event.repeat == 0) ToggleFullscreen();
+    return false;
+  }
+  if (const uint8_t code = ControlCode(key.sym); code != 0) {
+    PushKey(code);
+    return true;
+  }
+  if (const uint8_t scan = ExtendedScanCode(key); scan != 0) {
+    PushExtendedKey(scan);
+    return true;
+  }
+  return false;  // printable keys arrive as text; modifiers alone give nothing
+}
+
+bool SdlHost::HandleMouseButton(const SDL_MouseButtonEvent& event, bool pressed) {
+  const uint16_t bit = ButtonBit(event.button);
+  if (bit == 0) return false;
+  buttons_ =
+      pressed ? static_cast<uint16_t>(buttons_ | bit) : static_cast<uint16_t>(buttons_ & ~bit);
+  PushMouse(event.x, event.y);
+  return true;
+}
+
+void SdlHost::PushMouse(int windowX, int windowY) {
+  const Point p =
+      WindowToScreen(PictureBox(windowWidth_, windowHeight_), windowX, windowY, TheMachine().mouse);
+  PushMouseEvent(MouseEvent{p.x, p.y, buttons_});
+}
+
+void SdlHost::ToggleFullscreen() {
+  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  if (!full) {
+    SDL_GetWindowSize(window_, &windowedWidth_, &windowedHeight_);
+    SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  } else {
+    SDL_SetWindowFullscreen(window_, 0);
+    // SDL takes the window for the desktop's size as soon as it asks for fullscreen; where no
+    // window manager carries that out (and back), it would go on drawing for a size the
+    // window does not have. Asking for the old size again puts SDL and the window in step.
+    SDL_SetWindowSize(window_, windowedWidth_, windowedHeight_);
+  }
+  repaintAll_ = true;
+}
+
+bool SdlHost::FrameChanged(Uint64 now) const {
+  const Machine& machine = TheMachine();
+  if (repaintAll_ || machine.mode != shownMode_) return true;
+  if (machine.mode == VideoMode::kText)
+    return machine.text.version != shownTextVersion_ ||
+           (BlinkOn(now) != shownBlinkOn_ && TextBlinks(machine.text));
+  return machine.plane.version != shownPlaneVersion_ || machine.mouse.version != shownMouseVersion_;
+}
+
+Uint64 SdlHost::NextDeadline(Uint64 now) const {
+  if (minimised_) return 0;
+  Uint64 deadline = 0;
+  if (FrameChanged(now)) deadline = lastPresentMs_ + frameIntervalMs_;  // held back by the refresh
+  const Machine& machine = TheMachine();
+  if (machine.mode == VideoMode::kText && TextBlinks(machine.text)) {
+    const Uint64 blink = (now / kBlinkHalfPeriodMs + 1) * kBlinkHalfPeriodMs;
+    if (deadline == 0 || blink < deadline) deadline = blink;
+  }
+  return deadline;
+}
+
+void SdlHost::PresentIfDue(Uint64 now) {
+  UpdateSystemPointer();
+  if (minimised_ || !FrameChanged(now)) return;
+  if (now < lastPresentMs_ + frameIntervalMs_) return;  // NextDeadline wakes us for it
+  Present(now);
+}
+
+void SdlHost::UpdateSystemPointer() {
+  const Machine& machine = TheMachine();
+  const bool driverPointer = machine.mode == VideoMode::kGraphics && machine.mouse.Visible();
+  if (driverPointer == !systemPointerShown_) return;
+  systemPointerShown_ = !driverPointer;
+  SDL_ShowCursor(systemPointerShown_ ? SDL_ENABLE : SDL_DISABLE);
+}
+
+void SdlHost::Present(Uint64 now) {
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (surface == nullptr) return;
+  SDL_Surface* canvas = surface;
+  if (surface->format->BytesPerPixel != 4) {
+    if (shadow_ == nullptr || shadow_->w != surface->w || shadow_->h != surface->h) {
+      if (shadow_ != nullptr) SDL_FreeSurface(shadow_);
+      shadow_ =
+          SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32, SDL_PIXELFORMAT_XRGB8888);
+      if (shadow_ == nullptr) return;
+      repaintAll_ = true;
+    }
+    canvas = shadow_;
+  }
+  std::array<uint32_t, 16> palette;
+  for (size_t i = 0; i < palette.size(); ++i)
+    palette[i] = SDL_MapRGB(canvas->format, (kPaletteRgb[i] >> 16) & 0xFF,
+                            (kPaletteRgb[i] >> 8) & 0xFF, kPaletteRgb[i] & 0xFF);
+
+  Machine& machine = TheMachine();
+  const bool all = repaintAll_ || machine.mode != shownMode_;
+  const Box picture = PictureBox(canvas->w, canvas->h);
+  if (SDL_MUSTLOCK(canvas)) SDL_LockSurface(canvas);
+  const PixelTarget target{static_cast<uint32_t*>(canvas->pixels), canvas->pitch / 4, canvas->w,
+                           canvas->h};
+  std::vector<SDL_Rect> changed;
+  if (all) FillBars(picture, palette[0], target);
+
+  const bool blinkOn = BlinkOn(now);
+  if (machine.mode == VideoMode::kText) {
+    if (all || machine.text.version != shownTextVersion_ || blinkOn != shownBlinkOn_) {
+      RenderTextImage(machine.text, blinkOn, textImage_.data());
+      const Rect whole{0, 0, kTextImageWidth - 1, kTextImageHeight - 1};
+      changed.push_back(ToSdl(RenderScaled(textImage_.data(), kTextImageWidth, kTextImageHeight,
+                                           whole, picture, palette, nullptr, target)));
+    }
+    shownPointer_ = false;
+  } else {
+    const MouseDriverState& mouse = machine.mouse;
+    std::vector<Rect> regions;
+    if (all || (machine.plane.version != shownPlaneVersion_ && machine.plane.dirty.Empty())) {
+      regions.push_back(Rect{0, 0, kScreenWidth - 1, kScreenHeight - 1});
+    } else {
+      if (!machine.plane.dirty.Empty()) regions.push_back(machine.plane.dirty);
+      if (mouse.version != shownMouseVersion_) {
+        if (shownPointer_) regions.push_back(shownPointerRect_);
+        if (mouse.Visible()) regions.push_back(PointerRect(mouse));
+      }
+    }
+    for (const Rect& region : regions) {
+      const Box box = RenderScaled(machine.plane.pixels.data(), kScreenWidth, kScreenHeight, region,
+                                   picture, palette, &mouse, target);
+      if (!box.Empty()) changed.push_back(ToSdl(box));
+    }
+    machine.plane.dirty = Rect{};
+    shownPointer_ = mouse.Visible();
+    shownPointerRect_ = PointerRect(mouse);
+  }
+  if (SDL_MUSTLOCK(canvas)) SDL_UnlockSurface(canvas);
+  if (all) changed.assign(1, SDL_Rect{0, 0, canvas->w, canvas->h});
+  if (canvas != surface)
+    for (SDL_Rect r : changed) SDL_BlitSurface(canvas, &r, surface, &r);
+  if (!changed.empty())
+    SDL_UpdateWindowSurfaceRects(window_, changed.data(), static_cast<int>(changed.size()));
+
+  repaintAll_ = false;
+  shownMode_ = machine.mode;
+  shownTextVersion_ = machine.text.version;
+  shownBlinkOn_ = blinkOn;
+  shownPlaneVersion_ = machine.plane.version;
+  shownMouseVersion_ = machine.mouse.version;
+  lastPresentMs_ = now;
+  ++presents_;
+}
+
+}  // namespace
+
 int RunOnWindow(void (*program)()) {
+  SdlHost host;
+  std::string error;
+  if (!host.Open(error)) {
+    std::fprintf(stderr, "quardovin: no display to open the window on (%s)\n", error.c_str());
+    return 1;
+  }
+  SetHost(&host);
+  int code = 0;
   try {
     program();
   } catch (const ProgramEnded& end) {
-    std::fflush(stdout);
-    return end.code;
+    code = end.code;
   }
   std::fflush(stdout);
-  return 0;
+  SetHost(nullptr);
+  host.Close();
+  return code;
 }
+
 }  // namespace pc

@@ -206,3 +206,20 @@ TEST_F(MouseTest, ThePointerIsDrawnOverTheFrameAndNeverIntoThePlane) {
 }
 
 }  // namespace
+
+namespace {
+
+// Presses made before the driver is reset (on the text screen, say) are no clicks for the
+// program that resets it.
+TEST_F(MouseTest, ResetDropsInputFromBeforeIt) {
+  pc::PushMouseEvent({10, 10, 1});
+  pc::PushMouseEvent({10, 10, 0});
+  ASSERT_TRUE(MouseReset());
+  host.Click(100, 200, 2);
+  int16_t x, y;
+  uint16_t buttons;
+  MouseWaitClick(x, y, buttons);
+  EXPECT_EQ(std::tie(x, y, buttons), std::make_tuple(int16_t{100}, int16_t{200}, uint16_t{2}));
+}
+
+}  // namespace

@@ -1,0 +1,86 @@
+// What the window shows, without SDL: where the 4:3 picture sits in a window, how a window pixel
+// maps back to the 640 x 480 screen, and the nearest-neighbour rendering of the text screen and
+// the graphics plane (with the driver's pointer over it) into a 32-bit pixel buffer.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "platform/machine.h"
+
+namespace pc {
+
+// The 16 colours of the display adapter as 0xRRGGBB.
+inline constexpr std::array<uint32_t, 16> kPaletteRgb = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+
+// The text screen as the adapter scans it out: 80 x 25 cells of 8 x 16 pixels.
+constexpr int kTextImageWidth = kTextColumns * 8;
+constexpr int kTextImageHeight = kTextRows * 16;
+
+// A box of window pixels: left, top, width, height. Empty when a side is 0.
+struct Box {
+  int x = 0, y = 0, w = 0, h = 0;
+  bool Empty() const { return w <= 0 || h <= 0; }
+  bool operator==(const Box&) const = default;
+};
+
+struct Point {
+  int x = 0, y = 0;
+  bool operator==(const Point&) const = default;
+};
+
+// The picture in a window of this size: the largest 4:3 box that fits, centred; the rest of the
+// window is black bars.
+Box PictureBox(int windowWidth, int windowHeight);
+
+// The whole multiple of 640 x 480 a new window has on a desktop with this usable area: the
+// largest that fits, 1 when nothing larger does.
+int DefaultScale(int usableWidth, int usableHeight);
+
+// The source pixel (of an image `sourceSize` wide or high) that the picture shows at a window
+// offset from the picture's edge; every window pixel and the mouse use this one rule.
+inline int SourceAt(int offset, int pictureSize, int sourceSize) {
+  const long long scaled = static_cast<long long>(offset) * sourceSize;
+  // Floor division: offsets left of or above the picture give negative sources.
+  return static_cast<int>(scaled >= 0 ? scaled / pictureSize
+                                      : -((-scaled + pictureSize - 1) / pictureSize));
+}
+
+// The 640 x 480 point under a window pixel, clamped to the driver's range.
+Point WindowToScreen(const Box& picture, int windowX, int windowY, const MouseDriverState& mouse);
+
+// The window pixels that show a rectangle of a source image (of sourceWidth x sourceHeight):
+// exactly those whose source pixel lies in it. Empty when none does.
+Box ScaleRect(const Box& picture, int sourceWidth, int sourceHeight, const Rect& source);
+
+// True when the text screen shows something that blinks: a cell with the blink bit, or the
+// cursor.
+bool TextBlinks(const TextScreen& text);
+
+// Draws the text screen into a kTextImageWidth x kTextImageHeight image of colour numbers.
+// `blinkOn` is the blink phase: in the off phase blinking characters show only their background
+// and the cursor is not drawn.
+void RenderTextImage(const TextScreen& text, bool blinkOn, uint8_t* image);
+
+// A 32-bit pixel buffer: a window surface or a stand-in for one.
+struct PixelTarget {
+  uint32_t* pixels = nullptr;
+  int pitch = 0;  // in pixels
+  int width = 0;
+  int height = 0;
+};
+
+// Scales the `source` rectangle of an image of colour numbers into the picture box of the
+// target, nearest neighbour, with the driver's pointer drawn over it when `pointer` is given
+// (the image itself is never changed). `palette` holds the target's pixel value of each colour.
+// Returns the window pixels written.
+Box RenderScaled(const uint8_t* image, int imageWidth, int imageHeight, const Rect& source,
+                 const Box& picture, const std::array<uint32_t, 16>& palette,
+                 const MouseDriverState* pointer, const PixelTarget& target);
+
+// Paints the target black outside the picture box.
+void FillBars(const Box& picture, uint32_t black, const PixelTarget& target);
+
+}  // namespace pc

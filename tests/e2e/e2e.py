@@ -1,0 +1,461 @@
+"""Helpers for driving the real program in a window under Xvfb.
+
+A test starts a private X server (Xvfb), runs the binary in a temporary folder, types and clicks
+with xdotool (XTEST, as a person's input arrives), and reads screenshots back as colour numbers
+of the 640 x 480 screen (or the 80 x 25 text screen) at whatever size the window has.
+
+    with Xvfb() as x, App(x, options.binary) as app:
+        reference = Reference(options.frames)
+        app.reach_editor(reference, 'abc')
+        app.click(30, 30)
+
+Every wait polls for a condition with a timeout; nothing sleeps for a fixed time.
+"""
+
+import argparse
+import ctypes
+import os
+import select
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+# The 16 colours of the display adapter.
+PALETTE = [0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+           0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF]
+PALETTE_BYTES = [bytes(((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF)) for c in PALETTE]
+COLOUR_OF_RGB = {rgb: i for i, rgb in enumerate(PALETTE_BYTES)}
+
+SCREEN_W, SCREEN_H = 640, 480  # the graphics plane
+TEXT_W, TEXT_H = 640, 400      # the text screen as the adapter scans it out
+COLUMNS, ROWS = 80, 25
+
+DEFAULT_TIMEOUT = 20.0
+
+
+def wait_for(condition, what, timeout=DEFAULT_TIMEOUT, interval=0.03):
+    """Polls condition() until it gives a true value, which it returns; fails after timeout."""
+    deadline = time.monotonic() + timeout
+    while True:
+        result = condition()
+        if result:
+            return result
+        if time.monotonic() > deadline:
+            raise AssertionError(f'timed out after {timeout:.0f} s waiting for {what}')
+        time.sleep(interval)
+
+
+def options():
+    """The paths CTest hands every scenario: --binary (the program), --frames (the reference)."""
+    parser = argparse.ArgumentParser()
+    parser.add_argument('--binary', required=True)
+    parser.add_argument('--frames', required=True)
+    parsed, rest = parser.parse_known_args()
+    sys.argv = sys.argv[:1] + rest
+    return parsed
+
+
+def run_tests():
+    """Runs the unittest cases of the calling script; fails when none ran."""
+    program = unittest.main(exit=False, verbosity=2)
+    result = program.result
+    sys.exit(0 if result.wasSuccessful() and result.testsRun > 0 else 1)
+
+
+def picture_box(width, height):
+    """The 4:3 picture inside a window: (x, y, w, h), as the window computes it."""
+    if width * 3 <= height * 4:
+        w, h = width, max(1, width * 3 // 4)
+    else:
+        w, h = max(1, height * 4 // 3), height
+    return (width - w) // 2, (height - h) // 2, w, h
+
+
+def first_pixel_showing(source, picture_size, source_size):
+    """The first window offset (from the picture's edge) that shows a source pixel."""
+    return -(-source * picture_size // source_size)
+
+
+class Shot:
+    """A screenshot of the window: width x height RGB pixels."""
+
+    def __init__(self, width, height, rgb):
+        self.width, self.height, self.rgb = width, height, rgb
+
+    def rgb_at(self, x, y):
+        i = (y * self.width + x) * 3
+        return self.rgb[i:i + 3]
+
+    def colour(self, x, y):
+        """The colour number of a window pixel; -1 for a colour outside the palette."""
+        return COLOUR_OF_RGB.get(self.rgb_at(x, y), -1)
+
+    def box(self):
+        return picture_box(self.width, self.height)
+
+    def source_pixel(self, sx, sy, source_w, source_h):
+        """The window pixel that shows source pixel (sx, sy) first."""
+        bx, by, bw, bh = self.box()
+        return (bx + first_pixel_showing(sx, bw, source_w),
+                by + first_pixel_showing(sy, bh, source_h))
+
+    def logical(self, x, y):
+        """The colour the window shows for point (x, y) of the 640 x 480 screen."""
+        return self.colour(*self.source_pixel(x, y, SCREEN_W, SCREEN_H))
+
+    def sampled(self, source_w, source_h):
+        """The source image the window shows, one colour number a source pixel."""
+        bx, by, bw, bh = self.box()
+        xs = [(bx + first_pixel_showing(sx, bw, source_w)) * 3 for sx in range(source_w)]
+        out = bytearray(source_w * source_h)
+        for sy in range(source_h):
+            row = (by + first_pixel_showing(sy, bh, source_h)) * self.width * 3
+            line = self.rgb
+            for sx, offset in enumerate(xs):
+                out[sy * source_w + sx] = COLOUR_OF_RGB.get(line[row + offset:row + offset + 3], 255)
+        return bytes(out)
+
+    def expected_rgb(self, image, source_w, source_h):
+        """The window's whole expected RGB content for a source image: scaled nearest neighbour
+        into the 4:3 picture, black bars around it."""
+        bx, by, bw, bh = self.box()
+        black = PALETTE_BYTES[0]
+        columns = [(x - bx) * source_w // bw for x in range(bx, bx + bw)]
+        left, right = black * bx, black * (self.width - bx - bw)
+        bar_line = black * self.width
+        rows = []
+        cache = {}
+        for y in range(self.height):
+            if y < by or y >= by + bh:
+                rows.append(bar_line)
+                continue
+            sy = (y - by) * source_h // bh
+            if sy not in cache:
+                src = image[sy * source_w:(sy + 1) * source_w]
+                cache[sy] = left + b''.join(PALETTE_BYTES[src[sx]] for sx in columns) + right
+            rows.append(cache[sy])
+        return b''.join(rows)
+
+    def mismatch(self, image, source_w, source_h):
+        """None when the window shows exactly `image` scaled; else a description of the first
+        difference."""
+        want = self.expected_rgb(image, source_w, source_h)
+        if want == self.rgb:
+            return None
+        bad = [i for i in range(0, len(want), 3) if want[i:i + 3] != self.rgb[i:i + 3]]
+        x, y = (bad[0] // 3) % self.width, (bad[0] // 3) // self.width
+        return (f'{len(bad)} of {self.width * self.height} window pixels differ; first at '
+                f'({x}, {y}): want {want[bad[0]:bad[0] + 3].hex()} got '
+                f'{self.rgb[bad[0]:bad[0] + 3].hex()}')
+
+    def text_cells(self, font):
+        """The text screen as (character, foreground, background) for 25 rows of 80 cells, read
+        back through the font; character None where a cell matches no glyph."""
+        image = self.sampled(TEXT_W, TEXT_H)
+        rows = []
+        for row in range(ROWS):
+            cells = []
+            for column in range(COLUMNS):
+                pixels = [image[(row * 16 + line) * TEXT_W + column * 8 + bit]
+                          for line in range(16) for bit in range(8)]
+                colours = sorted(set(pixels))
+                background = max(colours, key=pixels.count)
+                foreground = next((c for c in colours if c != background), background)
+                glyph = bytes(sum(0x80 >> bit for bit in range(8)
+                                  if pixels[line * 8 + bit] == foreground != background)
+                              for line in range(16))
+                cells.append((font.character(glyph), foreground, background))
+            rows.append(cells)
+        return rows
+
+    def text_row(self, font, row):
+        """Row `row` (1-based) of the text screen as a string ('?' for an unknown cell)."""
+        return ''.join(c or '?' for c, _, _ in self.text_cells(font)[row - 1])
+
+
+class Font:
+    """The text screen's 8 x 16 font, to read characters back from a screenshot."""
+
+    def __init__(self, data):
+        self.glyphs = {}
+        for code in range(255, -1, -1):  # the lowest code wins for glyphs drawn alike
+            self.glyphs[data[code * 16:(code + 1) * 16]] = code
+
+    def character(self, glyph):
+        code = self.glyphs.get(glyph)
+        if code is None:
+            return None
+        return ' ' if code in (0, 32, 255) else chr(code) if 32 < code < 127 else f'\\x{code:02x}'
+
+
+class Reference:
+    """The frames the window must show, computed by the e2e_frames helper."""
+
+    def __init__(self, helper):
+        self.helper = helper
+
+    def run(self, *args):
+        folder = tempfile.mkdtemp(prefix='quardovin-ref-')
+        try:
+            result = subprocess.run([self.helper, *map(str, args)], cwd=folder,
+                                    capture_output=True, timeout=60)
+        finally:
+            shutil.rmtree(folder, ignore_errors=True)
+        if result.returncode != 0:
+            raise AssertionError(f'e2e_frames {" ".join(map(str, args))} failed: '
+                                 f'{result.stderr.decode(errors="replace")}')
+        return result.stdout
+
+    def font(self):
+        return Font(self.run('font'))
+
+    def frame(self, *args):
+        """(mode, width, height, colour numbers) of a frame."""
+        data = self.run(*args)
+        header, _, pixels = data.partition(b'\n')
+        mode, width, height = header.decode().split()
+        width, height = int(width), int(height)
+        assert len(pixels) == width * height, f'short frame from e2e_frames {args}'
+        return mode, width, height, pixels
+
+
+class Xvfb:
+    """A private X server with a display number of its own."""
+
+    def __init__(self, width=1280, height=1024):
+        self.width, self.height = width, height
+        read_end, write_end = os.pipe()
+        # -displayfd: the server takes the first free display and says which.
+        self.process = subprocess.Popen(
+            ['Xvfb', '-displayfd', str(write_end), '-screen', '0', f'{width}x{height}x24',
+             '-noreset', '-nolisten', 'tcp'],
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        number = b''
+        deadline = time.monotonic() + DEFAULT_TIMEOUT
+        while not number.endswith(b'\n'):
+            remaining = deadline - time.monotonic()
+            if remaining <= 0 or not select.select([read_end], [], [], remaining)[0]:
+                self.close()
+                raise AssertionError('Xvfb did not start')
+            chunk = os.read(read_end, 16)
+            if not chunk:
+                self.close()
+                raise AssertionError('Xvfb ended at start')
+            number += chunk
+        os.close(read_end)
+        self.display = ':' + number.decode().strip()
+
+    def env(self):
+        env = dict(os.environ)
+        env['DISPLAY'] = self.display
+        for name in ('SDL_VIDEODRIVER', 'WAYLAND_DISPLAY'):
+            env.pop(name, None)
+        return env
+
+    def xdotool(self, *args):
+        result = subprocess.run(['xdotool', *map(str, args)], env=self.env(),
+                                capture_output=True, text=True, timeout=DEFAULT_TIMEOUT)
+        if result.returncode != 0:
+            raise AssertionError(f'xdotool {" ".join(map(str, args))}: {result.stderr.strip()}')
+        return result.stdout
+
+    def close(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            self.process.wait(timeout=DEFAULT_TIMEOUT)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *_):
+        self.close()
+
+
+class _ClientMessage(ctypes.Structure):
+    _fields_ = [('type', ctypes.c_int), ('serial', ctypes.c_ulong), ('send_event', ctypes.c_int),
+                ('display', ctypes.c_void_p), ('window', ctypes.c_ulong),
+                ('message_type', ctypes.c_ulong), ('format', ctypes.c_int),
+                ('data', ctypes.c_long * 5)]
+
+
+class _XEvent(ctypes.Union):
+    _fields_ = [('xclient', _ClientMessage), ('pad', ctypes.c_long * 24)]
+
+
+def send_delete_window(display, window):
+    """Asks a window to close as a window manager's close button does (WM_DELETE_WINDOW).
+    xdotool's windowclose destroys the window instead, which no program can answer."""
+    xlib = ctypes.CDLL('libX11.so.6')
+    xlib.XOpenDisplay.restype = ctypes.c_void_p
+    xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    xlib.XInternAtom.restype = ctypes.c_ulong
+    xlib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    xlib.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                                ctypes.POINTER(_XEvent)]
+    xlib.XFlush.argtypes = [ctypes.c_void_p]
+    xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    connection = xlib.XOpenDisplay(display.encode())
+    if not connection:
+        raise AssertionError(f'cannot open display {display}')
+    try:
+        event = _XEvent()
+        event.xclient.type = 33  # ClientMessage
+        event.xclient.window = window
+        event.xclient.message_type = xlib.XInternAtom(connection, b'WM_PROTOCOLS', 0)
+        event.xclient.format = 32
+        event.xclient.data[0] = xlib.XInternAtom(connection, b'WM_DELETE_WINDOW', 0)
+        event.xclient.data[1] = 0  # CurrentTime
+        xlib.XSendEvent(connection, window, 0, 0, ctypes.byref(event))
+        xlib.XFlush(connection)
+    finally:
+        xlib.XCloseDisplay(connection)
+
+
+class App:
+    """The program in its window, run in a temporary folder of its own."""
+
+    def __init__(self, xvfb, binary):
+        self.x = xvfb
+        self.folder = tempfile.mkdtemp(prefix='quardovin-e2e-')
+        self.process = subprocess.Popen([binary], cwd=self.folder, env=xvfb.env(),
+                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        self.window = int(wait_for(self._find_window, 'the window titled QUARDOVIN').split()[0])
+        self.x.xdotool('windowfocus', '--sync', self.window)
+
+    def _find_window(self):
+        if self.process.poll() is not None:
+            raise AssertionError(f'the program ended before its window showed '
+                                 f'(exit code {self.process.returncode}): '
+                                 f'{self.process.stderr.read().decode(errors="replace")}')
+        result = subprocess.run(['xdotool', 'search', '--name', '^QUARDOVIN$'],
+                                env=self.x.env(), capture_output=True, text=True)
+        return result.stdout.strip()
+
+    # Looking.
+    def size(self):
+        values = dict(line.split('=') for line in
+                      self.x.xdotool('getwindowgeometry', '--shell', self.window).split())
+        return int(values['WIDTH']), int(values['HEIGHT'])
+
+    def shot(self):
+        """A screenshot of the window's content."""
+        xwd = subprocess.run(['xwd', '-id', str(self.window), '-silent'], env=self.x.env(),
+                             capture_output=True, timeout=DEFAULT_TIMEOUT, check=True).stdout
+        ppm = subprocess.run(['/usr/bin/convert', 'xwd:-', 'ppm:-'], input=xwd,
+                             capture_output=True, timeout=DEFAULT_TIMEOUT, check=True).stdout
+        return _parse_ppm(ppm)
+
+    def wait_for(self, condition, what, timeout=DEFAULT_TIMEOUT):
+        """wait_for, failing at once when the program ends meanwhile."""
+        def check():
+            if self.process.poll() is not None:
+                raise AssertionError(f'the program ended (exit code {self.process.returncode}) '
+                                     f'while waiting for {what}')
+            return condition()
+        return wait_for(check, what, timeout)
+
+    def wait_for_frame(self, frame, what):
+        """Waits until the window shows a reference frame exactly; returns the screenshot."""
+        _, width, height, pixels = frame
+        last = [None]
+
+        def shows():
+            shot = self.shot()
+            last[0] = shot.mismatch(pixels, width, height)
+            return shot if last[0] is None else None
+        try:
+            return self.wait_for(shows, what)
+        except AssertionError as error:
+            raise AssertionError(f'{error}; {last[0]}') from None
+
+    def reach_editor(self, reference, name, pointer=(200, 400)):
+        """From the start to the editor: waits for the first frame, names a new car `name`
+        (lower-case letters and digits) if the first frame is the menu, moves the mouse to
+        `pointer`, and waits until the window shows the editor exactly. Returns that frame."""
+        first = reference.frame('first')
+        self.wait_for_frame(first, 'the first frame')
+        if first[0] == 'text':
+            self.key('Return')
+            self.type(name)
+            self.key('Return')
+        editor = reference.frame('editor', name, *pointer)
+        self.wait_for(lambda: self.shot().logical(0, 0) == 15, 'the editor screen')
+        self.move(*pointer)
+        self.wait_for_frame(editor, 'the editor with the pointer at ' + str(pointer))
+        return editor
+
+    # Acting.
+    def window_point(self, x, y, size=None):
+        """The window pixel at the middle of what shows screen point (x, y)."""
+        width, height = size or self.size()
+        bx, by, bw, bh = picture_box(width, height)
+        left, right = (bx + first_pixel_showing(v, bw, SCREEN_W) for v in (x, x + 1))
+        top, bottom = (by + first_pixel_showing(v, bh, SCREEN_H) for v in (y, y + 1))
+        return (left + right - 1) // 2, (top + bottom - 1) // 2
+
+    def move(self, x, y):
+        self.x.xdotool('mousemove', '--window', self.window, *self.window_point(x, y))
+
+    def click(self, x, y, button=1):
+        """A press and release of a button at screen point (x, y), as quick as XTEST makes it."""
+        self.x.xdotool('mousemove', '--window', self.window, *self.window_point(x, y),
+                       'click', button)
+
+    def key(self, *names):
+        self.x.xdotool('key', '--delay', 20, *names)
+
+    def type(self, text):
+        self.x.xdotool('type', '--delay', 20, text)
+
+    def resize(self, width, height):
+        self.x.xdotool('windowsize', '--sync', self.window, width, height)
+        wait_for(lambda: self.size() == (width, height), f'the window at {width} x {height}')
+
+    def close_window(self):
+        send_delete_window(self.x.display, self.window)
+
+    def wait_exit(self, timeout=DEFAULT_TIMEOUT):
+        """The exit code, once the program has ended."""
+        try:
+            return self.process.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            raise AssertionError(f'the program did not end within {timeout:.0f} s') from None
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.send_signal(signal.SIGKILL)
+            self.process.wait()
+        for stream in (self.process.stdout, self.process.stderr):
+            stream.close()
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *_):
+        self.stop()
+
+
+def _parse_ppm(data):
+    """A binary PPM (P6, maxval 255) as a Shot."""
+    fields, position = [], 0
+    while len(fields) < 4:
+        while data[position:position + 1].isspace():
+            position += 1
+        if data[position:position + 1] == b'#':
+            position = data.index(b'\n', position)
+            continue
+        end = position
+        while not data[end:end + 1].isspace():
+            end += 1
+        fields.append(data[position:end])
+        position = end
+    position += 1
+    magic, width, height, maxval = fields[0], int(fields[1]), int(fields[2]), int(fields[3])
+    assert magic == b'P6' and maxval == 255, 'unexpected screenshot format'
+    return Shot(width, height, data[position:position + width * height * 3])

@@ -1,0 +1,358 @@
+// The window's geometry and rendering: the letterboxed picture, the default scale, the mapping
+// of window pixels back to the screen, dirty rectangles, the pointer over the frame, the text
+// screen as the adapter draws it.
+#include "platform/window_view.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/font_data.h"
+#include "platform/mouse_driver.h"
+
+namespace {
+
+using pc::Box;
+using pc::Point;
+using pc::Rect;
+
+// Palette values that are the colour numbers themselves, so a pixel tells its colour.
+constexpr std::array<uint32_t, 16> kIdentity = {0, 1, 2,  3,  4,  5,  6,  7,
+                                                8, 9, 10, 11, 12, 13, 14, 15};
+constexpr uint32_t kUntouched = 0xDEADBEEF;
+
+// A window-sized buffer with a target over it.
+struct Window {
+  Window(int w, int h) : pixels(static_cast<size_t>(w) * h, kUntouched), width(w), height(h) {}
+  pc::PixelTarget Target() { return {pixels.data(), width, width, height}; }
+  uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+  std::vector<uint32_t> pixels;
+  int width, height;
+};
+
+std::vector<uint8_t> Image(int w, int h, uint8_t (*colour)(int x, int y)) {
+  std::vector<uint8_t> image(static_cast<size_t>(w) * h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) image[static_cast<size_t>(y) * w + x] = colour(x, y);
+  return image;
+}
+
+const Rect kWholeScreen{0, 0, pc::kScreenWidth - 1, pc::kScreenHeight - 1};
+
+pc::MouseDriverState FullRange() {
+  return pc::MouseDriverState{};
+}
+
+TEST(WindowView, PictureBoxIsTheLargestCentred4By3Box) {
+  struct Case {
+    int w, h;
+    Box box;
+  } cases[] = {
+      {640, 480, {0, 0, 640, 480}},
+      {1280, 960, {0, 0, 1280, 960}},
+      {1000, 600, {100, 0, 800, 600}},
+      {640, 600, {0, 60, 640, 480}},
+      {641, 480, {0, 0, 640, 480}},
+      {1021, 767, {0, 1, 1021, 765}},
+      {4, 3, {0, 0, 4, 3}},
+      {1, 1, {0, 0, 1, 1}},
+      {0, 480, {0, 0, 0, 0}},
+      {640, 0, {0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(pc::PictureBox(c.w, c.h), c.box) << c.w << "x" << c.h;
+}
+
+TEST(WindowView, DefaultScaleIsTheLargestWholeMultipleThatFits) {
+  struct Case {
+    int w, h, scale;
+  } cases[] = {
+      {1280, 1024, 2}, {1920, 1080, 2}, {2560, 1440, 3}, {3840, 2160, 4},
+      {1279, 1024, 1}, {640, 480, 1},   {600, 400, 1},   {0, 0, 1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(pc::DefaultScale(c.w, c.h), c.scale) << c.w << "x" << c.h;
+}
+
+TEST(WindowView, WindowPixelsMapToTheScreenClampedToTheDriverRange) {
+  pc::MouseDriverState editor;  // the range the program sets
+  editor.minX = 1, editor.maxX = 638, editor.minY = 1, editor.maxY = 478;
+  const Box at1x{0, 0, 640, 480}, at2x{0, 0, 1280, 960}, boxed{100, 0, 800, 600};
+  struct Case {
+    Box box;
+    int wx, wy;
+    const pc::MouseDriverState* range;
+    Point want;
+  } cases[] = {
+      {at1x, 0, 0, nullptr, {0, 0}},
+      {at1x, 639, 479, nullptr, {639, 479}},
+      {at2x, 61, 61, nullptr, {30, 30}},
+      {at2x, 1279, 959, nullptr, {639, 479}},
+      {boxed, 100, 0, nullptr, {0, 0}},
+      {boxed, 899, 599, nullptr, {639, 479}},
+      {boxed, 225, 125, nullptr, {100, 100}},
+      {boxed, 50, 300, nullptr, {0, 240}},     // in the left bar
+      {boxed, 950, 300, nullptr, {639, 240}},  // in the right bar
+      {at1x, -5, -5, nullptr, {0, 0}},         // past the window's edge (a drag outside)
+      {at1x, 0, 0, &editor, {1, 1}},
+      {at2x, 1279, 959, &editor, {638, 478}},
+      {at2x, 640, 480, &editor, {320, 240}},
+  };
+  const pc::MouseDriverState full = FullRange();
+  for (const Case& c : cases)
+    EXPECT_EQ(pc::WindowToScreen(c.box, c.wx, c.wy, c.range ? *c.range : full), c.want)
+        << c.wx << "," << c.wy;
+}
+
+// Every window pixel shows the screen pixel that a click on it reaches: the colours are the
+// digits (base 16) of each pixel's x or y, so three renders name every column and row.
+TEST(WindowView, EveryWindowPixelShowsThePixelItsClickReaches) {
+  uint8_t (*digits[])(int, int) = {
+      [](int x, int) { return static_cast<uint8_t>(x & 15); },
+      [](int x, int) { return static_cast<uint8_t>((x >> 4) & 15); },
+      [](int x, int) { return static_cast<uint8_t>((x >> 8) & 15); },
+      [](int, int y) { return static_cast<uint8_t>(y & 15); },
+      [](int, int y) { return static_cast<uint8_t>((y >> 4) & 15); },
+      [](int, int y) { return static_cast<uint8_t>((y >> 8) & 15); },
+  };
+  const pc::MouseDriverState full = FullRange();
+  for (auto [w, h] :
+       {std::pair{640, 480}, {1280, 960}, {1000, 600}, {700, 900}, {1021, 767}, {333, 250}}) {
+    const Box box = pc::PictureBox(w, h);
+    std::vector<Window> renders;
+    for (auto digit : digits) {
+      renders.emplace_back(w, h);
+      const auto image = Image(pc::kScreenWidth, pc::kScreenHeight, digit);
+      pc::RenderScaled(image.data(), pc::kScreenWidth, pc::kScreenHeight, kWholeScreen, box,
+                       kIdentity, nullptr, renders.back().Target());
+    }
+    int wrong = 0;
+    for (int y = box.y; y < box.y + box.h; ++y)
+      for (int x = box.x; x < box.x + box.w; ++x) {
+        const int shownX = static_cast<int>(renders[0].At(x, y) | renders[1].At(x, y) << 4 |
+                                            renders[2].At(x, y) << 8);
+        const int shownY = static_cast<int>(renders[3].At(x, y) | renders[4].At(x, y) << 4 |
+                                            renders[5].At(x, y) << 8);
+        if (pc::WindowToScreen(box, x, y, full) != Point{shownX, shownY}) ++wrong;
+      }
+    EXPECT_EQ(wrong, 0) << w << "x" << h;
+    // And nothing outside the picture was written.
+    EXPECT_EQ(renders[0].At(0, 0) == kUntouched, box.x > 0 || box.y > 0) << w << "x" << h;
+  }
+}
+
+TEST(WindowView, ScaledRectangleIsExactlyThePixelsShowingIt) {
+  const Rect rects[] = {{0, 0, 0, 0},         {639, 479, 639, 479}, {21, 21, 39, 39},
+                        {152, 352, 152, 352}, {-10, -10, 5, 5},     {600, 400, 700, 500},
+                        kWholeScreen};
+  for (auto [w, h] : {std::pair{640, 480}, {1280, 960}, {1000, 600}, {1021, 767}, {333, 250}}) {
+    const Box picture = pc::PictureBox(w, h);
+    for (const Rect& r : rects) {
+      const Box box = pc::ScaleRect(picture, pc::kScreenWidth, pc::kScreenHeight, r);
+      const Rect clipped{std::max(r.x0, 0), std::max(r.y0, 0), std::min(r.x1, 639),
+                         std::min(r.y1, 479)};
+      auto sourceX = [&](int x) { return pc::SourceAt(x - picture.x, picture.w, 640); };
+      auto sourceY = [&](int y) { return pc::SourceAt(y - picture.y, picture.h, 480); };
+      if (box.Empty()) {  // only when shrinking leaves no window pixel showing any of it
+        bool showsX = false, showsY = false;
+        for (int x = picture.x; x < picture.x + picture.w; ++x)
+          showsX |= sourceX(x) >= clipped.x0 && sourceX(x) <= clipped.x1;
+        for (int y = picture.y; y < picture.y + picture.h; ++y)
+          showsY |= sourceY(y) >= clipped.y0 && sourceY(y) <= clipped.y1;
+        EXPECT_FALSE(showsX && showsY) << w << "x" << h << " rect at " << r.x0 << "," << r.y0;
+        continue;
+      }
+      const int right = box.x + box.w - 1, bottom = box.y + box.h - 1;
+      EXPECT_GE(sourceX(box.x), clipped.x0);
+      EXPECT_LE(sourceX(right), clipped.x1);
+      EXPECT_GE(sourceY(box.y), clipped.y0);
+      EXPECT_LE(sourceY(bottom), clipped.y1);
+      // The pixels just outside show something else (or are outside the picture).
+      if (box.x > picture.x) {
+        EXPECT_LT(sourceX(box.x - 1), clipped.x0);
+      }
+      if (right + 1 < picture.x + picture.w) {
+        EXPECT_GT(sourceX(right + 1), clipped.x1);
+      }
+      if (box.y > picture.y) {
+        EXPECT_LT(sourceY(box.y - 1), clipped.y0);
+      }
+      if (bottom + 1 < picture.y + picture.h) {
+        EXPECT_GT(sourceY(bottom + 1), clipped.y1);
+      }
+    }
+  }
+}
+
+// Presenting only the changed rectangle gives the same window as presenting everything again.
+TEST(WindowView, RedrawingTheDirtyRectangleEqualsAFullRedraw) {
+  auto before =
+      Image(640, 480, [](int x, int y) { return static_cast<uint8_t>((x / 7 + y / 5) & 15); });
+  const Rect changes[] = {
+      {21, 21, 39, 39}, {152, 352, 152, 352}, {0, 459, 320, 479}, {639, 0, 639, 479}};
+  for (auto [w, h] : {std::pair{640, 480}, {1280, 960}, {1000, 600}, {1021, 767}}) {
+    const Box picture = pc::PictureBox(w, h);
+    for (const Rect& change : changes) {
+      auto after = before;
+      for (int y = change.y0; y <= change.y1; ++y)
+        for (int x = change.x0; x <= change.x1; ++x) after[static_cast<size_t>(y) * 640 + x] ^= 9;
+      Window partial(w, h), full(w, h);
+      pc::RenderScaled(before.data(), 640, 480, kWholeScreen, picture, kIdentity, nullptr,
+                       partial.Target());
+      const Box written = pc::RenderScaled(after.data(), 640, 480, change, picture, kIdentity,
+                                           nullptr, partial.Target());
+      pc::RenderScaled(after.data(), 640, 480, kWholeScreen, picture, kIdentity, nullptr,
+                       full.Target());
+      EXPECT_EQ(written, pc::ScaleRect(picture, 640, 480, change));
+      EXPECT_TRUE(partial.pixels == full.pixels) << w << "x" << h << " change at " << change.x0;
+    }
+  }
+}
+
+TEST(WindowView, ThePointerIsDrawnOverTheFrameNotIntoTheImage) {
+  const auto image =
+      Image(640, 480, [](int x, int) { return static_cast<uint8_t>(x % 3 ? 6 : 1); });
+  const auto copy = image;
+  pc::MouseDriverState mouse;
+  mouse.hideLevel = 0;
+  mouse.x = 637, mouse.y = 100;  // part of it hangs past the right edge
+  mouse.shape.hotX = 2, mouse.shape.hotY = 1;
+  for (int row = 0; row < 16; ++row) {
+    mouse.shape.screenMask[row] = static_cast<uint16_t>(0xF0F0 >> (row % 4));
+    mouse.shape.cursorMask[row] = static_cast<uint16_t>(0x0FF0 << (row % 3));
+  }
+  for (bool shown : {true, false}) {
+    mouse.hideLevel = shown ? 0 : -1;
+    Window window(1280, 960);
+    pc::RenderScaled(image.data(), 640, 480, kWholeScreen, pc::PictureBox(1280, 960), kIdentity,
+                     &mouse, window.Target());
+    int wrong = 0;
+    for (int y = 0; y < 480; ++y)
+      for (int x = 0; x < 640; ++x) {
+        const uint8_t want = pc::PointerPixel(mouse, x, y, image[static_cast<size_t>(y) * 640 + x]);
+        for (int dy = 0; dy < 2; ++dy)
+          for (int dx = 0; dx < 2; ++dx)
+            if (window.At(2 * x + dx, 2 * y + dy) != want) ++wrong;
+      }
+    EXPECT_EQ(wrong, 0) << (shown ? "shown" : "hidden");
+    // Row 0, column 4 of the masks (x 639, y 99): screen mask 0, cursor mask 1, so white.
+    EXPECT_EQ(window.At(2 * 639, 2 * 99), shown ? 15u : 1u);
+  }
+  EXPECT_EQ(image, copy);
+}
+
+TEST(WindowView, RenderingStaysInsideTheTarget) {
+  const auto image = Image(640, 480, [](int, int) { return uint8_t{5}; });
+  Window window(300, 200);  // smaller than the box it is told to fill
+  const Box written =
+      pc::RenderScaled(image.data(), 640, 480, kWholeScreen, Box{-20, -10, 400, 300}, kIdentity,
+                       nullptr, window.Target());
+  EXPECT_EQ(written, (Box{0, 0, 300, 200}));
+  EXPECT_TRUE(
+      std::all_of(window.pixels.begin(), window.pixels.end(), [](uint32_t p) { return p == 5; }));
+}
+
+TEST(WindowView, BarsAreBlackAndThePictureUntouched) {
+  for (auto [w, h] : {std::pair{1000, 600}, {640, 900}, {640, 480}}) {
+    Window window(w, h);
+    const Box picture = pc::PictureBox(w, h);
+    pc::FillBars(picture, 0, window.Target());
+    int wrong = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const bool inside = x >= picture.x && x < picture.x + picture.w && y >= picture.y &&
+                            y < picture.y + picture.h;
+        if (window.At(x, y) != (inside ? kUntouched : 0u)) ++wrong;
+      }
+    EXPECT_EQ(wrong, 0) << w << "x" << h;
+  }
+}
+
+class TextImage : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (auto& cell : text.cells) cell = pc::TextCell{' ', 0x70};
+    text.cursorHidden = true;
+  }
+  uint8_t At(int x, int y) const { return image[static_cast<size_t>(y) * pc::kTextImageWidth + x]; }
+  // The glyph of a cell as drawn: a bit for every pixel in `colour`.
+  std::array<uint8_t, 16> Drawn(int column, int row, uint8_t colour) const {
+    std::array<uint8_t, 16> lines{};
+    for (int line = 0; line < 16; ++line)
+      for (int bit = 0; bit < 8; ++bit)
+        if (At(column * 8 + bit, row * 16 + line) == colour) lines[line] |= 0x80 >> bit;
+    return lines;
+  }
+  static std::array<uint8_t, 16> Glyph(uint8_t ch) {
+    std::array<uint8_t, 16> lines;
+    std::copy(std::begin(pc::kFont8x16[ch]), std::end(pc::kFont8x16[ch]), lines.begin());
+    return lines;
+  }
+  pc::TextScreen text;
+  std::vector<uint8_t> image = std::vector<uint8_t>(pc::kTextImageWidth * pc::kTextImageHeight, 99);
+};
+
+TEST_F(TextImage, CellsShowTheirGlyphInTheirColours) {
+  text.At(27, 1) = {'Q', 0x70};   // black on light grey
+  text.At(79, 24) = {'@', 0x1E};  // yellow on blue, the last cell
+  text.At(0, 0) = {0xDB, 0x4F};   // a full block: only foreground
+  pc::RenderTextImage(text, true, image.data());
+  EXPECT_EQ(Drawn(27, 1, 0), Glyph('Q'));
+  EXPECT_EQ(Drawn(79, 24, 14), Glyph('@'));
+  EXPECT_EQ(Drawn(79, 24, 1), [] {
+    auto g = Glyph('@');
+    for (auto& line : g) line = static_cast<uint8_t>(~line);
+    return g;
+  }());
+  EXPECT_EQ(Drawn(0, 0, 15), Glyph(0xDB));
+  EXPECT_EQ(Drawn(1, 0, 7),
+            (std::array<uint8_t, 16>{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                     0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
+  EXPECT_EQ(std::count(image.begin(), image.end(), 99), 0);
+}
+
+TEST_F(TextImage, BlinkingCellsShowOnlyTheirBackgroundInTheOffPhase) {
+  text.At(14, 14) = {'E', 0x80 | 0x70};  // what text colour 16 on light grey gives
+  text.At(15, 14) = {'X', 0x70};
+  pc::RenderTextImage(text, true, image.data());
+  EXPECT_EQ(Drawn(14, 14, 0), Glyph('E'));
+  pc::RenderTextImage(text, false, image.data());
+  EXPECT_EQ(Drawn(14, 14, 0), (std::array<uint8_t, 16>{}));
+  EXPECT_EQ(Drawn(15, 14, 0), Glyph('X'));  // not blinking: the same in both phases
+  EXPECT_TRUE(pc::TextBlinks(text));
+}
+
+TEST_F(TextImage, TheCursorIsAnUnderlineThatBlinksUnlessHidden) {
+  text.At(9, 3) = {' ', 0x1E};
+  text.cursorColumn = 9, text.cursorRow = 3;
+  const std::array<uint8_t, 16> underline{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0};
+  struct Case {
+    bool hidden, phase;
+    std::array<uint8_t, 16> want;
+  } cases[] = {{false, true, underline}, {false, false, {}}, {true, true, {}}};
+  for (const Case& c : cases) {
+    text.cursorHidden = c.hidden;
+    pc::RenderTextImage(text, c.phase, image.data());
+    EXPECT_EQ(Drawn(9, 3, 14), c.want) << c.hidden << c.phase;
+    EXPECT_EQ(pc::TextBlinks(text), !c.hidden);
+  }
+}
+
+// Scaled to any picture height the 25 rows stay evenly spaced: each gets the same number of
+// window rows give or take one, and no scan line is lost.
+TEST_F(TextImage, RowsAreEvenlySpacedAtEveryHeight) {
+  for (int height : {400, 480, 600, 765, 960, 1440}) {
+    std::vector<int> perCell(pc::kTextRows), perLine(pc::kTextImageHeight);
+    for (int y = 0; y < height; ++y) {
+      const int line = pc::SourceAt(y, height, pc::kTextImageHeight);
+      ++perLine[static_cast<size_t>(line)];
+      ++perCell[static_cast<size_t>(line / 16)];
+    }
+    const auto [cellMin, cellMax] = std::minmax_element(perCell.begin(), perCell.end());
+    const auto [lineMin, lineMax] = std::minmax_element(perLine.begin(), perLine.end());
+    EXPECT_LE(*cellMax - *cellMin, 1) << height;
+    EXPECT_LE(*lineMax - *lineMin, 1) << height;
+    EXPECT_GE(*lineMin, 1) << height;
+  }
+}
+
+}  // namespace
