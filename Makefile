@@ -27,7 +27,7 @@ bench: build
 # DESTDIR stages it elsewhere. Build first as yourself: `make build`, then `sudo make install`.
 PREFIX ?= /usr/local
 install:
-	@test -x build/release/carpng || { echo "No release build: run make build first" >&2; exit 1; }
+	@test -x build/release/quardovin || { echo "No release build: run make build first" >&2; exit 1; }
 	DESTDIR="$(DESTDIR)" cmake --install build/release --prefix "$(PREFIX)"
 
 clean:

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -406,7 +407,8 @@ TEST_F(CarpngTest, ImportNamesTheFirstOffendingCellInCarFileOrder) {
 TEST_F(CarpngTest, ExportCentresOnATransparentSquare) {
   const Bytes car = DefaultCar();
   WriteCar("CAR.MAT", car);
-  const ToolRun run = InProcess({"export", "CAR.MAT", "icon.png", "--scale", "4", "--square", "128"});
+  const ToolRun run =
+      InProcess({"export", "CAR.MAT", "icon.png", "--scale", "4", "--square", "128"});
   ASSERT_EQ(run.code, 0) << run.err;
   const Picture picture = ReadPicture(folder / "icon.png");
   ASSERT_EQ(picture.width, 128u);
@@ -516,6 +518,21 @@ TEST_F(CarpngTest, ImportReplacesASymbolicLinkAndNeverWritesThroughIt) {
   EXPECT_FALSE(fs::is_symlink(folder / "LINK.MAT"));
   EXPECT_EQ(ReadBytes("LINK.MAT"), car);
   EXPECT_EQ(ReadBytes("OTHER.MAT"), other);
+}
+
+TEST_F(CarpngTest, AFileThatAppearsWhileTheCarIsWrittenIsNotReplaced) {
+  const Bytes car = RandomCar(18), theirs = RandomCar(19);
+  WriteAs(folder / "car.png", DrawCar(car, 1), Form::kRgb);
+  // The host calls of a whole import; the last two are the flush and close of the new file.
+  ASSERT_EQ(InProcess({"import", "car.png", "FIRST.MAT"}).code, 0);
+  const int calls = pc::faults::CallCount();
+  pc::faults::Reset();
+  pc::faults::BeforeCall(calls - 1, [&] { WriteCar("NEW.MAT", theirs); });
+  const ToolRun run = InProcess({"import", "car.png", "NEW.MAT"});
+  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(run.err, "carpng: NEW.MAT: already exists (use --force to replace it)\n");
+  EXPECT_EQ(ReadBytes("NEW.MAT"), theirs);
+  EXPECT_EQ(Snapshot(folder.path()).size(), 3u) << "a temporary file left behind";
 }
 
 TEST_F(CarpngTest, AFailedWriteLeavesTheTargetAsItWas) {
@@ -652,7 +669,8 @@ TEST_F(SheetTest, RowsOfFourAndScaledNames) {
       cars.push_back(RandomCar(30 + i));
       WriteCar("cars/CAR" + std::to_string(i + 1) + ".MAT", cars.back());
     }
-    const ToolRun run = InProcess({"sheet", "cars", "sheet.png", "--scale", std::to_string(c.scale)});
+    const ToolRun run =
+        InProcess({"sheet", "cars", "sheet.png", "--scale", std::to_string(c.scale)});
     ASSERT_EQ(run.code, 0) << run.err;
     const Picture sheet = ReadPicture(folder / "sheet.png");
     ASSERT_EQ(sheet.width, c.width);
@@ -728,6 +746,10 @@ TEST_F(CarpngTest, ErrorsAreOneLineWithTheirExitCodeAndWriteNothing) {
   test::WriteFileBytes(folder / "damaged.png", damaged);
   test::WriteFileBytes(folder / "huge.png", PngClaiming(31 * 257, 15 * 257));
   fs::create_directory("empty");
+  ASSERT_EQ(mkfifo((folder / "pipe.mat").c_str(), 0644), 0);
+  // Enough cars that a sheet of cells of 64 would pass 2^28 pixels: 29 rows of 4.
+  fs::create_directory("many");
+  for (int i = 0; i < 29 * 4; ++i) WriteCar("many/C" + std::to_string(i) + ".MAT", car);
 
   const struct {
     std::vector<std::string> args;
@@ -803,6 +825,11 @@ TEST_F(CarpngTest, ErrorsAreOneLineWithTheirExitCodeAndWriteNothing) {
       {{"sheet", "nowhere", "out.png"}, 1, "carpng: nowhere: No such file or directory"},
       {{"sheet", "CAR.MAT", "out.png"}, 1, "carpng: CAR.MAT: Not a directory"},
       {{"sheet", "empty", "out.png"}, 1, "carpng: empty: no car files"},
+      {{"export", "pipe.mat", "out.png"}, 1, "carpng: pipe.mat: not a plain file"},
+      {{"sheet", "many/", "out.png", "--scale", "64"},
+       2,
+       "carpng: a sheet of 116 cars at --scale 64 is too large; use a smaller scale (see carpng "
+       "--help)"},
   };
   const auto before = Snapshot(folder.path());
   for (const auto& c : cases) {

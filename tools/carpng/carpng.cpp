@@ -204,7 +204,7 @@ int Sheet(const Options& options, std::ostream& err) {
     return Fail(err, kExitFileError, folder + ": " + reason);
   std::vector<SheetCar> cars;
   for (const FolderCar& file : found) {
-    const std::string path = folder + "/" + file.fileName;
+    const std::string path = folder + (folder.ends_with('/') ? "" : "/") + file.fileName;
     SheetCar car{file.name, {}};
     if (!CarFromBytes(file.bytes, car.car)) {
       Warn(err, path + ": " + Bytes(file.bytes.size()) + ", shorter than a car file; left out");
