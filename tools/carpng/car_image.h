@@ -45,7 +45,7 @@ constexpr int kImageRows = car_format::kCells;             // 15
 constexpr int kLeftFirstColumn = 1;
 constexpr int kRightFirstColumn = car_format::kCells + 2;
 
-// The pixels of one cell of a car image at a cell scale.
+// The cell sizes, in pixels, that --scale accepts.
 constexpr int kMinScale = 1;
 constexpr int kMaxScale = 64;
 
@@ -95,6 +95,7 @@ struct SheetLayout {
   uint32_t TileY(size_t i) const;
   uint32_t NameY(size_t i) const;
 };
+// The tiles in a row of a contact sheet.
 constexpr uint32_t kSheetColumns = 4;
 
 // The layout of a sheet of `cars` cars (at least one).

@@ -23,6 +23,7 @@ namespace carpng {
 
 namespace {
 
+// The cell size without --scale.
 constexpr int kDefaultScale = 8;
 // The largest cell size import takes: a car image of 7936 x 3840 pixels.
 constexpr uint32_t kMaxImportScale = 256;
@@ -33,8 +34,10 @@ constexpr uint32_t kMaxSquare = 4096;
 // The most pixels a contact sheet may have (one byte each while it is drawn).
 constexpr uint64_t kMaxSheetPixels = uint64_t{1} << 28;
 
+// The first bytes of every PNG file.
 constexpr uint8_t kPngSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
+// What --help prints.
 constexpr std::string_view kHelp =
     "Usage: carpng COMMAND ARGUMENTS...\n"
     "Quardovin car files to and from PNG pictures.\n"
@@ -232,6 +235,7 @@ int DefaultCar(const Options& options, std::ostream& err) {
   return WriteCar(err, options.files[0], car, options.force);
 }
 
+// The commands, by the name the command line gives.
 constexpr Command kCommands[] = {
     {"export", "CAR.MAT OUT.png", 2, true, false, true, Export},
     {"import", "IN.png OUT.MAT", 2, false, true, false, Import},

@@ -8,7 +8,7 @@
 
 namespace carpng {
 
-constexpr int kExitSuccess = 0;
+constexpr int kExitSuccess = 0;    // done
 constexpr int kExitFileError = 1;  // a file missing, unreadable, malformed, existing or unwritable
 constexpr int kExitUsage = 2;      // an unknown command or option, a missing argument, a bad value
 

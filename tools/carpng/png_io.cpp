@@ -158,6 +158,7 @@ class PngWriteGuard {
   png_infop& info_;
 };
 
+// The length of the signature every PNG file starts with.
 constexpr size_t kSignatureSize = 8;
 
 }  // namespace
