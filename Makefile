@@ -1,5 +1,5 @@
 # Two commands for a newcomer: `make run` and `make test`. Both install what they need first.
-.PHONY: all deps build run test bench clean
+.PHONY: all deps build run test bench install clean
 
 all: build
 
@@ -22,6 +22,13 @@ test: deps
 
 bench: build
 	bench/run.sh
+
+# Installs the release build (quardovin, carpng, the desktop entry and the icons) under PREFIX;
+# DESTDIR stages it elsewhere. Build first as yourself: `make build`, then `sudo make install`.
+PREFIX ?= /usr/local
+install:
+	@test -x build/release/quardovin || { echo "No release build: run make build first" >&2; exit 1; }
+	DESTDIR="$(DESTDIR)" cmake --install build/release --prefix "$(PREFIX)"
 
 clean:
 	rm -rf build

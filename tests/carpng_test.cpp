@@ -1,0 +1,867 @@
+// carpng, the companion tool: export and import against pictures drawn and read here with
+// libpng's own simple API, contact sheets by their pixels, and the command line run as a process.
+#include "tools/carpng/carpng.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <png.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "carfile/car_picture.h"
+#include "carfile/default_pictures.h"
+#include "platform/dos_faults.h"
+#include "platform/font_data.h"
+#include "tests/test_support.h"
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+
+namespace {
+
+// The 16 colours as the display shows them, 0xRRGGBB by colour number.
+constexpr uint32_t kVga[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
+                               0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
+                               0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+
+Bytes RandomCar(unsigned seed) {
+  std::mt19937 random(seed);
+  Bytes car(450);
+  for (auto& b : car) b = static_cast<uint8_t>(random() % 16);
+  return car;
+}
+
+// The editor's default car, as it saves it: the left picture, then the right one.
+Bytes DefaultCar() {
+  Bytes car;
+  SetDefaultLeftPicture();
+  car.insert(car.end(), pictureBuffer.begin(), pictureBuffer.end());
+  SetDefaultRightPicture();
+  car.insert(car.end(), pictureBuffer.begin(), pictureBuffer.end());
+  return car;
+}
+
+// The colour number a car image shows at pixel (x, y) for a cell size: the left picture in
+// image columns 0..14, the gap in 15, the right picture in 16..30; -1 in the gap.
+int ColourAt(const Bytes& car, int scale, uint32_t x, uint32_t y) {
+  const int column = static_cast<int>(x) / scale;
+  const int row = static_cast<int>(y) / scale;
+  if (column == 15) return -1;
+  return column < 15 ? car[column * 15 + row] : car[225 + (column - 16) * 15 + row];
+}
+
+// A decoded picture, 0xRRGGBBAA a pixel.
+struct Picture {
+  uint32_t width = 0;
+  uint32_t height = 0;
+  std::vector<uint32_t> pixels;
+  uint32_t At(uint32_t x, uint32_t y) const { return pixels[size_t{y} * width + x]; }
+};
+
+uint32_t Opaque(uint32_t rgb) {
+  return rgb << 8 | 0xFF;
+}
+
+// Reads a PNG with libpng's simple API, independent of the tool's reader.
+Picture ReadPicture(const fs::path& path) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  Picture picture;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) {
+    ADD_FAILURE() << path << ": " << image.message;
+    return picture;
+  }
+  image.format = PNG_FORMAT_RGBA;
+  Bytes rgba(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) {
+    ADD_FAILURE() << path << ": " << image.message;
+    return picture;
+  }
+  picture.width = image.width;
+  picture.height = image.height;
+  for (size_t i = 0; i < rgba.size(); i += 4)
+    picture.pixels.push_back(uint32_t{rgba[i]} << 24 | uint32_t{rgba[i + 1]} << 16 |
+                             uint32_t{rgba[i + 2]} << 8 | rgba[i + 3]);
+  return picture;
+}
+
+// Writes a PNG with libpng's simple API: `format` PNG_FORMAT_RGB, _RGBA, _GRAY or _LINEAR_Y.
+void WritePicture(const fs::path& path, uint32_t width, uint32_t height, uint32_t format,
+                  const void* pixels) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = width;
+  image.height = height;
+  image.format = format;
+  ASSERT_TRUE(png_image_write_to_file(&image, path.c_str(), 0, pixels, 0, nullptr))
+      << image.message;
+}
+
+// A car drawn as 0xRRGGBBAA pixels in the export layout, the gap in `gap`.
+Picture DrawCar(const Bytes& car, int scale, uint32_t gap = 0x000000FF) {
+  Picture picture{static_cast<uint32_t>(31 * scale), static_cast<uint32_t>(15 * scale), {}};
+  for (uint32_t y = 0; y < picture.height; ++y)
+    for (uint32_t x = 0; x < picture.width; ++x) {
+      const int colour = ColourAt(car, scale, x, y);
+      picture.pixels.push_back(colour < 0 ? gap : Opaque(kVga[colour]));
+    }
+  return picture;
+}
+
+// Writes a picture as RGBA, RGB or 8-bit grey (from its red channel), or as 16-bit grey.
+enum class Form { kRgba, kRgb, kGrey, kGrey16 };
+void WriteAs(const fs::path& path, const Picture& picture, Form form) {
+  Bytes bytes;
+  std::vector<uint16_t> words;
+  for (uint32_t p : picture.pixels) {
+    const auto r = static_cast<uint8_t>(p >> 24), g = static_cast<uint8_t>(p >> 16),
+               b = static_cast<uint8_t>(p >> 8), a = static_cast<uint8_t>(p);
+    switch (form) {
+      case Form::kRgba:
+        bytes.insert(bytes.end(), {r, g, b, a});
+        break;
+      case Form::kRgb:
+        bytes.insert(bytes.end(), {r, g, b});
+        break;
+      case Form::kGrey:
+        bytes.push_back(r);
+        break;
+      case Form::kGrey16:
+        words.push_back(static_cast<uint16_t>(r * 257));
+        break;
+    }
+  }
+  const uint32_t formats[] = {PNG_FORMAT_RGBA, PNG_FORMAT_RGB, PNG_FORMAT_GRAY,
+                              PNG_FORMAT_LINEAR_Y};
+  WritePicture(path, picture.width, picture.height, formats[static_cast<int>(form)],
+               form == Form::kGrey16 ? static_cast<const void*>(words.data()) : bytes.data());
+}
+
+// The chunks of a PNG file by type (the last of each type).
+std::map<std::string, Bytes> Chunks(const Bytes& file) {
+  std::map<std::string, Bytes> chunks;
+  for (size_t at = 8; at + 12 <= file.size();) {
+    const size_t length = size_t{file[at]} << 24 | size_t{file[at + 1]} << 16 |
+                          size_t{file[at + 2]} << 8 | file[at + 3];
+    const std::string type(file.begin() + static_cast<long>(at) + 4,
+                           file.begin() + static_cast<long>(at) + 8);
+    if (at + 12 + length > file.size()) break;
+    chunks[type] = Bytes(file.begin() + static_cast<long>(at) + 8,
+                         file.begin() + static_cast<long>(at + 8 + length));
+    at += 12 + length;
+  }
+  return chunks;
+}
+
+uint32_t Crc32(const uint8_t* data, size_t size, uint32_t crc = 0xFFFFFFFF) {
+  for (size_t i = 0; i < size; ++i) {
+    crc ^= data[i];
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+  }
+  return crc;
+}
+
+void AppendChunk(Bytes& file, const std::string& type, const Bytes& data) {
+  const auto length = static_cast<uint32_t>(data.size());
+  file.insert(file.end(), {static_cast<uint8_t>(length >> 24), static_cast<uint8_t>(length >> 16),
+                           static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length)});
+  Bytes typed(type.begin(), type.end());
+  typed.insert(typed.end(), data.begin(), data.end());
+  file.insert(file.end(), typed.begin(), typed.end());
+  const uint32_t crc = ~Crc32(typed.data(), typed.size());
+  file.insert(file.end(), {static_cast<uint8_t>(crc >> 24), static_cast<uint8_t>(crc >> 16),
+                           static_cast<uint8_t>(crc >> 8), static_cast<uint8_t>(crc)});
+}
+
+// A PNG that claims a size in its header and holds no real image data.
+Bytes PngClaiming(uint32_t width, uint32_t height) {
+  Bytes file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  Bytes header;
+  for (uint32_t v : {width, height})
+    header.insert(header.end(), {static_cast<uint8_t>(v >> 24), static_cast<uint8_t>(v >> 16),
+                                 static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)});
+  header.insert(header.end(), {8, 0, 0, 0, 0});  // 8-bit grey
+  AppendChunk(file, "IHDR", header);
+  AppendChunk(file, "IDAT", {0x78, 0x9C, 0x03, 0x00});
+  AppendChunk(file, "IEND", {});
+  return file;
+}
+
+// What a run of carpng gave.
+struct ToolRun {
+  int code = -1;
+  std::string out;
+  std::string err;
+};
+
+// Every file under a folder with its bytes, to tell that nothing was written.
+std::map<std::string, Bytes> Snapshot(const fs::path& folder) {
+  std::map<std::string, Bytes> files;
+  for (const auto& entry : fs::recursive_directory_iterator(folder))
+    files[fs::relative(entry.path(), folder).string()] =
+        entry.is_regular_file() && !entry.is_symlink() ? test::ReadFileBytes(entry.path())
+                                                       : Bytes{};
+  return files;
+}
+
+size_t Lines(const std::string& text) {
+  return static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+class CarpngTest : public ::testing::Test {
+ protected:
+  void SetUp() override { pc::faults::Reset(); }
+  void TearDown() override { pc::faults::Reset(); }
+
+  // carpng run in this process, in the test's folder.
+  static ToolRun InProcess(const std::vector<std::string>& args) {
+    std::ostringstream out, err;
+    const int code = carpng::RunCarpng(args, out, err);
+    return {code, out.str(), err.str()};
+  }
+
+  // The built carpng run as a process in the test's folder.
+  ToolRun AsProcess(const std::vector<std::string>& args) {
+    const std::string outPath = (logs / "stdout").string(), errPath = (logs / "stderr").string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_addchdir_np(&actions, folder.path().c_str());
+    std::vector<std::string> words = {CARPNG_BINARY};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    pid_t pid;
+    ToolRun run;
+    const int spawned = posix_spawn(&pid, CARPNG_BINARY, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+      ADD_FAILURE() << "cannot start " << CARPNG_BINARY << ": " << std::strerror(spawned);
+      return run;
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const Bytes out = test::ReadFileBytes(outPath), err = test::ReadFileBytes(errPath);
+    run.out.assign(out.begin(), out.end());
+    run.err.assign(err.begin(), err.end());
+    return run;
+  }
+
+  void WriteCar(const std::string& name, const Bytes& car) {
+    test::WriteFileBytes(folder / name, car);
+  }
+  Bytes ReadBytes(const std::string& name) { return test::ReadFileBytes(folder / name); }
+
+  test::TempFolder folder;
+  test::InFolder inFolder{folder.path()};
+  test::TempFolder logs;
+};
+
+// --- export and import ----------------------------------------------------------------------
+
+TEST_F(CarpngTest, ExportDrawsBothPicturesSideBySideWithTheSixteenColours) {
+  const struct {
+    std::vector<std::string> scaleArgs;
+    int scale;
+  } cases[] = {{{}, 8}, {{"--scale", "1"}, 1}, {{"--scale=3"}, 3}, {{"--scale", "64"}, 64}};
+  const Bytes car = RandomCar(7);
+  WriteCar("CAR.MAT", car);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.scale);
+    std::vector<std::string> args = {"export", "CAR.MAT", "car.png"};
+    args.insert(args.end(), c.scaleArgs.begin(), c.scaleArgs.end());
+    const ToolRun run = InProcess(args);
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const Picture picture = ReadPicture(folder / "car.png");
+    ASSERT_EQ(picture.width, 31u * c.scale);
+    ASSERT_EQ(picture.height, 15u * c.scale);
+    const Picture expected = DrawCar(car, c.scale);
+    EXPECT_TRUE(picture.pixels == expected.pixels);
+    // An indexed 4-bit file whose palette is the 16 colours in order.
+    const auto chunks = Chunks(ReadBytes("car.png"));
+    ASSERT_EQ(chunks.at("IHDR").size(), 13u);
+    EXPECT_EQ(chunks.at("IHDR")[8], 4) << "bit depth";
+    EXPECT_EQ(chunks.at("IHDR")[9], 3) << "colour type: palette";
+    Bytes palette;
+    for (uint32_t rgb : kVga)
+      palette.insert(palette.end(), {static_cast<uint8_t>(rgb >> 16),
+                                     static_cast<uint8_t>(rgb >> 8), static_cast<uint8_t>(rgb)});
+    EXPECT_EQ(chunks.at("PLTE"), palette);
+    EXPECT_EQ(chunks.count("tRNS"), 0u);
+  }
+}
+
+TEST_F(CarpngTest, ExportThenImportGivesTheSameBytes) {
+  const struct {
+    const char* what;
+    Bytes car;
+    std::vector<int> scales;
+  } cases[] = {
+      {"default car", DefaultCar(), {1, 8, 64}},
+      {"random car 1", RandomCar(1), {1, 2, 5}},
+      {"random car 2", RandomCar(2), {8, 13}},
+      {"random car 3", RandomCar(3), {3, 64}},
+  };
+  for (const auto& c : cases)
+    for (int scale : c.scales) {
+      SCOPED_TRACE(std::string(c.what) + " at scale " + std::to_string(scale));
+      fs::remove("BACK.MAT");
+      WriteCar("CAR.MAT", c.car);
+      ASSERT_EQ(InProcess({"export", "CAR.MAT", "car.png", "--scale", std::to_string(scale)}).code,
+                0);
+      const ToolRun run = InProcess({"import", "car.png", "BACK.MAT"});
+      ASSERT_EQ(run.code, 0) << run.err;
+      EXPECT_EQ(ReadBytes("BACK.MAT"), c.car);
+    }
+}
+
+TEST_F(CarpngTest, ImportReadsDrawingsInOtherFormsAtAnyScale) {
+  // Grey can only hold the four grey colours: black, dark grey, light grey and white.
+  Bytes greyCar = RandomCar(4);
+  for (auto& b : greyCar) b = std::array<uint8_t, 4>{0, 7, 8, 15}[b % 4];
+  const struct {
+    const char* what;
+    Form form;
+    int scale;
+    Bytes car;
+    uint32_t gap;
+  } cases[] = {
+      {"RGB at scale 5", Form::kRgb, 5, RandomCar(5), 0x000000FF},
+      {"RGBA at scale 3", Form::kRgba, 3, RandomCar(6), 0x000000FF},
+      {"grey at scale 2", Form::kGrey, 2, greyCar, 0x000000FF},
+      {"16-bit grey at scale 4", Form::kGrey16, 4, greyCar, 0x000000FF},
+      {"a gap of any colour", Form::kRgba, 2, RandomCar(8), 0x12345680},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove("CAR.MAT");
+    WriteAs(folder / "drawn.png", DrawCar(c.car, c.scale, c.gap), c.form);
+    const ToolRun run = InProcess({"import", "drawn.png", "CAR.MAT"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(ReadBytes("CAR.MAT"), c.car);
+  }
+}
+
+TEST_F(CarpngTest, ImportNamesTheFirstOffendingCellInCarFileOrder) {
+  const Bytes car = RandomCar(9);
+  struct Spot {
+    uint32_t x, y, colour;  // a pixel of the scale-4 drawing and its new 0xRRGGBBAA
+  };
+  const struct {
+    const char* what;
+    std::vector<Spot> spots;
+    const char* message;
+  } cases[] = {
+      {"off the palette",
+       {{4 * 19 + 1, 4 * 8 + 2, 0x123456FF}},
+       "right picture, column 4, row 9 (pixel 77, 34): colour #123456 is not one of the 16 "
+       "colours"},
+      {"one step from a colour",
+       {{0, 0, 0xAAAAABFF}},
+       "left picture, column 1, row 1 (pixel 0, 0): colour #AAAAAB is not one of the 16 colours"},
+      {"translucent",
+       {{4 * 14 + 3, 4 * 14 + 3, Opaque(kVga[3]) - 127}},
+       "left picture, column 15, row 15 (pixel 59, 59): alpha 128, not opaque"},
+      {"two colours in a cell",
+       {{4 * 2 + 1, 4 * 6 + 0, Opaque(car[2 * 15 + 6] == 4 ? kVga[5] : kVga[4])}},
+       "left picture, column 3, row 7 (pixel 9, 24): colour #"},
+      // The right picture's top row comes first on the image, the left picture first in the file.
+      {"the left picture before the right",
+       {{4 * 16, 0, 0x010101FF}, {4 * 14, 4 * 14, 0x020202FF}},
+       "left picture, column 15, row 15 (pixel 56, 56): colour #020202"},
+      {"columns before rows",
+       {{4 * 1, 0, 0x010101FF}, {0, 4 * 14, 0x020202FF}},
+       "left picture, column 1, row 15 (pixel 0, 56): colour #020202"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Picture picture = DrawCar(car, 4);
+    for (const Spot& spot : c.spots) picture.pixels[spot.y * picture.width + spot.x] = spot.colour;
+    WriteAs(folder / "bad.png", picture, Form::kRgba);
+    const ToolRun run = InProcess({"import", "bad.png", "CAR.MAT"});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(run.err.rfind(std::string("carpng: bad.png: ") + c.message, 0), 0u) << run.err;
+    EXPECT_EQ(Lines(run.err), 1u) << run.err;
+    EXPECT_FALSE(fs::exists(folder / "CAR.MAT"));
+  }
+}
+
+TEST_F(CarpngTest, ExportCentresOnATransparentSquare) {
+  const Bytes car = DefaultCar();
+  WriteCar("CAR.MAT", car);
+  const ToolRun run =
+      InProcess({"export", "CAR.MAT", "icon.png", "--scale", "4", "--square", "128"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  const Picture picture = ReadPicture(folder / "icon.png");
+  ASSERT_EQ(picture.width, 128u);
+  ASSERT_EQ(picture.height, 128u);
+  // 124 x 60 centred: 2 columns left and right, 34 rows above and below.
+  for (uint32_t y = 0; y < 128; ++y)
+    for (uint32_t x = 0; x < 128; ++x) {
+      const bool inside = x >= 2 && x < 126 && y >= 34 && y < 94;
+      const uint32_t expected =
+          inside ? Opaque(kVga[std::max(0, ColourAt(car, 4, x - 2, y - 34))]) : 0u;
+      ASSERT_EQ(picture.At(x, y) & (inside ? 0xFFFFFFFFu : 0xFFu), expected) << x << ", " << y;
+    }
+}
+
+// The icons the build installs: the default car at cell sizes 4 and 16 on squares.
+TEST_F(CarpngTest, TheBuiltIconsAreTheDefaultCar) {
+  const Bytes car = DefaultCar();
+  for (const auto& [side, scale] : {std::pair{128u, 4}, std::pair{512u, 16}}) {
+    SCOPED_TRACE(side);
+    const Picture icon =
+        ReadPicture(fs::path(CARPNG_ICON_DIR) / ("quardovin-" + std::to_string(side) + ".png"));
+    ASSERT_EQ(icon.width, side);
+    ASSERT_EQ(icon.height, side);
+    const uint32_t x0 = (side - 31 * scale) / 2, y0 = (side - 15 * scale) / 2;
+    EXPECT_EQ(icon.At(0, 0) & 0xFF, 0u);
+    EXPECT_EQ(icon.At(x0 - 1, side / 2) & 0xFF, 0u);
+    for (uint32_t y = 0; y < 15u * scale; ++y)
+      for (uint32_t x = 0; x < 31u * scale; ++x)
+        ASSERT_EQ(icon.At(x0 + x, y0 + y), Opaque(kVga[std::max(0, ColourAt(car, scale, x, y))]))
+            << x << ", " << y;
+  }
+}
+
+TEST_F(CarpngTest, ExportOfUnusualCarFiles) {
+  Bytes high = RandomCar(10);
+  high[0] = 0x13;  // shows as 3
+  high[449] = 0xFF;
+  Bytes expected = high;
+  expected[0] = 3;
+  expected[449] = 15;
+  Bytes longer = RandomCar(11);
+  const Bytes first450 = longer;
+  longer.resize(500, 0xEE);
+  const struct {
+    const char* what;
+    Bytes file;
+    Bytes shows;  // empty: refused
+    const char* message;
+  } cases[] = {
+      {"colours above 15", high, expected,
+       "carpng: warning: CAR.MAT: bytes above 15 drawn as their colour modulo 16, as the editor "
+       "shows them\n"},
+      {"a longer file", longer, first450, ""},
+      {"449 bytes",
+       Bytes(449, 1),
+       {},
+       "carpng: CAR.MAT: 449 bytes, shorter than a car file (450 bytes)\n"},
+      {"empty", {}, {}, "carpng: CAR.MAT: 0 bytes, shorter than a car file (450 bytes)\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove("car.png");
+    WriteCar("CAR.MAT", c.file);
+    const ToolRun run = InProcess({"export", "CAR.MAT", "car.png", "--scale", "2"});
+    EXPECT_EQ(run.err, c.message);
+    if (c.shows.empty()) {
+      EXPECT_EQ(run.code, 1);
+      EXPECT_FALSE(fs::exists(folder / "car.png"));
+    } else {
+      ASSERT_EQ(run.code, 0);
+      EXPECT_TRUE(ReadPicture(folder / "car.png").pixels == DrawCar(c.shows, 2).pixels);
+    }
+  }
+}
+
+// --- writing the car file -------------------------------------------------------------------
+
+TEST_F(CarpngTest, ImportReplacesAnExistingFileOnlyWithForce) {
+  const Bytes car = RandomCar(12), old = RandomCar(13);
+  WriteAs(folder / "car.png", DrawCar(car, 2), Form::kRgb);
+  WriteCar("OLD.MAT", old);
+  ToolRun run = InProcess({"import", "car.png", "OLD.MAT"});
+  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(run.err, "carpng: OLD.MAT: already exists (use --force to replace it)\n");
+  EXPECT_EQ(ReadBytes("OLD.MAT"), old);
+  run = InProcess({"import", "car.png", "OLD.MAT", "--force"});
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(ReadBytes("OLD.MAT"), car);
+}
+
+TEST_F(CarpngTest, ImportReplacesASymbolicLinkAndNeverWritesThroughIt) {
+  const Bytes car = RandomCar(14), other = RandomCar(15);
+  WriteAs(folder / "car.png", DrawCar(car, 1), Form::kRgb);
+  WriteCar("OTHER.MAT", other);
+  fs::create_symlink("OTHER.MAT", folder / "LINK.MAT");
+  fs::create_symlink("NOWHERE.MAT", folder / "DANGLING.MAT");
+  for (const char* link : {"LINK.MAT", "DANGLING.MAT"}) {
+    SCOPED_TRACE(link);
+    const ToolRun run = InProcess({"import", "car.png", link});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_NE(run.err.find("already exists"), std::string::npos) << run.err;
+    EXPECT_TRUE(fs::is_symlink(folder / link));
+  }
+  EXPECT_FALSE(fs::exists(folder / "NOWHERE.MAT"));
+  const ToolRun run = InProcess({"import", "car.png", "LINK.MAT", "--force"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_FALSE(fs::is_symlink(folder / "LINK.MAT"));
+  EXPECT_EQ(ReadBytes("LINK.MAT"), car);
+  EXPECT_EQ(ReadBytes("OTHER.MAT"), other);
+}
+
+TEST_F(CarpngTest, AFileThatAppearsWhileTheCarIsWrittenIsNotReplaced) {
+  const Bytes car = RandomCar(18), theirs = RandomCar(19);
+  WriteAs(folder / "car.png", DrawCar(car, 1), Form::kRgb);
+  // The host calls of a whole import; the last two are the flush and close of the new file.
+  ASSERT_EQ(InProcess({"import", "car.png", "FIRST.MAT"}).code, 0);
+  const int calls = pc::faults::CallCount();
+  pc::faults::Reset();
+  pc::faults::BeforeCall(calls - 1, [&] { WriteCar("NEW.MAT", theirs); });
+  const ToolRun run = InProcess({"import", "car.png", "NEW.MAT"});
+  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(run.err, "carpng: NEW.MAT: already exists (use --force to replace it)\n");
+  EXPECT_EQ(ReadBytes("NEW.MAT"), theirs);
+  EXPECT_EQ(Snapshot(folder.path()).size(), 3u) << "a temporary file left behind";
+}
+
+TEST_F(CarpngTest, AFailedWriteLeavesTheTargetAsItWas) {
+  const Bytes car = RandomCar(16), old = RandomCar(17);
+  WriteAs(folder / "car.png", DrawCar(car, 1), Form::kRgb);
+  fs::create_directory(folder / "FOLDER.MAT");
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    pc::HostCall call;  // the call made to fail; kMkdir (never made): none
+    int error;
+    const char* message;
+  } cases[] = {
+      {"disk full",
+       {"import", "car.png", "OLD.MAT", "--force"},
+       pc::HostCall::kWrite,
+       ENOSPC,
+       "carpng: OLD.MAT: cannot write: No space left on device\n"},
+      {"flush fails",
+       {"import", "car.png", "OLD.MAT", "--force"},
+       pc::HostCall::kFsync,
+       EIO,
+       "carpng: OLD.MAT: cannot write: Input/output error\n"},
+      {"rename refused",
+       {"import", "car.png", "OLD.MAT", "--force"},
+       pc::HostCall::kRename,
+       EACCES,
+       "carpng: OLD.MAT: cannot write: Permission denied\n"},
+      {"no such folder",
+       {"import", "car.png", "NONE/NEW.MAT"},
+       pc::HostCall::kMkdir,
+       0,
+       "carpng: NONE/NEW.MAT: cannot write: No such file or directory\n"},
+      {"a folder at the target",
+       {"import", "car.png", "FOLDER.MAT", "--force"},
+       pc::HostCall::kMkdir,
+       0,
+       "carpng: FOLDER.MAT: cannot write: Is a directory\n"},
+      {"a PNG that cannot be written",
+       {"export", "OLD.MAT", "car.png"},
+       pc::HostCall::kFsync,
+       EIO,
+       "carpng: car.png: cannot write: Input/output error\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteCar("OLD.MAT", old);
+    const auto before = Snapshot(folder.path());
+    pc::faults::Reset();
+    if (c.error != 0) pc::faults::FailNextCall(c.call, c.error);
+    const ToolRun run = InProcess(c.args);
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(run.err, c.message);
+    EXPECT_TRUE(Snapshot(folder.path()) == before) << "files changed or left behind";
+  }
+}
+
+// --- the contact sheet ----------------------------------------------------------------------
+
+class SheetTest : public CarpngTest {
+ protected:
+  // Checks one tile: the car at (x0, y0) and the name below it in the 8 x 8 font.
+  static void ExpectTile(const Picture& sheet, const Bytes& car, const std::string& name, int scale,
+                         uint32_t x0, uint32_t y0, uint32_t nameY, int magnify) {
+    for (uint32_t y = 0; y < 15u * scale; ++y)
+      for (uint32_t x = 0; x < 31u * scale; ++x)
+        ASSERT_EQ(sheet.At(x0 + x, y0 + y), Opaque(kVga[std::max(0, ColourAt(car, scale, x, y))]))
+            << name << " at " << x << ", " << y;
+    int ink = 0;
+    for (size_t i = 0; i < name.size(); ++i)
+      for (uint32_t y = 0; y < 8u * magnify; ++y)
+        for (uint32_t x = 0; x < 8u * magnify; ++x) {
+          const bool set =
+              pc::kFont8x8[static_cast<uint8_t>(name[i])][y / magnify] & (0x80 >> (x / magnify));
+          ink += set;
+          ASSERT_EQ(sheet.At(x0 + static_cast<uint32_t>(i) * 8 * magnify + x, nameY + y),
+                    Opaque(set ? 0xFFFFFF : 0x000000))
+              << name << "[" << i << "] at " << x << ", " << y;
+        }
+    EXPECT_GT(ink, 0) << name;
+  }
+};
+
+TEST_F(SheetTest, ThreeCarsInCatalogueOrderWithTheirNames) {
+  fs::create_directory("cars");
+  const Bytes a = RandomCar(21), b = RandomCar(22), zed = RandomCar(23);
+  WriteCar("cars/ZED.MAT", zed);
+  WriteCar("cars/b.mat", b);  // listed as B, as DOS reports it
+  WriteCar("cars/A.MAT", a);
+  // Not car files to the catalogue: a long name, another extension, a hidden file, a folder.
+  for (const char* other : {"cars/LONGNAME9.MAT", "cars/A.BAK", "cars/.HIDDEN.MAT"})
+    WriteCar(other, RandomCar(24));
+  fs::create_directory("cars/D.MAT");
+  const fs::path before = fs::current_path();
+
+  const ToolRun run = InProcess({"sheet", "cars", "sheet.png", "--scale", "3"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(fs::current_path(), before);
+  const Picture sheet = ReadPicture(folder / "sheet.png");
+  // Cells of 3: tiles 93 x 57 (car 93 x 45, 4 pixels, a name of 8), 8 apart and 8 from the edge.
+  ASSERT_EQ(sheet.width, 8u + 3 * (93 + 8));
+  ASSERT_EQ(sheet.height, 8u + 57 + 8);
+  ExpectTile(sheet, a, "A", 3, 8, 8, 57, 1);
+  ExpectTile(sheet, b, "B", 3, 109, 8, 57, 1);
+  ExpectTile(sheet, zed, "ZED", 3, 210, 8, 57, 1);
+  // Between the tiles and around them: black.
+  for (uint32_t y = 0; y < sheet.height; ++y)
+    for (uint32_t x : {0u, 7u, 101u, 108u, 202u, 209u, 303u, 310u})
+      ASSERT_EQ(sheet.At(x, y), Opaque(0)) << x << ", " << y;
+}
+
+TEST_F(SheetTest, RowsOfFourAndScaledNames) {
+  const struct {
+    int cars;
+    int scale;
+    uint32_t width, height;  // of the sheet
+    uint32_t lastX, lastY;   // the last tile's car
+    uint32_t nameY;          // the last tile's name
+    int magnify;             // of the font
+  } cases[] = {
+      // Cell 1: tiles as wide as eight characters (64), 15 + 12 high.
+      {5, 1, 8 + 4 * 72, 8 + 2 * 35, 8, 8 + 35, 8 + 35 + 15 + 4, 1},
+      // Cell 16: glyphs of 16 pixels, margins of 16, tiles of 496 x (240 + 24).
+      {2, 16, 16 + 2 * 512, 16 + 264 + 16, 16 + 512, 16, 16 + 240 + 8, 2},
+      {4, 8, 8 + 4 * 256, 8 + 140, 8 + 3 * 256, 8, 8 + 120 + 4, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.cars) + " cars at scale " + std::to_string(c.scale));
+    fs::remove_all("cars");
+    fs::create_directory("cars");
+    std::vector<Bytes> cars;
+    for (int i = 0; i < c.cars; ++i) {
+      cars.push_back(RandomCar(30 + i));
+      WriteCar("cars/CAR" + std::to_string(i + 1) + ".MAT", cars.back());
+    }
+    const ToolRun run =
+        InProcess({"sheet", "cars", "sheet.png", "--scale", std::to_string(c.scale)});
+    ASSERT_EQ(run.code, 0) << run.err;
+    const Picture sheet = ReadPicture(folder / "sheet.png");
+    ASSERT_EQ(sheet.width, c.width);
+    ASSERT_EQ(sheet.height, c.height);
+    ExpectTile(sheet, cars.back(), "CAR" + std::to_string(c.cars), c.scale, c.lastX, c.lastY,
+               c.nameY, c.magnify);
+  }
+}
+
+TEST_F(SheetTest, ShortCarFilesAreLeftOutWithAWarning) {
+  fs::create_directory("cars");
+  const Bytes a = RandomCar(41), c = RandomCar(42);
+  WriteCar("cars/A.MAT", a);
+  WriteCar("cars/B.MAT", Bytes(449, 2));
+  WriteCar("cars/C.MAT", c);
+  WriteCar("cars/EMPTY.MAT", {});
+  const ToolRun run = InProcess({"sheet", "cars", "sheet.png", "--scale", "2"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(run.err,
+            "carpng: warning: cars/B.MAT: 449 bytes, shorter than a car file; left out\n"
+            "carpng: warning: cars/EMPTY.MAT: 0 bytes, shorter than a car file; left out\n");
+  const Picture sheet = ReadPicture(folder / "sheet.png");
+  ASSERT_EQ(sheet.width, 8u + 2 * 72);
+  ExpectTile(sheet, a, "A", 2, 8, 8, 8 + 30 + 4, 1);
+  ExpectTile(sheet, c, "C", 2, 80, 8, 8 + 30 + 4, 1);
+}
+
+// --- the command line as a process -----------------------------------------------------------
+
+TEST_F(CarpngTest, HelpAndVersion) {
+  ToolRun run = AsProcess({"--version"});
+  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(run.out, std::string("carpng ") + CARPNG_VERSION + "\n");
+  EXPECT_EQ(run.err, "");
+  run = AsProcess({"--help"});
+  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(run.out.rfind("Usage: carpng", 0), 0u);
+  for (const char* command :
+       {"carpng export CAR.MAT OUT.png [--scale N] [--square SIZE]",
+        "carpng import IN.png OUT.MAT [--force]", "carpng sheet FOLDER OUT.png [--scale N]"})
+    EXPECT_NE(run.out.find(command), std::string::npos) << command;
+  EXPECT_EQ(run.err, "");
+}
+
+TEST_F(CarpngTest, ErrorsAreOneLineWithTheirExitCodeAndWriteNothing) {
+  const Bytes car = RandomCar(50), old = RandomCar(51);
+  WriteCar("CAR.MAT", car);
+  WriteCar("OLD.MAT", old);
+  WriteCar("SHORT.MAT", Bytes(100, 1));
+  WriteAs(folder / "good.png", DrawCar(car, 2), Form::kRgb);
+  {
+    Picture wrong = DrawCar(car, 2);
+    wrong.width = 31 * 2 - 1;  // drop the last column, row by row
+    std::vector<uint32_t> pixels;
+    for (uint32_t y = 0; y < wrong.height; ++y)
+      for (uint32_t x = 0; x < wrong.width; ++x) pixels.push_back(wrong.pixels[y * 62 + x]);
+    wrong.pixels = pixels;
+    WriteAs(folder / "wide.png", wrong, Form::kRgb);
+    Picture offPalette = DrawCar(car, 2);
+    offPalette.pixels[5] = 0x808080FF;
+    WriteAs(folder / "grey80.png", offPalette, Form::kRgb);
+    Picture translucent = DrawCar(car, 2);
+    translucent.pixels[30 * 62 - 1] = Opaque(kVga[car[449]]) - 0xFF + 0x10;
+    WriteAs(folder / "glass.png", translucent, Form::kRgba);
+  }
+  Bytes png = test::ReadFileBytes(folder / "good.png");
+  test::WriteFileBytes(folder / "cut.png",
+                       Bytes(png.begin(), png.begin() + static_cast<long>(png.size() / 2)));
+  test::WriteFileBytes(folder / "noend.png", Bytes(png.begin(), png.end() - 12));
+  test::WriteFileBytes(folder / "sig.png", Bytes(png.begin(), png.begin() + 5));
+  Bytes damaged = png;
+  damaged[20] ^= 0x01;  // inside IHDR: its CRC no longer matches
+  test::WriteFileBytes(folder / "damaged.png", damaged);
+  test::WriteFileBytes(folder / "huge.png", PngClaiming(31 * 257, 15 * 257));
+  fs::create_directory("empty");
+  ASSERT_EQ(mkfifo((folder / "pipe.mat").c_str(), 0644), 0);
+  // Enough cars that a sheet of cells of 64 would pass 2^28 pixels: 29 rows of 4.
+  fs::create_directory("many");
+  for (int i = 0; i < 29 * 4; ++i) WriteCar("many/C" + std::to_string(i) + ".MAT", car);
+
+  const struct {
+    std::vector<std::string> args;
+    int code;
+    const char* message;
+  } cases[] = {
+      // Usage errors.
+      {{}, 2, "carpng: no command given (see carpng --help)"},
+      {{"draw", "a", "b"}, 2, "carpng: unknown command 'draw' (see carpng --help)"},
+      {{"--frobnicate"}, 2, "carpng: unknown option '--frobnicate' (see carpng --help)"},
+      {{"export", "CAR.MAT", "out.png", "--force"},
+       2,
+       "carpng: unknown option '--force' for export (see carpng --help)"},
+      {{"import", "good.png", "NEW.MAT", "--scale", "2"},
+       2,
+       "carpng: unknown option '--scale' for import (see carpng --help)"},
+      {{"export", "CAR.MAT"},
+       2,
+       "carpng: export takes CAR.MAT OUT.png, got 1 file name (see carpng --help)"},
+      {{"sheet", "a", "b", "c"},
+       2,
+       "carpng: sheet takes FOLDER OUT.png, got 3 file names (see carpng --help)"},
+      {{"export", "CAR.MAT", "out.png", "--scale"},
+       2,
+       "carpng: --scale needs a value (see carpng --help)"},
+      {{"export", "CAR.MAT", "out.png", "--scale", "0"},
+       2,
+       "carpng: bad scale '0': N must be 1..64 (see carpng --help)"},
+      {{"export", "CAR.MAT", "out.png", "--scale", "65"},
+       2,
+       "carpng: bad scale '65': N must be 1..64 (see carpng --help)"},
+      {{"sheet", "empty", "out.png", "--scale=x2"},
+       2,
+       "carpng: bad scale 'x2': N must be 1..64 (see carpng --help)"},
+      {{"export", "CAR.MAT", "out.png", "--scale", "-3"},
+       2,
+       "carpng: bad scale '-3': N must be 1..64 (see carpng --help)"},
+      {{"export", "CAR.MAT", "out.png", "--square", "123"},
+       2,
+       "carpng: --square 123 is smaller than the picture's width 248 (see carpng --help)"},
+      // File errors.
+      {{"import", "missing.png", "NEW.MAT"}, 1, "carpng: missing.png: No such file or directory"},
+      {{"import", "empty", "NEW.MAT"}, 1, "carpng: empty: is a folder"},
+      {{"import", "CAR.MAT", "NEW.MAT"}, 1, "carpng: CAR.MAT: not a PNG file"},
+      {{"import", "cut.png", "NEW.MAT"}, 1, "carpng: cut.png: truncated PNG file"},
+      {{"import", "noend.png", "NEW.MAT"}, 1, "carpng: noend.png: truncated PNG file"},
+      {{"import", "sig.png", "NEW.MAT"}, 1, "carpng: sig.png: truncated PNG file"},
+      {{"import", "damaged.png", "NEW.MAT"},
+       1,
+       "carpng: damaged.png: damaged PNG file (IHDR: CRC error)"},
+      {{"import", "huge.png", "NEW.MAT"}, 1, "carpng: huge.png: 7967 x 3855 pixels is too large"},
+      {{"import", "wide.png", "NEW.MAT"},
+       1,
+       "carpng: wide.png: wrong size 61 x 30: a car image is 31s x 15s pixels for a whole cell "
+       "size s"},
+      {{"import", "grey80.png", "NEW.MAT"},
+       1,
+       "carpng: grey80.png: left picture, column 3, row 1 (pixel 5, 0): colour #808080 is not one "
+       "of the 16 colours"},
+      {{"import", "glass.png", "NEW.MAT"},
+       1,
+       "carpng: glass.png: right picture, column 15, row 15 (pixel 61, 29): alpha 16, not opaque"},
+      {{"import", "good.png", "OLD.MAT"},
+       1,
+       "carpng: OLD.MAT: already exists (use --force to replace it)"},
+      {{"export", "missing.mat", "out.png"}, 1, "carpng: missing.mat: No such file or directory"},
+      {{"export", "SHORT.MAT", "out.png"},
+       1,
+       "carpng: SHORT.MAT: 100 bytes, shorter than a car file (450 bytes)"},
+      {{"export", "good.png", "OLD.MAT"},
+       1,
+       "carpng: good.png: a PNG picture, not a car file (import reads it)"},
+      {{"sheet", "nowhere", "out.png"}, 1, "carpng: nowhere: No such file or directory"},
+      {{"sheet", "CAR.MAT", "out.png"}, 1, "carpng: CAR.MAT: Not a directory"},
+      {{"sheet", "empty", "out.png"}, 1, "carpng: empty: no car files"},
+      {{"export", "pipe.mat", "out.png"}, 1, "carpng: pipe.mat: not a plain file"},
+      {{"sheet", "many/", "out.png", "--scale", "64"},
+       2,
+       "carpng: a sheet of 116 cars at --scale 64 is too large; use a smaller scale (see carpng "
+       "--help)"},
+  };
+  const auto before = Snapshot(folder.path());
+  for (const auto& c : cases) {
+    std::string line;
+    for (const auto& a : c.args) line += " " + a;
+    SCOPED_TRACE("carpng" + line);
+    const ToolRun run = AsProcess(c.args);
+    EXPECT_EQ(run.code, c.code);
+    EXPECT_EQ(run.err, std::string(c.message) + "\n");
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(Snapshot(folder.path()) == before) << "files changed or left behind";
+  }
+}
+
+TEST_F(CarpngTest, TheProcessWritesWhatItWasAskedFor) {
+  const Bytes car = RandomCar(60);
+  WriteCar("CAR.MAT", car);
+  const struct {
+    std::vector<std::string> args;
+  } steps[] = {
+      {{"export", "CAR.MAT", "car.png", "--scale", "5"}},
+      {{"import", "car.png", "BACK.MAT"}},
+      {{"default-car", "DEFAULT.MAT"}},
+  };
+  for (const auto& step : steps) {
+    const ToolRun run = AsProcess(step.args);
+    EXPECT_EQ(run.code, 0) << step.args[0] << ": " << run.err;
+    EXPECT_EQ(run.err, "");
+  }
+  EXPECT_EQ(ReadPicture(folder / "car.png").width, 155u);
+  EXPECT_EQ(ReadBytes("BACK.MAT"), car);
+  EXPECT_EQ(ReadBytes("DEFAULT.MAT"), DefaultCar());
+}
+
+}  // namespace

@@ -1,0 +1,74 @@
+// Reads a folder of car files through the platform's DOS directory search, from inside the
+// folder so that its host path is taken exactly as given.
+#include "tools/carpng/car_folder.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "carfile/car_format.h"
+#include "platform/dos.h"
+#include "tools/carpng/file_io.h"
+
+namespace carpng {
+
+namespace {
+
+// Makes a folder the current directory for its lifetime and then returns to the one before.
+class InsideFolder {
+ public:
+  InsideFolder() : previous_(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+  ~InsideFolder() {
+    if (entered_) (void)::fchdir(previous_);
+    if (previous_ >= 0) ::close(previous_);
+  }
+  InsideFolder(const InsideFolder&) = delete;
+  InsideFolder& operator=(const InsideFolder&) = delete;
+
+  // False with errno set when the folder cannot be entered (or left again).
+  bool Enter(const std::string& folder) {
+    if (previous_ < 0) return false;
+    entered_ = ::chdir(folder.c_str()) == 0;
+    return entered_;
+  }
+
+ private:
+  int previous_;
+  bool entered_ = false;
+};
+
+}  // namespace
+
+bool ReadCarFolder(const std::string& folder, std::vector<FolderCar>& cars, std::string& error) {
+  cars.clear();
+  InsideFolder inside;
+  if (!inside.Enter(folder)) {
+    error = std::strerror(errno);
+    return false;
+  }
+  SearchRec searchRec;
+  FindFirst("*.mat", Archive, searchRec);
+  // 2 and 18: nothing found; anything else: the folder could not be listed.
+  if (DosError != 0 && DosError != 2 && DosError != 18) {
+    error = "cannot list the folder (DOS error " + std::to_string(DosError) + ")";
+    return false;
+  }
+  while (DosError == 0) {
+    FolderCar car;
+    car.fileName = searchRec.name.Str();
+    // As the catalogue does: the found name without its dot and extension.
+    car.name = car.fileName.substr(0, car.fileName.size() >= 4 ? car.fileName.size() - 4 : 0);
+    std::string reason;
+    if (!ReadFileStart(pc::HostPath(car.fileName), car_format::kFileSize, car.bytes, reason)) {
+      error = car.fileName + ": " + reason;
+      return false;
+    }
+    cars.push_back(std::move(car));
+    FindNext(searchRec);
+  }
+  return true;
+}
+
+}  // namespace carpng

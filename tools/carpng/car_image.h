@@ -1,0 +1,107 @@
+// Car pictures as images for carpng: the screen's 16 colours, a car file's two pictures as one
+// image and back, and the contact sheet of many cars.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "carfile/car_format.h"
+#include "tools/carpng/png_io.h"
+
+namespace carpng {
+
+// The 16 colours of the editor's screen, by colour number: the standard VGA text colours.
+inline constexpr std::array<PaletteColour, 16> kPalette = {{
+    {0x00, 0x00, 0x00, 255},
+    {0x00, 0x00, 0xAA, 255},
+    {0x00, 0xAA, 0x00, 255},
+    {0x00, 0xAA, 0xAA, 255},
+    {0xAA, 0x00, 0x00, 255},
+    {0xAA, 0x00, 0xAA, 255},
+    {0xAA, 0x55, 0x00, 255},
+    {0xAA, 0xAA, 0xAA, 255},
+    {0x55, 0x55, 0x55, 255},
+    {0x55, 0x55, 0xFF, 255},
+    {0x55, 0xFF, 0x55, 255},
+    {0x55, 0xFF, 0xFF, 255},
+    {0xFF, 0x55, 0x55, 255},
+    {0xFF, 0x55, 0xFF, 255},
+    {0xFF, 0xFF, 0x55, 255},
+    {0xFF, 0xFF, 0xFF, 255},
+}};
+constexpr uint8_t kBlack = 0;   // the gap between the pictures and the sheet's background
+constexpr uint8_t kWhite = 15;  // the names on the sheet
+
+// A car file's bytes: the left picture, then the right one, in the car file's layout.
+using CarBytes = std::array<uint8_t, car_format::kFileSize>;
+
+// A car image in cells: the left picture, a gap of one cell, the right picture.
+constexpr int kImageColumns = 2 * car_format::kCells + 1;  // 31
+constexpr int kImageRows = car_format::kCells;             // 15
+// The first image column (from 1) of each picture.
+constexpr int kLeftFirstColumn = 1;
+constexpr int kRightFirstColumn = car_format::kCells + 2;
+
+// The cell sizes, in pixels, that --scale accepts.
+constexpr int kMinScale = 1;
+constexpr int kMaxScale = 64;
+
+// Whether a car holds a byte that is no colour number (above 15).
+bool HasForeignColours(const CarBytes& car);
+
+// The car as an indexed image with the 16 colours, each cell `scale` x `scale` pixels and the
+// gap colour 0. Bytes above 15 are drawn modulo 16, as the editor shows them.
+IndexedImage CarImage(const CarBytes& car, int scale);
+
+// The image centred on a square of `side` pixels (at least its width and height), the rest
+// transparent: a 17th palette entry of alpha 0.
+IndexedImage CentreOnSquare(const IndexedImage& image, uint32_t side);
+
+// Reads a car from an image in CarImage's layout at any whole scale: every cell one of the 16
+// colours at full opacity (the gap is not looked at). False with the reason in `error`: the
+// size, or the first offending cell in car file order (left picture first, column by column,
+// each column top to bottom) with its pixel and its colour.
+bool CarFromImage(const RgbaImage& image, CarBytes& car, std::string& error);
+
+// A car of a contact sheet and the name shown under it.
+struct SheetCar {
+  std::string name;
+  CarBytes car{};
+};
+
+// Where things go on a contact sheet of cell scale N, with the glyph scale f = max(1, N / 8)
+// and the margin m = 8f:
+// - the cars in the order given, kSheetColumns to a row, left to right, then top to bottom;
+//   the sheet is as wide as its first row of tiles;
+// - a tile is max(31N, 64f) pixels wide (a car image, or a name of eight characters) and
+//   15N + 12f high: the car image at its top left, and 4f below it the name in the 8 x 8 font
+//   magnified f times, white (15) on the black (0) background;
+// - tiles are m apart, and the sheet has a border of m all round.
+struct SheetLayout {
+  int scale = 0;       // N
+  int glyphScale = 0;  // f
+  int margin = 0;      // m
+  uint32_t tileWidth = 0;
+  uint32_t tileHeight = 0;
+  uint32_t columns = 0;
+  uint32_t rows = 0;
+  uint32_t width = 0;
+  uint32_t height = 0;
+  // The top left pixel of tile i's car image, and of its name's first glyph.
+  uint32_t TileX(size_t i) const;
+  uint32_t TileY(size_t i) const;
+  uint32_t NameY(size_t i) const;
+};
+// The tiles in a row of a contact sheet.
+constexpr uint32_t kSheetColumns = 4;
+
+// The layout of a sheet of `cars` cars (at least one).
+SheetLayout LayOutSheet(size_t cars, int scale);
+
+// The contact sheet of the cars, laid out by LayOutSheet, with the 16 colours.
+IndexedImage ContactSheet(const std::vector<SheetCar>& cars, int scale);
+
+}  // namespace carpng
