@@ -7,13 +7,9 @@
 #include <cstdint>
 
 #include "platform/machine.h"
+#include "platform/palette.h"
 
 namespace pc {
-
-// The 16 colours of the display adapter as 0xRRGGBB.
-inline constexpr std::array<uint32_t, 16> kPaletteRgb = {
-    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
 
 // The text screen as the adapter scans it out: 80 x 25 cells of 8 x 16 pixels.
 constexpr int kTextImageWidth = kTextColumns * 8;

@@ -9,29 +9,21 @@
 #include <vector>
 
 #include "carfile/car_format.h"
+#include "platform/palette.h"
 #include "tools/carpng/png_io.h"
 
 namespace carpng {
 
-// The 16 colours of the editor's screen, by colour number: the standard VGA text colours.
-inline constexpr std::array<PaletteColour, 16> kPalette = {{
-    {0x00, 0x00, 0x00, 255},
-    {0x00, 0x00, 0xAA, 255},
-    {0x00, 0xAA, 0x00, 255},
-    {0x00, 0xAA, 0xAA, 255},
-    {0xAA, 0x00, 0x00, 255},
-    {0xAA, 0x00, 0xAA, 255},
-    {0xAA, 0x55, 0x00, 255},
-    {0xAA, 0xAA, 0xAA, 255},
-    {0x55, 0x55, 0x55, 255},
-    {0x55, 0x55, 0xFF, 255},
-    {0x55, 0xFF, 0x55, 255},
-    {0x55, 0xFF, 0xFF, 255},
-    {0xFF, 0x55, 0x55, 255},
-    {0xFF, 0x55, 0xFF, 255},
-    {0xFF, 0xFF, 0x55, 255},
-    {0xFF, 0xFF, 0xFF, 255},
-}};
+// The 16 colours of the editor's screen, by colour number, fully opaque.
+inline constexpr std::array<PaletteColour, 16> kPalette = [] {
+  std::array<PaletteColour, 16> colours{};
+  for (size_t i = 0; i < colours.size(); ++i) {
+    const uint32_t rgb = pc::kPaletteRgb[i];
+    colours[i] = {static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8),
+                  static_cast<uint8_t>(rgb), 255};
+  }
+  return colours;
+}();
 constexpr uint8_t kBlack = 0;   // the gap between the pictures and the sheet's background
 constexpr uint8_t kWhite = 15;  // the names on the sheet
 
