@@ -70,6 +70,7 @@ class CarFileTest : public test::MachineTest {
   }
   void TearDown() override {
     pc::faults::Reset();
+    test::ReleaseCatalogue();
     MachineTest::TearDown();
   }
 
