@@ -85,9 +85,10 @@ void SavePictures() {
 }
 
 void RequireCarFolder() {
-  // Probe where the car file will go: "cars" itself, or the folder it will be made in.
+  // Probe where the car file will go: "cars" itself, or, where it is missing, that it can be made
+  // (a dangling link or a FIFO of that name would refuse MkDir at saving).
   if (DirectoryExists("cars"))
     CheckFolderWritable("cars");
   else
-    CheckFolderWritable(".");
+    CheckFolderCanBeMade("cars");
 }

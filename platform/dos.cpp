@@ -438,8 +438,9 @@ void MkDir(std::string_view path, std::source_location where) {
   RunError(pc::DosErrorCode(error, pc::IoStep::kMakeFolder), where);
 }
 
-void CheckFolderWritable(std::string_view folder, std::source_location where) {
-  const std::string host = pc::HostPath(folder);
+namespace {
+// Ends the program unless a file can be made and removed in a host folder.
+void ProbeHostFolder(const std::string& host, std::source_location where) {
   std::string probe;
   const int fd = pc::CreateHidden(host, "probe", probe);
   if (fd < 0) RunError(pc::DosErrorCode(errno, pc::IoStep::kCreate), where);
@@ -450,6 +451,25 @@ void CheckFolderWritable(std::string_view folder, std::source_location where) {
   }
   if (pc::hostcall::Unlink(probe.c_str()) != 0)
     RunError(pc::DosErrorCode(errno, pc::IoStep::kClose), where);
+}
+}  // namespace
+
+void CheckFolderWritable(std::string_view folder, std::source_location where) {
+  ProbeHostFolder(pc::HostPath(folder), where);
+}
+
+void CheckFolderCanBeMade(std::string_view path, std::source_location where) {
+  const std::string host = pc::HostPath(path);
+  struct stat st;
+  if (::lstat(host.c_str(), &st) == 0) {
+    if (pc::IsFolder(host)) return;
+    // A dangling link, a FIFO or a device holds the name: MkDir would be refused.
+    RunError(pc::DosErrorCode(S_ISREG(st.st_mode) ? ENOTDIR : EEXIST, pc::IoStep::kMakeFolder),
+             where);
+  }
+  const std::string parent = pc::FolderOf(host);
+  if (!pc::IsFolder(parent)) RunError(3, where);
+  ProbeHostFolder(parent.empty() ? std::string(".") : parent, where);
 }
 
 void Assign(pc::FileRec& file, std::string_view name) { pc::FileAccess::Assign(file, name); }

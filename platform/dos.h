@@ -88,6 +88,11 @@ void MkDir(std::string_view path, std::source_location where = std::source_locat
 // (a hidden probe the directory search never reports).
 void CheckFolderWritable(std::string_view folder,
                          std::source_location where = std::source_location::current());
+// Ends the program through the I/O check unless MkDir(path) could make the folder now: nothing
+// but a folder may hold the name (a dangling link or a FIFO gives 5, as MkDir would), and the
+// folder it goes in must take a new entry.
+void CheckFolderCanBeMade(std::string_view path,
+                          std::source_location where = std::source_location::current());
 
 namespace pc {
 

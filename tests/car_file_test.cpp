@@ -591,6 +591,14 @@ TEST_F(CarFileTest, TheCarFolderIsCheckedBeforeEditing) {
   fs::remove_all("cars");
   pc::faults::FailNextCall(pc::HostCall::kOpen, EACCES);
   EXPECT_EQ(EndCode(RequireCarFolder), 5);
+  // Missing, but its name is held by something MkDir will not replace.
+  fs::create_symlink("nowhere", "cars");
+  EXPECT_EQ(EndCode(RequireCarFolder), 5);
+  EXPECT_TRUE(fs::is_symlink("cars"));
+  fs::remove("cars");
+  ASSERT_EQ(mkfifo("cars", 0644), 0);
+  EXPECT_EQ(EndCode(RequireCarFolder), 5);
+  EXPECT_FALSE(fs::is_directory("cars"));
 }
 
 }  // namespace

@@ -505,6 +505,33 @@ TEST_F(DosTest, FolderProbeLeavesNothingAndReportsWhyItFails) {
   EXPECT_TRUE(HiddenFiles(folder / "cars").empty());
 }
 
+TEST_F(DosTest, AFolderCanBeMadeOnlyWhereNothingButAFolderHoldsItsName) {
+  fs::create_directory("dir");
+  fs::create_directory("elsewhere");
+  fs::create_symlink("elsewhere", "linked");
+  fs::create_symlink("nowhere", "dangling");
+  fs::create_symlink("loop", "loop");
+  ASSERT_EQ(mkfifo("fifo", 0644), 0);
+  Touch("plain");
+  const struct {
+    const char* path;
+    int code;  // -1: the program goes on
+  } cases[] = {
+      {"free", -1},    {"DIR", -1},     {"linked", -1},        {"dangling", 5}, {"loop", 5},
+      {"fifo", 5},     {"plain", 3},    {"none\\free", 3},     {"dir\\free", -1},
+  };
+  for (const auto& c : cases) {
+    host.output.clear();
+    EXPECT_EQ(EndCode([&] { CheckFolderCanBeMade(c.path); }), c.code) << c.path;
+    EXPECT_FALSE(fs::exists(fs::symlink_status("free"))) << c.path;
+  }
+  // The folder it goes in refuses a new entry.
+  pc::faults::FailNextCall(pc::HostCall::kOpen, EROFS);
+  EXPECT_EQ(EndCode([] { CheckFolderCanBeMade("free"); }), 150);
+  EXPECT_TRUE(HiddenFiles(folder.path()).empty());
+  EXPECT_TRUE(HiddenFiles(folder / "dir").empty());
+}
+
 TEST_F(DosTest, TheReportNamesTheCallersSiteInDosForm) {
   File<Record> f;
   Assign(f, "MISSING.BIN");
