@@ -37,6 +37,8 @@ def catalogue_names():
                          (LINK_OUT, b"OUT2.MAT"), (LINK_DIR, b"DIR.MAT"), (DANGLING, b"GONE.MAT")),
         "specials": entries((FOLDER, b"SUB.MAT"), (FIFO, b"PIPE.MAT"), (FILE, b"sub.mat"),
                             (FILE, b"PIPE.mat")),
+        "long-names": entries((FILE, b"A" * 255), (FILE, b"B" * 251 + b".MAT"),
+                              (FILE, b"C" * 300 + b".MAT"), (FILE, b"SHORT.MAT")),
         "punctuation": entries((FILE, b"A-B.MAT"), (FILE, b"$$.MAT"), (FILE, b"{~}.MAT"),
                                (FILE, b"12345678.MAT"), (FILE, b"123456789.MAT")),
     }
