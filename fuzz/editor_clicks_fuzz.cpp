@@ -1,5 +1,5 @@
 // Fuzz target: any stream of presses into the editor (any points, any buttons, aimed at cells,
-// the palette, the tools, RESET, or anywhere, with drags between press and release), ended by
+// the palette, the tools, RESET, EXIT or anywhere, with drags between press and release), ended by
 // EXIT. After every click the previews equal the grids; RESET brings back the pictures editing
 // began with; after EXIT the car file holds exactly what the grids show.
 #include <dirent.h>
@@ -20,7 +20,8 @@ namespace {
 
 constexpr size_t kMaxClicks = 300;
 
-// Where a press is aimed: a point anywhere, or a part of the screen by its centre.
+// Where a press is aimed: a point anywhere, or a part of the screen by its centre. The first
+// eight take turns; EXIT, which ends the run, has one aim byte of 128 to itself.
 enum Aim {
   kAnywhere,
   kLeftCell,
@@ -30,11 +31,12 @@ enum Aim {
   kCopyToLeft,
   kCopyToRight,
   kReset,
-  kAims
+  kExit
 };
+constexpr uint8_t kExitAim = 0x7F;
 
 // The middle of each tool's button, in the screen's own coordinates.
-constexpr int kToolX[] = {0, 0, 0, 0, 419, 469, 519, 569};
+constexpr int kToolX[] = {0, 0, 0, 0, 419, 469, 519, 569, 619};
 constexpr int kBarY = 469;
 constexpr int kExitX = 619;
 
@@ -87,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size_t clicks = 0;
   for (size_t i = 1; i + 4 <= size && clicks < kMaxClicks; i += 4, ++clicks) {
     const uint8_t op = data[i], a = data[i + 1], b = data[i + 2], c = data[i + 3];
-    const Aim aim = static_cast<Aim>((op & 0x7F) % kAims);
+    const Aim aim = (op & 0x7F) == kExitAim ? kExit : static_cast<Aim>((op & 0x7F) % kExit);
     const uint16_t buttons = static_cast<uint16_t>(1 + (c >> 3) % 7);
     int x = 0, y = 0;
     switch (aim) {

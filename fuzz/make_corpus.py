@@ -64,7 +64,7 @@ def menu_keys():
 def editor_clicks():
     """First byte: bit 0 starts from a copy of an existing car. Then 4 bytes a press: aim (bit 7:
     drag), and three bytes the aim reads (0 anywhere, 1 left cell, 2 right cell, 3 palette,
-    4 mirror, 5 copy to left, 6 copy to right, 7 RESET)."""
+    4 mirror, 5 copy to left, 6 copy to right, 7 RESET, all modulo 8; 127 EXIT)."""
     def press(aim, a=0, b=0, c=0, drag=False):
         return bytes([aim | (0x80 if drag else 0), a, b, c])
 
@@ -76,6 +76,7 @@ def editor_clicks():
         "reset-after-paint": b"\x00" + paint + press(7),
         "anywhere": b"\x00" + press(0, 200, 100, 0) + press(0, 255, 255, 255) + press(0, 90, 90, 9),
         "drags": b"\x01" + press(1, 5, 5, 5, drag=True) + press(6, 1, 2, 3, drag=True),
+        "exit-early": b"\x01" + paint + press(0x7F, 1, 1) + paint,
         "buttons": b"\x00" + press(1, 1, 1, 0x08) + press(1, 2, 2, 0x30) + press(3, 9, 0, 0x38),
     }
 
