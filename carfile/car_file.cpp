@@ -9,6 +9,7 @@
 #include "editor/editor_screen.h"
 #include "platform/dos.h"
 #include "platform/graph.h"
+#include "platform/runtime.h"
 #include "shell/car_names.h"
 #include "shell/catalogue.h"
 
@@ -91,4 +92,8 @@ void RequireCarFolder() {
     CheckFolderWritable("cars");
   else
     CheckFolderCanBeMade("cars");
+  // A folder holding the car file's name is not listed, so the menu took the name; saving would
+  // be refused (access denied) after all the drawing.
+  const std::string carPath = CarFilePath(saveName);
+  if (DirectoryExists(carPath) && !FileExists(carPath)) RunError(5);
 }

@@ -599,6 +599,13 @@ TEST_F(CarFileTest, TheCarFolderIsCheckedBeforeEditing) {
   ASSERT_EQ(mkfifo("cars", 0644), 0);
   EXPECT_EQ(EndCode(RequireCarFolder), 5);
   EXPECT_FALSE(fs::is_directory("cars"));
+  // The folder is fine, but a folder holds the car file's name: Rewrite would refuse it.
+  fs::remove("cars");
+  fs::create_directories("cars/newcar.MAT");
+  EXPECT_EQ(EndCode(RequireCarFolder), 5);
+  fs::remove("cars/newcar.MAT");
+  test::WriteFileBytes("cars/NEWCAR.MAT", Bytes{1});  // a file of that name is replaced
+  EXPECT_EQ(EndCode(RequireCarFolder), -1);
 }
 
 }  // namespace

@@ -124,8 +124,9 @@ struct HostileCase {
   // before editing began or after saving.
   bool endsInEditor;
   const char* newCar;  // where the car is written, from the run's folder; null: nowhere
-  // The test's own changes during the run, applied to the tree expected after it.
-  std::function<void(Tree&)> changedByScript = [](Tree&) {};
+  // What the run changes besides writing the new car (the script's own changes, or an entry the
+  // new car replaces), applied to the tree expected after it.
+  std::function<void(Tree&)> changed = [](Tree&) {};
 };
 
 void PrintTo(const HostileCase& c, std::ostream* out) {
@@ -179,7 +180,7 @@ TEST_P(HostileFolder, EndsWithAClearReportOrWorksAndChangesNothingElse) {
   test::WriteFileBytes(folder / "beside.mat", CarBytes(9));
   c.make(folder.path());
   Tree expected = Snapshot(folder.path());
-  c.changedByScript(expected);
+  c.changed(expected);
 
   const test::ScenarioResult result = test::RunScenario(folder.path(), c.script);
   ASSERT_FALSE(result.childCrashed);
@@ -256,6 +257,29 @@ INSTANTIATE_TEST_SUITE_P(
                       CaptureAndExit(s);
                     },
                     0, false, "cars/NEW.mat"},
+        HostileCase{"TheNewNameIsHeldByAFolder",
+                    [](const fs::path& root) {
+                      fs::create_directories(root / "cars" / "NEW.MAT");
+                      test::WriteFileBytes(root / "cars" / "NEW.MAT" / "KEEP", {1});
+                    },
+                    [](pc::ScriptHost& s) {
+                      NewCar(s);
+                      Paint(s);
+                      CaptureAndExit(s);
+                    },
+                    5, false, nullptr},
+        // Not listed, so the name is free: the car takes the link's place, its file stays.
+        HostileCase{"TheNewNameIsALinkOutOfTheFolder",
+                    [](const fs::path& root) {
+                      fs::create_directory(root / "cars");
+                      fs::create_symlink("../beside.mat", root / "cars" / "NEW.MAT");
+                    },
+                    [](pc::ScriptHost& s) {
+                      NewCar(s);
+                      Paint(s);
+                      CaptureAndExit(s);
+                    },
+                    0, false, "cars/NEW.MAT", [](Tree& tree) { tree.erase("cars/NEW.MAT"); }},
         ChangedBeforeReset(
             "ACarFileVanishesBeforeReset", [] { fs::remove("cars/A.MAT"); }, 0, "cars/COPY.mat",
             [](Tree& tree) { tree.erase("cars/A.MAT"); }),
