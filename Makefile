@@ -1,5 +1,9 @@
 # Two commands for a newcomer: `make run` and `make test`. Both install what they need first.
-.PHONY: all deps build run test bench install clean
+.PHONY: all deps build run test fuzz bench install clean
+
+# The fuzz targets, each fuzzed for FUZZ_SECONDS by `make fuzz`.
+FUZZ_TARGETS := car_file_load catalogue_names menu_keys editor_clicks
+FUZZ_SECONDS ?= 60
 
 all: build
 
@@ -16,9 +20,20 @@ run: build
 test: deps
 	cmake --preset release
 	cmake --build --preset release
+	cmake --preset fuzz
+	cmake --build --preset fuzz
 	cmake --preset debug
 	cmake --build --preset debug
 	ctest --preset debug
+
+fuzz: deps
+	cmake --preset fuzz
+	cmake --build --preset fuzz
+	@for target in $(FUZZ_TARGETS); do \
+	  echo "== fuzzing $$target for $(FUZZ_SECONDS) s"; \
+	  fuzz/run_target.sh build/fuzz/fuzz/fuzz_$$target $(FUZZ_SECONDS) build/fuzz/fuzz/corpus/$$target \
+	    fuzz/regressions/$$target build/fuzz/work/$$target || exit 1; \
+	done
 
 bench: build
 	bench/run.sh

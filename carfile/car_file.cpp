@@ -9,6 +9,7 @@
 #include "editor/editor_screen.h"
 #include "platform/dos.h"
 #include "platform/graph.h"
+#include "platform/runtime.h"
 #include "shell/car_names.h"
 #include "shell/catalogue.h"
 
@@ -85,9 +86,14 @@ void SavePictures() {
 }
 
 void RequireCarFolder() {
-  // Probe where the car file will go: "cars" itself, or the folder it will be made in.
+  // Probe where the car file will go: "cars" itself, or, where it is missing, that it can be made
+  // (a dangling link or a FIFO of that name would refuse MkDir at saving).
   if (DirectoryExists("cars"))
     CheckFolderWritable("cars");
   else
-    CheckFolderWritable(".");
+    CheckFolderCanBeMade("cars");
+  // A folder holding the car file's name is not listed, so the menu took the name; saving would
+  // be refused (access denied) after all the drawing.
+  const std::string carPath = CarFilePath(saveName);
+  if (DirectoryExists(carPath) && !FileExists(carPath)) RunError(5);
 }

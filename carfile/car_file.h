@@ -10,5 +10,6 @@ void SavePictures();
 // Paints one grid (panel 1 or 2) from pictureBuffer.
 void DrawPictureFromBuffer(uint8_t panel);
 // Ends the program at once when "cars" cannot take the car file (error 3 for a plain file
-// named cars, 5 without permission, 150 on a read-only disk), before any editing is lost.
+// named cars, 5 without permission, for a dangling link or FIFO named cars or for a folder of
+// the car file's name, 150 on a read-only disk), before any editing is lost.
 void RequireCarFolder();

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -61,6 +62,22 @@ std::string FolderOf(const std::string& hostPath) {
 bool IsFolder(const std::string& hostPath) {
   struct stat st;
   return ::stat(hostPath.empty() ? "." : hostPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Whether a host path is a symbolic link whose file lies outside the link's own folder. DOS had
+// no links; a file reached through one that leads elsewhere is kept from the program, so a car
+// folder never reaches a file outside it. The folder itself may be a link to anywhere.
+bool LinkLeadsOut(const std::string& hostPath) {
+  struct stat st;
+  if (::lstat(hostPath.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return false;
+  const std::string folderPath = FolderOf(hostPath);
+  char file[PATH_MAX], folder[PATH_MAX];
+  if (::realpath(hostPath.c_str(), file) == nullptr ||
+      ::realpath(folderPath.empty() ? "." : folderPath.c_str(), folder) == nullptr)
+    return true;
+  std::string inside(folder);
+  if (inside.back() != '/') inside += '/';
+  return std::string_view(file).substr(0, inside.size()) != inside;
 }
 
 // Every name in a host folder but "." and ".."; false (errno set) when it cannot be read.
@@ -169,7 +186,7 @@ struct FileAccess {
                where);
     }
     struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || LinkLeadsOut(path)) {
       hostcall::Close(fd);
       RunError(5, where);
     }
@@ -389,7 +406,7 @@ void FindFirst(std::string_view path, uint8_t attr, SearchRec& search) {
     if (!pc::MatchesPattern(dosName, pattern)) continue;
     struct stat st;
     if (::stat(pc::JoinHost(folder, hostName).c_str(), &st) != 0) continue;  // a dangling link
-    if (S_ISREG(st.st_mode))
+    if (S_ISREG(st.st_mode) && !pc::LinkLeadsOut(pc::JoinHost(folder, hostName)))
       search.pending.push_back({dosName, Archive, pc::ClampSize(st.st_size)});
     else if (S_ISDIR(st.st_mode) && (attr & Directory) != 0)
       search.pending.push_back({dosName, Directory, 0});
@@ -421,8 +438,9 @@ void MkDir(std::string_view path, std::source_location where) {
   RunError(pc::DosErrorCode(error, pc::IoStep::kMakeFolder), where);
 }
 
-void CheckFolderWritable(std::string_view folder, std::source_location where) {
-  const std::string host = pc::HostPath(folder);
+namespace {
+// Ends the program unless a file can be made and removed in a host folder.
+void ProbeHostFolder(const std::string& host, std::source_location where) {
   std::string probe;
   const int fd = pc::CreateHidden(host, "probe", probe);
   if (fd < 0) RunError(pc::DosErrorCode(errno, pc::IoStep::kCreate), where);
@@ -433,6 +451,25 @@ void CheckFolderWritable(std::string_view folder, std::source_location where) {
   }
   if (pc::hostcall::Unlink(probe.c_str()) != 0)
     RunError(pc::DosErrorCode(errno, pc::IoStep::kClose), where);
+}
+}  // namespace
+
+void CheckFolderWritable(std::string_view folder, std::source_location where) {
+  ProbeHostFolder(pc::HostPath(folder), where);
+}
+
+void CheckFolderCanBeMade(std::string_view path, std::source_location where) {
+  const std::string host = pc::HostPath(path);
+  struct stat st;
+  if (::lstat(host.c_str(), &st) == 0) {
+    if (pc::IsFolder(host)) return;
+    // A dangling link, a FIFO or a device holds the name: MkDir would be refused.
+    RunError(pc::DosErrorCode(S_ISREG(st.st_mode) ? ENOTDIR : EEXIST, pc::IoStep::kMakeFolder),
+             where);
+  }
+  const std::string parent = pc::FolderOf(host);
+  if (!pc::IsFolder(parent)) RunError(3, where);
+  ProbeHostFolder(parent.empty() ? std::string(".") : parent, where);
 }
 
 void Assign(pc::FileRec& file, std::string_view name) { pc::FileAccess::Assign(file, name); }

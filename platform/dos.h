@@ -19,6 +19,8 @@
 // matched without regard to (ASCII) case against the names that exist; when several host names
 // fold to the same, the first in byte order is taken, as the directory search reports it. A
 // component that matches nothing is used as given, so a new file gets the name as written.
+// Symbolic links are followed, but to a file only when it lies inside the link's own folder: a
+// link to a file elsewhere is not reported by a search, and opening it is access denied (5).
 //
 // Error numbers of the I/O check, from the host's errno
 // -----------------------------------------------------
@@ -26,7 +28,8 @@
 //                                    exists); 3 path not found (anything else)
 //   ENOTDIR ENAMETOOLONG ELOOP     3 path not found
 //   EMFILE ENFILE                  4 too many open files
-//   EACCES EPERM EISDIR ENXIO      5 access denied (a FIFO, socket or device counts as this too)
+//   EACCES EPERM EISDIR ENXIO      5 access denied (a FIFO, socket or device counts as this too,
+//                                    and a link to a file outside its folder)
 //   EEXIST                         5 access denied (MkDir of a name that is not a folder)
 //   ENOSPC EDQUOT                  101 disk write error, as a short write
 //   EROFS                          150 disk is write-protected
@@ -85,6 +88,11 @@ void MkDir(std::string_view path, std::source_location where = std::source_locat
 // (a hidden probe the directory search never reports).
 void CheckFolderWritable(std::string_view folder,
                          std::source_location where = std::source_location::current());
+// Ends the program through the I/O check unless MkDir(path) could make the folder now: nothing
+// but a folder may hold the name (a dangling link or a FIFO gives 5, as MkDir would), and the
+// folder it goes in must take a new entry.
+void CheckFolderCanBeMade(std::string_view path,
+                          std::source_location where = std::source_location::current());
 
 namespace pc {
 

@@ -48,6 +48,7 @@ struct Injection {
   int beforeAt = 0;  // the call preceded by `before`; 0: none
   std::function<void()> before;
   int lastOpenFlags = 0;
+  std::function<void(HostCall, std::string_view)> watch;  // sees the paths of the calls
 };
 // Never destroyed: files still open at exit are closed through the counted calls.
 Injection& injection = *new Injection;
@@ -68,6 +69,10 @@ bool Fails(HostCall call) {
     return true;
   }
   return false;
+}
+
+void Watch(HostCall call, const char* path) {
+  if (injection.watch) injection.watch(call, path);
 }
 
 size_t Limit(size_t count) {
@@ -116,12 +121,16 @@ std::optional<HostCall> FailedCall() {
 int LastOpenFlags() {
   return injection.lastOpenFlags;
 }
+void WatchPaths(std::function<void(HostCall, std::string_view)> watch) {
+  injection.watch = std::move(watch);
+}
 
 }  // namespace faults
 
 namespace hostcall {
 
 int Open(const char* path, int flags, mode_t mode) {
+  Watch(HostCall::kOpen, path);
   if (Fails(HostCall::kOpen)) return -1;
   injection.lastOpenFlags = flags;
   return ::open(path, flags, mode);
@@ -153,18 +162,23 @@ int Close(int fd) {
 }
 
 int Rename(const char* from, const char* to) {
+  Watch(HostCall::kRename, from);
+  Watch(HostCall::kRename, to);
   return Fails(HostCall::kRename) ? -1 : ::rename(from, to);
 }
 
 int Mkdir(const char* path, mode_t mode) {
+  Watch(HostCall::kMkdir, path);
   return Fails(HostCall::kMkdir) ? -1 : ::mkdir(path, mode);
 }
 
 int Unlink(const char* path) {
+  Watch(HostCall::kUnlink, path);
   return Fails(HostCall::kUnlink) ? -1 : ::unlink(path);
 }
 
 DIR* Opendir(const char* path) {
+  Watch(HostCall::kOpendir, path);
   return Fails(HostCall::kOpendir) ? nullptr : ::opendir(path);
 }
 

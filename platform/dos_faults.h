@@ -43,6 +43,9 @@ int CallCount();
 std::optional<HostCall> FailedCall();
 // The flags of the last open of a file.
 int LastOpenFlags();
+// Calls `watch` with the kind and the host path of every call that names one (open, opendir,
+// mkdir, unlink, and both names of a rename), before the call is made; null stops watching.
+void WatchPaths(std::function<void(HostCall, std::string_view)> watch);
 
 }  // namespace faults
 

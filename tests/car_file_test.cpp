@@ -70,6 +70,7 @@ class CarFileTest : public test::MachineTest {
   }
   void TearDown() override {
     pc::faults::Reset();
+    test::ReleaseCatalogue();
     MachineTest::TearDown();
   }
 
@@ -590,6 +591,21 @@ TEST_F(CarFileTest, TheCarFolderIsCheckedBeforeEditing) {
   fs::remove_all("cars");
   pc::faults::FailNextCall(pc::HostCall::kOpen, EACCES);
   EXPECT_EQ(EndCode(RequireCarFolder), 5);
+  // Missing, but its name is held by something MkDir will not replace.
+  fs::create_symlink("nowhere", "cars");
+  EXPECT_EQ(EndCode(RequireCarFolder), 5);
+  EXPECT_TRUE(fs::is_symlink("cars"));
+  fs::remove("cars");
+  ASSERT_EQ(mkfifo("cars", 0644), 0);
+  EXPECT_EQ(EndCode(RequireCarFolder), 5);
+  EXPECT_FALSE(fs::is_directory("cars"));
+  // The folder is fine, but a folder holds the car file's name: Rewrite would refuse it.
+  fs::remove("cars");
+  fs::create_directories("cars/newcar.MAT");
+  EXPECT_EQ(EndCode(RequireCarFolder), 5);
+  fs::remove("cars/newcar.MAT");
+  test::WriteFileBytes("cars/NEWCAR.MAT", Bytes{1});  // a file of that name is replaced
+  EXPECT_EQ(EndCode(RequireCarFolder), -1);
 }
 
 }  // namespace

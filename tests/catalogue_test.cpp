@@ -17,6 +17,11 @@ namespace {
 
 class CatalogueTest : public test::MachineTest {
  protected:
+  void TearDown() override {
+    test::ReleaseCatalogue();
+    MachineTest::TearDown();
+  }
+
   // The catalogue's names, walked from its head; checks that the count agrees.
   static std::vector<std::string> Names() {
     std::vector<std::string> names;

@@ -217,6 +217,46 @@ TEST_F(DosTest, SearchReportsNoSpecialFilesOrDanglingLinks) {
   close(sock);
 }
 
+// A link is followed to a file only inside the link's own folder; the folder may be a link itself.
+TEST_F(DosTest, LinksReachOnlyFilesInsideTheirFolder) {
+  fs::create_directories("elsewhere/deeper");
+  fs::create_directory("cars");
+  Touch("OUTSIDE.MAT", "outside");
+  Touch("elsewhere/THERE.MAT", "there");
+  Touch("cars/REAL.MAT", "real");
+  fs::create_directory("cars/sub");
+  Touch("cars/sub/DEEP.MAT", "deep");
+  fs::create_symlink("REAL.MAT", "cars/SAME.MAT");
+  fs::create_symlink("sub/DEEP.MAT", "cars/DEEP.MAT");
+  fs::create_symlink("../OUTSIDE.MAT", "cars/UP.MAT");
+  fs::create_symlink((folder.path() / "OUTSIDE.MAT").string(), "cars/ABS.MAT");
+  fs::create_symlink("sub/../../OUTSIDE.MAT", "cars/ROUND.MAT");
+  fs::create_symlink("../elsewhere", "cars/AWAY");
+  fs::create_symlink("elsewhere", "link");  // a folder that is a link to one beside it
+  fs::create_symlink("../OUTSIDE.MAT", "elsewhere/BACK.MAT");
+  EXPECT_EQ(Search("cars\\*.MAT", Archive),
+            (std::vector<std::string>{"DEEP.MAT", "REAL.MAT", "SAME.MAT"}));
+  EXPECT_EQ(Search("link\\*.MAT", Archive), std::vector<std::string>{"THERE.MAT"});
+  EXPECT_EQ(Search("cars\\away\\*.MAT", Archive), std::vector<std::string>{"THERE.MAT"});
+
+  const struct {
+    const char* name;
+    int code;  // 0: opens
+  } opens[] = {
+      {"cars\\same.mat", 0}, {"cars\\deep.mat", 0},  {"link\\there.mat", 0}, {"cars\\up.mat", 5},
+      {"cars\\abs.mat", 5},  {"cars\\round.mat", 5}, {"link\\back.mat", 5},
+  };
+  for (const auto& c : opens) {
+    File<Record> f;
+    FileMode = 0;
+    Assign(f, c.name);
+    host.output.clear();
+    EXPECT_EQ(EndCode([&] { Reset(f); }), c.code == 0 ? -1 : c.code) << c.name;
+    EXPECT_EQ(f.State(), c.code == 0 ? pc::FileState::kInput : pc::FileState::kClosed) << c.name;
+    if (f.State() != pc::FileState::kClosed) Close(f);
+  }
+}
+
 TEST_F(DosTest, SearchStepsSetDosErrorAndTheFoundEntry) {
   fs::create_directory("cars");
   Touch("cars/car1.mat", std::string(450, '\1'));
@@ -463,6 +503,33 @@ TEST_F(DosTest, FolderProbeLeavesNothingAndReportsWhyItFails) {
   pc::faults::FailNextCall(pc::HostCall::kClose, EIO);
   EXPECT_EQ(EndCode([] { CheckFolderWritable("cars"); }), 162);
   EXPECT_TRUE(HiddenFiles(folder / "cars").empty());
+}
+
+TEST_F(DosTest, AFolderCanBeMadeOnlyWhereNothingButAFolderHoldsItsName) {
+  fs::create_directory("dir");
+  fs::create_directory("elsewhere");
+  fs::create_symlink("elsewhere", "linked");
+  fs::create_symlink("nowhere", "dangling");
+  fs::create_symlink("loop", "loop");
+  ASSERT_EQ(mkfifo("fifo", 0644), 0);
+  Touch("plain");
+  const struct {
+    const char* path;
+    int code;  // -1: the program goes on
+  } cases[] = {
+      {"free", -1},    {"DIR", -1},     {"linked", -1},        {"dangling", 5}, {"loop", 5},
+      {"fifo", 5},     {"plain", 3},    {"none\\free", 3},     {"dir\\free", -1},
+  };
+  for (const auto& c : cases) {
+    host.output.clear();
+    EXPECT_EQ(EndCode([&] { CheckFolderCanBeMade(c.path); }), c.code) << c.path;
+    EXPECT_FALSE(fs::exists(fs::symlink_status("free"))) << c.path;
+  }
+  // The folder it goes in refuses a new entry.
+  pc::faults::FailNextCall(pc::HostCall::kOpen, EROFS);
+  EXPECT_EQ(EndCode([] { CheckFolderCanBeMade("free"); }), 150);
+  EXPECT_TRUE(HiddenFiles(folder.path()).empty());
+  EXPECT_TRUE(HiddenFiles(folder / "dir").empty());
 }
 
 TEST_F(DosTest, TheReportNamesTheCallersSiteInDosForm) {

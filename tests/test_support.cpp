@@ -13,7 +13,12 @@
 #include "platform/graph.h"
 #include "platform/interrupts.h"
 #include "platform/runtime.h"
+#include "shell/catalogue.h"
 #include "shell/program.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace test {
 
@@ -133,6 +138,11 @@ ScenarioResult RunScenario(const std::filesystem::path& folder,
     host.noGraphicsAdapter = options.noGraphicsAdapter;
     script(host);
     host.Run(ProgramMain);
+#if defined(__SANITIZE_ADDRESS__)
+    // The child ends by _exit, where no leak check runs: check here, while the program's own
+    // memory (the catalogue, the button) is still reachable through its globals.
+    if (__lsan_do_recoverable_leak_check() != 0) _exit(4);
+#endif
     Writer w(channel);
     w.Pod(host.exitCode);
     w.Pod(host.ended);
@@ -171,6 +181,15 @@ ScenarioResult RunScenario(const std::filesystem::path& folder,
   std::fclose(channel);
   if (!r.ok()) result.childCrashed = true;
   return result;
+}
+
+void ReleaseCatalogue() {
+  while (catalogueHead != nullptr) {
+    CatalogueEntry* next = catalogueHead->next;
+    Dispose(catalogueHead);
+    catalogueHead = next;
+  }
+  catalogueCount = 0;
 }
 
 std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& path) {

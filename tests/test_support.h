@@ -74,6 +74,10 @@ ScenarioResult RunScenario(const std::filesystem::path& folder,
                            const std::function<void(pc::ScriptHost&)>& script,
                            ScenarioOptions options = {});
 
+// Releases the catalogue a ScanCatalogue made. The program keeps it until it ends; a test that
+// scans lets it go, so that the next scan in the same process loses nothing.
+void ReleaseCatalogue();
+
 // Reads a whole file; empty when it is missing.
 std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& path);
 void WriteFileBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);

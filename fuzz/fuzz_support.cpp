@@ -1,0 +1,172 @@
+// The fuzz targets' shared helpers.
+#include "fuzz/fuzz_support.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "carfile/car_picture.h"
+#include "editor/cell_state.h"
+#include "editor/editor_screen.h"
+#include "mouse/mouse.h"
+#include "mouse/push_button.h"
+#include "platform/console.h"
+#include "platform/dos.h"
+#include "platform/dos_faults.h"
+#include "platform/graph.h"
+#include "platform/interrupts.h"
+#include "platform/machine.h"
+#include "platform/mouse_driver.h"
+#include "platform/runtime.h"
+#include "shell/car_names.h"
+#include "shell/catalogue.h"
+#include "shell/program.h"
+
+namespace fuzz {
+namespace {
+
+// The process's private folder; empty until it is made.
+std::string privateFolder;
+
+void RemovePrivateFolder() {
+  if (privateFolder.empty()) return;
+  std::error_code ignored;
+  std::filesystem::current_path("/", ignored);
+  RemoveAll(privateFolder);
+}
+
+// The screen's geometry, written out here rather than taken from the editor's constants so that
+// a wrong constant shows.
+int CentreX(int panel, int column) {
+  return (panel == 1 ? 0 : 339) + 20 * column - 10;
+}
+int CentreY(int row) {
+  return 20 * row - 10;
+}
+int PreviewX(int panel, int column) {
+  return (panel == 1 ? 150 : 489) + column;
+}
+int PreviewY(int row) {
+  return 350 + row;
+}
+
+uint8_t Pixel(int x, int y) {
+  return pc::TheMachine().plane.Get(x, y);
+}
+
+}  // namespace
+
+void EnterPrivateFolder() {
+  if (!privateFolder.empty()) return;
+  std::string pattern = (std::filesystem::temp_directory_path() / "quardovin-fuzz-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) Require(false, "a private folder can be made");
+  privateFolder = pattern;
+  std::filesystem::current_path(privateFolder);
+  std::atexit(RemovePrivateFolder);
+}
+
+const std::string& PrivateFolder() {
+  return privateFolder;
+}
+
+void ResetProgram() {
+  // What a previous run kept until its end; nothing else points at it any more.
+  while (catalogueHead != nullptr) {
+    CatalogueEntry* next = catalogueHead->next;
+    Dispose(catalogueHead);
+    catalogueHead = next;
+  }
+  catalogueCount = 0;
+  // Released without Done: erasing would draw, and graphics may be closed by now.
+  Dispose(continueButton);
+  continueButton = nullptr;
+
+  pc::ResetMachine();
+  pc::ResetSegments();
+  pc::ClearDriverCallLog();
+  pc::faults::Reset();
+  InitRuntime();
+  InitConsole();
+  InitGraphLibrary();
+
+  loadName = " ";
+  saveName = " ";
+  pictureBuffer = {};
+  std::fill(std::begin(fillPattern), std::end(fillPattern), 0);
+  currentPanel = currentColumn = currentRow = currentColour = 0;
+  exitRequested = false;
+  mouseVisible = false;
+  mouseButtonCount = 0;
+  mouseBufferSegment = 0;
+  FileMode = 2;
+  DosError = 0;
+}
+
+Car ShownCar() {
+  Car car{};
+  for (int panel = 1; panel <= 2; ++panel)
+    for (int c = 1; c <= 15; ++c)
+      for (int r = 1; r <= 15; ++r)
+        car[(panel - 1) * 225 + (c - 1) * 15 + (r - 1)] = Pixel(CentreX(panel, c), CentreY(r));
+  return car;
+}
+
+std::string GridMismatch(bool wholeInterior) {
+  for (int panel = 1; panel <= 2; ++panel)
+    for (int c = 1; c <= 15; ++c)
+      for (int r = 1; r <= 15; ++r) {
+        const uint8_t centre = Pixel(CentreX(panel, c), CentreY(r));
+        bool same = Pixel(PreviewX(panel, c), PreviewY(r)) == centre;
+        for (int dx = -9; wholeInterior && same && dx <= 9; ++dx)
+          for (int dy = -9; same && dy <= 9; ++dy)
+            same = Pixel(CentreX(panel, c) + dx, CentreY(r) + dy) == centre;
+        if (!same)
+          return "panel " + std::to_string(panel) + " column " + std::to_string(c) + " row " +
+                 std::to_string(r);
+      }
+  return {};
+}
+
+void Require(bool holds, std::string_view what) {
+  if (holds) return;
+  std::fprintf(stderr, "property broken: %.*s\n", static_cast<int>(what.size()), what.data());
+  std::abort();
+}
+
+void WriteFile(const std::string& path, const uint8_t* data, size_t size) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  Require(out.good(), "a test file can be written");
+}
+
+std::vector<uint8_t> ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void RemoveAll(const std::string& path) {
+  std::error_code ignored;
+  for (auto& entry : std::filesystem::recursive_directory_iterator(path, ignored))
+    std::filesystem::permissions(
+        entry.path(), std::filesystem::perms::owner_all,
+        std::filesystem::perm_options::add | std::filesystem::perm_options::nofollow, ignored);
+  std::filesystem::remove_all(path, ignored);
+}
+
+bool IsCatalogueName(std::string_view name) {
+  if (name.empty() || name.size() > 8) return false;
+  for (char c : name) {
+    const bool upper = c >= 'A' && c <= 'Z';
+    const bool digit = c >= '0' && c <= '9';
+    if (!upper && !digit && std::string_view("!#$%&'()-@^_`{}~").find(c) == std::string_view::npos)
+      return false;
+  }
+  return true;
+}
+
+}  // namespace fuzz

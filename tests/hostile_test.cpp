@@ -1,0 +1,351 @@
+// The whole program over hostile folders: "cars" that is no folder or lies elsewhere, thousands of
+// car files, a FIFO among them, a car file that goes or shrinks while editing, a disk that fills
+// up at saving. Each run ends with a clear report and exit code, or works; either way nothing
+// outside the new car is changed: bytes and times of everything around it are compared.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "platform/dos_faults.h"
+#include "tests/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+
+// Points of the editor screen: a palette colour, a cell of the left grid, RESET and EXIT.
+constexpr int kBarY = 469;
+constexpr int kRedX = 12 * 20 + 10;
+constexpr int kCellX = 50, kCellY = 50;
+constexpr int kResetX = 569;
+constexpr int kExitX = 619;
+
+// 450 bytes of colours that differ between cars and between neighbouring cells.
+Bytes CarBytes(int seed) {
+  Bytes bytes(450);
+  for (size_t i = 0; i < bytes.size(); ++i)
+    bytes[i] = static_cast<uint8_t>((i * 7 + i / 15 + static_cast<size_t>(seed) * 5) % 16);
+  return bytes;
+}
+
+// What a path holds, as far as a change would show.
+struct Entry {
+  char kind;         // 'f' file, 'd' folder, 'l' link, 'p' FIFO, '?' other
+  Bytes bytes;       // a file's contents
+  std::string link;  // a link's target
+  int64_t mtime;     // nanoseconds; -1: not compared (a folder, or a file the test changes)
+  bool operator==(const Entry& other) const {
+    return kind == other.kind && bytes == other.bytes && link == other.link &&
+           (mtime < 0 || other.mtime < 0 || mtime == other.mtime);
+  }
+};
+using Tree = std::map<std::string, Entry>;
+
+void PrintTo(const Entry& e, std::ostream* out) {
+  *out << e.kind << " " << e.bytes.size() << " bytes" << (e.link.empty() ? "" : " -> " + e.link)
+       << " mtime " << e.mtime;
+}
+
+// Everything below a folder, links not followed. A folder's time changes whenever an entry comes
+// or goes (the new car, its temporary), so only files, links and FIFOs keep theirs.
+Tree Snapshot(const fs::path& root) {
+  Tree tree;
+  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
+       ++it) {
+    struct stat st;
+    if (lstat(it->path().c_str(), &st) != 0) continue;
+    Entry e{'?', {}, {}, st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec};
+    if (S_ISREG(st.st_mode)) {
+      e.kind = 'f';
+      e.bytes = test::ReadFileBytes(it->path());
+    } else if (S_ISDIR(st.st_mode)) {
+      e.kind = 'd';
+      e.mtime = -1;
+    } else if (S_ISLNK(st.st_mode)) {
+      e.kind = 'l';
+      e.link = fs::read_symlink(it->path()).string();
+    } else if (S_ISFIFO(st.st_mode)) {
+      e.kind = 'p';
+    }
+    tree[fs::relative(it->path(), root).string()] = e;
+  }
+  return tree;
+}
+
+// Both pictures as a frame of the editor shows them, in the car file's layout.
+Bytes ShownCar(const pc::Frame& frame) {
+  Bytes car;
+  for (int panel = 0; panel < 2; ++panel)
+    for (int c = 1; c <= 15; ++c)
+      for (int r = 1; r <= 15; ++r)
+        car.push_back(frame.Pixel(panel * 339 + 20 * c - 10, 20 * r - 10));
+  return car;
+}
+
+// The error number of the run-time report; 0 for no output, -1 for anything else.
+int ReportedCode(const std::string& output) {
+  static const std::regex kReport(R"(Runtime error (\d{3}) at [0-9A-F]{4}:[0-9A-F]{4}\.\r\n)");
+  if (output.empty()) return 0;
+  std::smatch match;
+  return std::regex_match(output, match, kReport) ? std::stoi(match[1]) : -1;
+}
+
+// Scripts: name a new car, or copy the car in the bar of the list; then paint one cell red.
+void NewCar(pc::ScriptHost& s) {
+  s.Enter().Keys("new").Enter();
+}
+void CopyFirstCar(pc::ScriptHost& s) {
+  s.Down().Enter().Enter().Keys("copy").Enter();
+}
+void Paint(pc::ScriptHost& s) {
+  s.Click(kRedX, kBarY).Click(kCellX, kCellY);
+}
+// The grids just before EXIT, to compare the new car with; the pointer is moved off them first.
+void CaptureAndExit(pc::ScriptHost& s) {
+  s.Move(630, 400).Capture().Click(kExitX, kBarY);
+}
+
+struct HostileCase {
+  const char* what;
+  std::function<void(const fs::path&)> make;  // the folder before the run
+  std::function<void(pc::ScriptHost&)> script;
+  int exitCode;
+  // The run ends on the editor screen: an error while editing. Otherwise it ends in text mode,
+  // before editing began or after saving.
+  bool endsInEditor;
+  const char* newCar;  // where the car is written, from the run's folder; null: nowhere
+  // What the run changes besides writing the new car (the script's own changes, or an entry the
+  // new car replaces), applied to the tree expected after it.
+  std::function<void(Tree&)> changed = [](Tree&) {};
+};
+
+void PrintTo(const HostileCase& c, std::ostream* out) {
+  *out << c.what;
+}
+
+// The car file A.MAT in "cars", chosen and copied, then changed by `change` before RESET.
+HostileCase ChangedBeforeReset(const char* what, std::function<void()> change, int exitCode,
+                               const char* newCar, std::function<void(Tree&)> expect) {
+  return {what,
+          [](const fs::path& root) {
+            fs::create_directory(root / "cars");
+            test::WriteFileBytes(root / "cars" / "A.MAT", CarBytes(1));
+          },
+          [change](pc::ScriptHost& s) {
+            CopyFirstCar(s);
+            Paint(s);
+            s.Call(change).Click(kResetX, kBarY);
+            CaptureAndExit(s);
+          },
+          exitCode,
+          exitCode != 0,
+          newCar,
+          std::move(expect)};
+}
+
+// A disk that fills up at one call of saving.
+HostileCase FullDiskAt(const char* what, pc::HostCall call) {
+  return {what,
+          [](const fs::path& root) {
+            fs::create_directory(root / "cars");
+            test::WriteFileBytes(root / "cars" / "A.MAT", CarBytes(2));
+          },
+          [call](pc::ScriptHost& s) {
+            CopyFirstCar(s);
+            Paint(s);
+            s.Call([call] { pc::faults::FailNextCall(call, ENOSPC); });
+            CaptureAndExit(s);
+          },
+          101,
+          true,
+          nullptr};
+}
+
+class HostileFolder : public ::testing::TestWithParam<HostileCase> {};
+
+TEST_P(HostileFolder, EndsWithAClearReportOrWorksAndChangesNothingElse) {
+  const HostileCase& c = GetParam();
+  test::TempFolder folder;
+  fs::create_directory(folder / "elsewhere");
+  test::WriteFileBytes(folder / "beside.mat", CarBytes(9));
+  c.make(folder.path());
+  Tree expected = Snapshot(folder.path());
+  c.changed(expected);
+
+  const test::ScenarioResult result = test::RunScenario(folder.path(), c.script);
+  ASSERT_FALSE(result.childCrashed);
+  ASSERT_TRUE(result.ended) << "the program still waited for input";
+  EXPECT_EQ(result.exitCode, c.exitCode);
+  EXPECT_EQ(ReportedCode(result.output), c.exitCode) << result.output;
+  EXPECT_EQ(result.last.mode == pc::VideoMode::kGraphics, c.endsInEditor);
+
+  Tree after = Snapshot(folder.path());
+  if (c.newCar != nullptr) {
+    ASSERT_EQ(after.count(c.newCar), 1u) << "no car file " << c.newCar;
+    ASSERT_FALSE(result.frames.empty());
+    EXPECT_EQ(after[c.newCar].bytes, ShownCar(result.frames.back())) << "the car is what was drawn";
+    after.erase(c.newCar);
+  }
+  EXPECT_EQ(after, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HostileFolder,
+    ::testing::Values(
+        HostileCase{"CarsIsAPlainFile",
+                    [](const fs::path& root) {
+                      test::WriteFileBytes(root / "cars", {1, 2, 3});
+                    },
+                    [](pc::ScriptHost& s) {
+                      NewCar(s);
+                      Paint(s);
+                      CaptureAndExit(s);
+                    },
+                    3, false, nullptr},
+        HostileCase{"CarsIsADanglingLink",
+                    [](const fs::path& root) { fs::create_symlink("nowhere", root / "cars"); },
+                    [](pc::ScriptHost& s) {
+                      NewCar(s);
+                      Paint(s);
+                      CaptureAndExit(s);
+                    },
+                    5, false, nullptr},
+        HostileCase{"CarsIsALinkToAFolderElsewhere",
+                    [](const fs::path& root) {
+                      test::WriteFileBytes(root / "elsewhere" / "A.MAT", CarBytes(3));
+                      fs::create_symlink("elsewhere", root / "cars");
+                    },
+                    [](pc::ScriptHost& s) {
+                      CopyFirstCar(s);
+                      Paint(s);
+                      CaptureAndExit(s);
+                    },
+                    0, false, "elsewhere/COPY.mat"},
+        HostileCase{"ACarFileIsAFifo",
+                    [](const fs::path& root) {
+                      fs::create_directory(root / "cars");
+                      test::WriteFileBytes(root / "cars" / "A.MAT", CarBytes(4));
+                      ASSERT_EQ(mkfifo((root / "cars" / "B.MAT").c_str(), 0644), 0);
+                    },
+                    [](pc::ScriptHost& s) {
+                      CopyFirstCar(s);
+                      Paint(s);
+                      s.Click(kResetX, kBarY);
+                      CaptureAndExit(s);
+                    },
+                    0, false, "cars/COPY.mat"},
+        HostileCase{"ACarFileLinksOutOfTheFolder",
+                    [](const fs::path& root) {
+                      fs::create_directory(root / "cars");
+                      fs::create_symlink("../beside.mat", root / "cars" / "A.MAT");
+                    },
+                    // No car is listed: Enter on the warning's key brings the menu back, Up
+                    // and Enter pick "Draw new cars".
+                    [](pc::ScriptHost& s) {
+                      s.Down().Enter().Up().Enter().Keys("new").Enter();
+                      Paint(s);
+                      CaptureAndExit(s);
+                    },
+                    0, false, "cars/NEW.mat"},
+        HostileCase{"TheNewNameIsHeldByAFolder",
+                    [](const fs::path& root) {
+                      fs::create_directories(root / "cars" / "NEW.MAT");
+                      test::WriteFileBytes(root / "cars" / "NEW.MAT" / "KEEP", {1});
+                    },
+                    [](pc::ScriptHost& s) {
+                      NewCar(s);
+                      Paint(s);
+                      CaptureAndExit(s);
+                    },
+                    5, false, nullptr},
+        // Not listed, so the name is free: the car takes the link's place, its file stays.
+        HostileCase{"TheNewNameIsALinkOutOfTheFolder",
+                    [](const fs::path& root) {
+                      fs::create_directory(root / "cars");
+                      fs::create_symlink("../beside.mat", root / "cars" / "NEW.MAT");
+                    },
+                    [](pc::ScriptHost& s) {
+                      NewCar(s);
+                      Paint(s);
+                      CaptureAndExit(s);
+                    },
+                    0, false, "cars/NEW.MAT", [](Tree& tree) { tree.erase("cars/NEW.MAT"); }},
+        ChangedBeforeReset(
+            "ACarFileVanishesBeforeReset", [] { fs::remove("cars/A.MAT"); }, 0, "cars/COPY.mat",
+            [](Tree& tree) { tree.erase("cars/A.MAT"); }),
+        ChangedBeforeReset(
+            "ACarFileBecomesAFifoBeforeReset",
+            [] {
+              fs::remove("cars/A.MAT");
+              mkfifo("cars/A.MAT", 0644);
+            },
+            0, "cars/COPY.mat",
+            [](Tree& tree) {
+              tree["cars/A.MAT"] = Entry{'p', {}, {}, -1};
+            }),
+        ChangedBeforeReset(
+            "ACarFileShrinksBeforeReset", [] { fs::resize_file("cars/A.MAT", 300); }, 100, nullptr,
+            [](Tree& tree) {
+              tree["cars/A.MAT"].bytes.resize(300);
+              tree["cars/A.MAT"].mtime = -1;
+            }),
+        FullDiskAt("TheDiskFillsAtTheFirstWrite", pc::HostCall::kWrite),
+        FullDiskAt("TheDiskFillsAtTheFlush", pc::HostCall::kFsync),
+        FullDiskAt("TheDiskFillsAtTheCreation", pc::HostCall::kOpen)),
+    [](const ::testing::TestParamInfo<HostileCase>& tested) {
+      return std::string(tested.param.what);
+    });
+
+// The names CAR0001 .. CAR2000, far more than the list shows at once.
+std::string ManyName(int i) {
+  char name[16];
+  std::snprintf(name, sizeof name, "CAR%04d", i);
+  return name;
+}
+
+TEST(HostileFolders, ThousandsOfCarFilesAreAllListedAndTheLastOneCanBeCopied) {
+  constexpr int kCars = 2000;
+  test::TempFolder folder;
+  fs::create_directory(folder / "cars");
+  for (int i = 1; i <= kCars; ++i)
+    test::WriteFileBytes(folder / "cars" / (ManyName(i) + ".MAT"), CarBytes(i));
+  const Tree before = Snapshot(folder.path());
+
+  const auto result = test::RunScenario(folder.path(), [](pc::ScriptHost& s) {
+    s.Down().Enter();
+    // Past the end of the list: the bar stops at the last car.
+    for (int i = 0; i < kCars + 5; ++i) s.Down();
+    s.Capture().Up().Capture().Enter().Keys("copy").Enter();
+    CaptureAndExit(s);
+  });
+  ASSERT_FALSE(result.childCrashed);
+  ASSERT_TRUE(result.ended);
+  EXPECT_EQ(result.exitCode, 0);
+  ASSERT_EQ(result.frames.size(), 3u);
+  const pc::Frame& atEnd = result.frames[0];
+  EXPECT_EQ(atEnd.TextAt(28, 18, 12), "> CAR2000  <");
+  for (int row = 13; row < 18; ++row)
+    EXPECT_EQ(atEnd.TextAt(30, row, 7), ManyName(kCars - 18 + row)) << "row " << row;
+  EXPECT_EQ(atEnd.TextAt(28, 19, 12), std::string(12, ' '));
+  EXPECT_EQ(result.frames[1].TextAt(28, 18, 12), "> CAR1999  <");
+  EXPECT_EQ(result.frames[1].TextAt(30, 19, 7), "CAR2000");
+
+  Tree after = Snapshot(folder.path());
+  ASSERT_EQ(after.count("cars/COPY.mat"), 1u);
+  EXPECT_EQ(after["cars/COPY.mat"].bytes, CarBytes(kCars - 1));
+  EXPECT_EQ(ShownCar(result.frames[2]), CarBytes(kCars - 1));
+  after.erase("cars/COPY.mat");
+  EXPECT_EQ(after, before);
+}
+
+}  // namespace
