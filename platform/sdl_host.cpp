@@ -216,7 +216,7 @@ class SdlHost final : public Host {
   void UpdateSystemPointer();
 
   SDL_Window* window_ = nullptr;
-  SDL_Surface* shadow_ = nullptr;  // 32-bit stand-in when the window surface is not 32-bit
+  SDL_Surface* shadow_ = nullptr;  // 32-bit buffer drawn into when the window surface is not 32-bit
   Uint64 frameIntervalMs_ = 1000 / kDefaultRefreshRate;
   Uint64 pollWaitMs_ = kPollWaitMs;  // the next poll's longest wait
   Uint64 presents_ = 0;              // frames presented so far

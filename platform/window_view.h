@@ -60,7 +60,7 @@ bool TextBlinks(const TextScreen& text);
 // and the cursor is not drawn.
 void RenderTextImage(const TextScreen& text, bool blinkOn, uint8_t* image);
 
-// A 32-bit pixel buffer: a window surface or a stand-in for one.
+// A 32-bit pixel buffer: a window surface, or one in its place.
 struct PixelTarget {
   uint32_t* pixels = nullptr;
   int pitch = 0;  // in pixels
