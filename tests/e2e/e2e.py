@@ -116,6 +116,7 @@ def click_args(points):
     return [f'{x},{y}' for x, y in points]
 
 
+# Points inside the tool buttons, RESET and EXIT.
 MIRROR, COPY_TO_LEFT, COPY_TO_RIGHT, RESET, EXIT = (419, 469), (469, 469), (519, 469), \
     (569, 469), (620, 470)
 

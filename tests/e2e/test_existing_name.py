@@ -10,7 +10,9 @@ import e2e
 
 OPTIONS = e2e.options()
 
-OLD = bytes(range(16)) * 28 + bytes(2)  # any 450 bytes: only its name matters here
+# The car file on disk: any 450 bytes, only its name matters here.
+OLD = bytes(range(16)) * 28 + bytes(2)
+# The warning a taken name brings.
 WARNING = 'EXISTING FILE'
 
 
