@@ -194,6 +194,7 @@ class SdlHost final : public Host {
  public:
   // Opens the window; false with `error` set when there is no display to open it on.
   bool Open(std::string& error);
+  // Ends the host at the program's end; the process ends right after.
   void Close();
 
   void Pump(bool blocking) override;
@@ -266,11 +267,13 @@ bool SdlHost::Open(std::string& error) {
 }
 
 void SdlHost::Close() {
+  // The window and the display connections are left to the end of the process, which takes them
+  // away. SDL's teardown could change the exit code to 1: an event that arrives while SDL waits
+  // makes it send its window a wake-up on a second display connection, and when the server gets
+  // that after the window is destroyed, the BadWindow error ends the process as SDL closes that
+  // connection.
   if (shadow_ != nullptr) SDL_FreeSurface(shadow_);
-  if (window_ != nullptr) SDL_DestroyWindow(window_);
   shadow_ = nullptr;
-  window_ = nullptr;
-  SDL_Quit();
 }
 
 void SdlHost::WriteOutput(std::string_view bytes) {

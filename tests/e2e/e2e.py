@@ -36,6 +36,9 @@ COLUMNS, ROWS = 80, 25
 
 DEFAULT_TIMEOUT = 20.0
 
+# Half a blink cycle of the text screen, as the window blinks it (2 Hz).
+BLINK_HALF_PERIOD = 0.25
+
 
 def wait_for(condition, what, timeout=DEFAULT_TIMEOUT, interval=0.03):
     """Polls condition() until it gives a true value, which it returns; fails after timeout."""
@@ -46,6 +49,18 @@ def wait_for(condition, what, timeout=DEFAULT_TIMEOUT, interval=0.03):
             return result
         if time.monotonic() > deadline:
             raise AssertionError(f'timed out after {timeout:.0f} s waiting for {what}')
+        time.sleep(interval)
+
+
+def hold_for(condition, what, seconds, interval=0.03):
+    """Checks that condition() stays true at every poll for `seconds`: the check that something
+    does not happen (a blink that must not come back), where no condition could end the wait."""
+    deadline = time.monotonic() + seconds
+    polls = 0
+    while polls == 0 or time.monotonic() < deadline:
+        if not condition():
+            raise AssertionError(f'{what} stopped holding after {polls} checks')
+        polls += 1
         time.sleep(interval)
 
 
@@ -80,11 +95,75 @@ def first_pixel_showing(source, picture_size, source_size):
     return -(-source * picture_size // source_size)
 
 
+# The editor's screen points a test clicks.
+def palette_point(colour):
+    """The middle of palette cell `colour` (x 20n + 1 .. 20n + 19, y 460..478)."""
+    return (20 * colour + 10, 469)
+
+
+def cell_point(panel, column, row):
+    """The centre of a grid cell, the pixel its colour is read back from."""
+    return (20 * column - 10 + (339 if panel == 2 else 0), 20 * row - 10)
+
+
+def preview_point(panel, column, row):
+    """The preview pixel of a grid cell."""
+    return ((panel - 1) * 339 + column + 150, row + 350)
+
+
+def click_args(points):
+    """Clicks at screen points as e2e_frames takes them: 'X,Y' each."""
+    return [f'{x},{y}' for x, y in points]
+
+
+# Points inside the tool buttons, RESET and EXIT.
+MIRROR, COPY_TO_LEFT, COPY_TO_RIGHT, RESET, EXIT = (419, 469), (469, 469), (519, 469), \
+    (569, 469), (620, 470)
+
+
+class Car:
+    """The two pictures of a car as the car file holds them, with the editor's actions on them:
+    the expectation a test builds by itself, from the file the editing began with."""
+
+    def __init__(self, data):
+        assert len(data) == 450, f'a car file of {len(data)} bytes'
+        self.data = bytearray(data)
+
+    @staticmethod
+    def index(panel, column, row):
+        return (panel - 1) * 225 + (column - 1) * 15 + (row - 1)
+
+    def colour(self, panel, column, row):
+        return self.data[self.index(panel, column, row)]
+
+    def paint(self, panel, column, row, colour):
+        self.data[self.index(panel, column, row)] = colour
+
+    def copy(self, source, target):
+        self.data[(target - 1) * 225:target * 225] = self.data[(source - 1) * 225:source * 225]
+
+    def mirror(self):
+        """The bottom half of each picture, flipped, onto its top half."""
+        for panel in (1, 2):
+            for column in range(1, 16):
+                for row in range(1, 8):
+                    self.paint(panel, column, row, self.colour(panel, column, 16 - row))
+
+    def bytes(self):
+        return bytes(self.data)
+
+
+# The window contents expected lately, by (image, source size, window size): a wait compares
+# every screenshot with the same expectation.
+_EXPECTED = {}
+
+
 class Shot:
     """A screenshot of the window: width x height RGB pixels."""
 
     def __init__(self, width, height, rgb):
         self.width, self.height, self.rgb = width, height, rgb
+        self._text_cells = None  # (font, cells) once read
 
     def rgb_at(self, x, y):
         i = (y * self.width + x) * 3
@@ -143,7 +222,13 @@ class Shot:
     def mismatch(self, image, source_w, source_h):
         """None when the window shows exactly `image` scaled; else a description of the first
         difference."""
-        want = self.expected_rgb(image, source_w, source_h)
+        key = (image, source_w, source_h, self.width, self.height)
+        want = _EXPECTED.get(key)
+        if want is None:
+            want = self.expected_rgb(image, source_w, source_h)
+            if len(_EXPECTED) >= 8:
+                _EXPECTED.pop(next(iter(_EXPECTED)))
+            _EXPECTED[key] = want
         if want == self.rgb:
             return None
         bad = [i for i in range(0, len(want), 3) if want[i:i + 3] != self.rgb[i:i + 3]]
@@ -152,24 +237,46 @@ class Shot:
                 f'({x}, {y}): want {want[bad[0]:bad[0] + 3].hex()} got '
                 f'{self.rgb[bad[0]:bad[0] + 3].hex()}')
 
+    def car_mismatches(self, car):
+        """(panel, column, row, want, got) for every cell whose centre or preview pixel does not
+        show the car's colour; empty when the window shows the car."""
+        wrong = []
+        for panel in (1, 2):
+            for column in range(1, 16):
+                for row in range(1, 16):
+                    want = car.colour(panel, column, row)
+                    for point in (cell_point(panel, column, row),
+                                  preview_point(panel, column, row)):
+                        got = self.logical(*point)
+                        if got != want:
+                            wrong.append((panel, column, row, want, got))
+        return wrong
+
     def text_cells(self, font):
         """The text screen as (character, foreground, background) for 25 rows of 80 cells, read
-        back through the font; character None where a cell matches no glyph."""
+        back through the font; character None where a cell matches no glyph. Read once a shot."""
+        if self._text_cells is not None and self._text_cells[0] is font:
+            return self._text_cells[1]
         image = self.sampled(TEXT_W, TEXT_H)
         rows = []
         for row in range(ROWS):
+            lines = [image[(row * 16 + line) * TEXT_W:(row * 16 + line + 1) * TEXT_W]
+                     for line in range(16)]
             cells = []
             for column in range(COLUMNS):
-                pixels = [image[(row * 16 + line) * TEXT_W + column * 8 + bit]
-                          for line in range(16) for bit in range(8)]
+                pixels = b''.join(line[column * 8:column * 8 + 8] for line in lines)
                 colours = sorted(set(pixels))
                 background = max(colours, key=pixels.count)
                 foreground = next((c for c in colours if c != background), background)
-                glyph = bytes(sum(0x80 >> bit for bit in range(8)
-                                  if pixels[line * 8 + bit] == foreground != background)
-                              for line in range(16))
+                if foreground == background:
+                    glyph = bytes(16)
+                else:
+                    glyph = bytes(sum(0x80 >> bit for bit in range(8)
+                                      if pixels[line * 8 + bit] == foreground)
+                                  for line in range(16))
                 cells.append((font.character(glyph), foreground, background))
             rows.append(cells)
+        self._text_cells = (font, rows)
         return rows
 
     def text_row(self, font, row):
@@ -212,6 +319,13 @@ class Reference:
 
     def font(self):
         return Font(self.run('font'))
+
+    def saved(self, *args):
+        """The 450 bytes of the car file the program saves for the input of an `editor` or
+        `modify` frame, with a click on EXIT after it."""
+        data = self.run('--saved', *args)
+        assert len(data) == 450, f'e2e_frames --saved {args} gave {len(data)} bytes'
+        return data
 
     def frame(self, *args):
         """(mode, width, height, colour numbers) of a frame."""
@@ -317,15 +431,26 @@ def send_delete_window(display, window):
 
 
 class App:
-    """The program in its window, run in a temporary folder of its own."""
+    """The program in its window, run in a temporary folder of its own. `files` maps paths in
+    that folder ('cars/OLD.MAT') to the bytes they hold when the program starts."""
 
-    def __init__(self, xvfb, binary):
+    def __init__(self, xvfb, binary, files=None):
         self.x = xvfb
         self.folder = tempfile.mkdtemp(prefix='quardovin-e2e-')
+        for path, data in (files or {}).items():
+            full = os.path.join(self.folder, path)
+            os.makedirs(os.path.dirname(full), exist_ok=True)
+            with open(full, 'wb') as file:
+                file.write(data)
         self.process = subprocess.Popen([binary], cwd=self.folder, env=xvfb.env(),
                                         stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-        self.window = int(wait_for(self._find_window, 'the window titled QUARDOVIN').split()[0])
-        self.x.xdotool('windowfocus', '--sync', self.window)
+        try:
+            self.window = int(wait_for(self._find_window,
+                                       'the window titled QUARDOVIN').split()[0])
+            self.x.xdotool('windowfocus', '--sync', self.window)
+        except BaseException:
+            self.stop()  # no `with` block has taken the program yet
+            raise
 
     def _find_window(self):
         if self.process.poll() is not None:
@@ -358,6 +483,11 @@ class App:
                                      f'while waiting for {what}')
             return condition()
         return wait_for(check, what, timeout)
+
+    def read(self, path):
+        """The bytes of a file in the program's folder."""
+        with open(os.path.join(self.folder, path), 'rb') as file:
+            return file.read()
 
     def wait_for_frame(self, frame, what):
         """Waits until the window shows a reference frame exactly; returns the screenshot."""
@@ -425,6 +555,16 @@ class App:
             return self.process.wait(timeout=timeout)
         except subprocess.TimeoutExpired:
             raise AssertionError(f'the program did not end within {timeout:.0f} s') from None
+
+    def ends_with(self, code, timeout=DEFAULT_TIMEOUT):
+        """Fails unless the program ends, within timeout, with exit code `code`; tells what it
+        wrote on standard error when it does not."""
+        got = self.wait_exit(timeout)
+        if got != code:
+            raise AssertionError(
+                f'the program ended with exit code {got}, not {code}; standard output '
+                f'{self.process.stdout.read().decode(errors="replace")!r}, standard error '
+                f'{self.process.stderr.read().decode(errors="replace")!r}')
 
     def stop(self):
         if self.process.poll() is None:
