@@ -22,13 +22,6 @@ namespace {
 
 constexpr size_t kPicture = 225;
 
-void OpenEditorAndLoad() {
-  int16_t driver = Detect, mode = 0;
-  InitGraph(driver, mode, "");
-  DrawEditorScreen();
-  LoadPictures();
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -40,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   loadName = "FUZZ";
 
   pc::ScriptHost host;
-  host.Run(OpenEditorAndLoad);
+  host.Run(fuzz::OpenEditorAndLoad);
   fuzz::Require(host.ended, "loading needs no input and ends");
 
   static const std::regex kShortRead(R"(Runtime error 100 at [0-9A-F]{4}:[0-9A-F]{4}\.\r\n)");

@@ -165,13 +165,6 @@ std::string Joined(const std::set<std::string>& names) {
   return text + "}";
 }
 
-void OpenEditorAndLoad() {
-  int16_t driver = Detect, mode = 0;
-  InitGraph(driver, mode, "");
-  DrawEditorScreen();
-  LoadPictures();
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -222,7 +215,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       fuzz::Require(RealPath(path).rfind(folder + "/", 0) == 0, "a loaded file lies inside cars");
     });
     loadName = base;
-    host.Run(OpenEditorAndLoad);
+    host.Run(fuzz::OpenEditorAndLoad);
     const auto bytes = fuzz::ReadFile("cars/" + hostName);
     if (bytes.size() < 450) {
       fuzz::Require(host.ended && host.exitCode == 100, "a short car file ends with error 100");

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "carfile/car_file.h"
 #include "carfile/car_picture.h"
 #include "editor/cell_state.h"
 #include "editor/editor_screen.h"
@@ -167,6 +168,13 @@ bool IsCatalogueName(std::string_view name) {
       return false;
   }
   return true;
+}
+
+void OpenEditorAndLoad() {
+  int16_t driver = Detect, mode = 0;
+  InitGraph(driver, mode, "");
+  DrawEditorScreen();
+  LoadPictures();
 }
 
 }  // namespace fuzz

@@ -24,6 +24,8 @@ const std::string& PrivateFolder();
 // and releases what that run kept on purpose until its end (the catalogue, the continue
 // button), so that one process can run input after input.
 void ResetProgram();
+// Opens graphics, draws the editor screen and loads the car named by loadName, as the start does.
+void OpenEditorAndLoad();
 
 // The car both grids show, read at the cells' centres of the plane.
 Car ShownCar();
