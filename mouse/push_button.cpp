@@ -9,10 +9,6 @@
 
 namespace {
 
-int16_t Round(double value) {
-  return static_cast<int16_t>(std::lround(value));
-}
-
 void SelectStyle(uint16_t font, uint16_t direction, uint16_t charSize, uint16_t horiz,
                  uint16_t vert) {
   SetTextStyle(font, direction, charSize);

@@ -2,6 +2,7 @@
 // allocation with its overflow error, and the hook for the host's request to close.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <new>
 #include <source_location>
@@ -14,6 +15,9 @@
 struct ProgramEnded {
   int code;
 };
+
+// The nearest whole number, halves away from zero (the language's Round), as a 16-bit integer.
+inline int16_t Round(double value) { return static_cast<int16_t>(std::lround(value)); }
 
 // Resets the run-time library's state at program start.
 void InitRuntime();

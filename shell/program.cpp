@@ -19,8 +19,6 @@ PushButton* continueButton = nullptr;
 
 namespace {
 
-int16_t Round(double value) { return static_cast<int16_t>(std::lround(value)); }
-
 // Closing the window before editing begins ends the program as the menu's Exit does.
 void EndWithoutSaving() { Halt(0); }
 
