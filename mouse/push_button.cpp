@@ -1,7 +1,6 @@
 // The push button's drawing, erasing and caption sizing.
 #include "mouse/push_button.h"
 
-
 #include "mouse/mouse.h"
 #include "platform/graph.h"
 #include "platform/runtime.h"

@@ -1,7 +1,6 @@
 // The program's sequence, the graphics start and the hiding of the text cursor.
 #include "shell/program.h"
 
-
 #include "carfile/car_file.h"
 #include "editor/cell_state.h"
 #include "editor/edit_loop.h"
