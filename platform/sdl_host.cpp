@@ -23,10 +23,11 @@ namespace pc {
 namespace {
 
 constexpr char kTitle[] = "QUARDOVIN";
-// A program that polls (blocking = false) waits this long for an event right after something
-// happened; each poll that finds nothing doubles the wait, up to kIdlePollWaitMs. Input wakes
-// a wait at once, so only a poll that nothing answers waits long. (A wake-up costs about 0.1 ms
-// of CPU on a virtual machine: at a steady 5 ms an idle editor would use 2 to 3% of a core.)
+// A program that polls (blocking = false) waits this long for an event right after input or
+// drawing of its own; each poll that finds nothing (a blink is the window's own) doubles the
+// wait, up to kIdlePollWaitMs. Input wakes a wait at once, so only a poll that nothing answers
+// waits long. (A wake-up costs about 0.1 ms of CPU on a virtual machine: at a steady 5 ms an
+// idle editor would use 2 to 3% of a core.)
 constexpr Uint64 kPollWaitMs = 5;
 constexpr Uint64 kIdlePollWaitMs = 100;
 // A program waiting for a key sleeps at most this long between two looks at the clock.
@@ -221,6 +222,7 @@ class SdlHost final : public Host {
   Uint64 frameIntervalMs_ = 1000 / kDefaultRefreshRate;
   Uint64 pollWaitMs_ = kPollWaitMs;  // the next poll's longest wait
   Uint64 presents_ = 0;              // frames presented so far
+  uint64_t drawnAtLastPoll_ = 0;     // the text screen's and the plane's versions, summed
   uint16_t buttons_ = 0;             // buttons held, as the events have told them
   int windowWidth_ = 0;              // the window's size as the events handled so far tell it
   int windowHeight_ = 0;
@@ -276,7 +278,11 @@ void SdlHost::WriteOutput(std::string_view bytes) {
 }
 
 void SdlHost::Pump(bool blocking) {
-  const Uint64 presents = presents_;
+  // A program that drew since its last poll is busy; a blink is the window's own doing.
+  const Machine& machine = TheMachine();
+  const uint64_t drawn = machine.text.version + machine.plane.version;
+  const bool busy = drawn != drawnAtLastPoll_;
+  drawnAtLastPoll_ = drawn;
   Uint64 now = SDL_GetTicks64();
   PresentIfDue(now);
   now = SDL_GetTicks64();
@@ -292,7 +298,7 @@ void SdlHost::Pump(bool blocking) {
     input |= DrainEvents();
   }
   PresentIfDue(SDL_GetTicks64());
-  const bool quiet = !input && presents_ == presents;
+  const bool quiet = !input && !busy;
   pollWaitMs_ = quiet ? std::min(pollWaitMs_ * 2, kIdlePollWaitMs) : kPollWaitMs;
 }
 
