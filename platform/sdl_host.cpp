@@ -26,10 +26,11 @@ constexpr char kTitle[] = "QUARDOVIN";
 // A program that polls (blocking = false) waits this long for an event right after input or
 // drawing of its own; each poll that finds nothing (a blink is the window's own) doubles the
 // wait, up to kIdlePollWaitMs. Input wakes a wait at once, so only a poll that nothing answers
-// waits long. (A wake-up costs about 0.1 ms of CPU on a virtual machine: at a steady 5 ms an
-// idle editor would use 2 to 3% of a core.)
+// waits long. (A wake-up costs about 0.15 ms of CPU on a virtual machine: at a steady 5 ms an
+// idle editor would use 2 to 3% of a core, at 100 ms 0.15%.) The longest wait is half a blink
+// cycle, so a blinking screen wakes a polling program no more often than it blinks.
 constexpr Uint64 kPollWaitMs = 5;
-constexpr Uint64 kIdlePollWaitMs = 100;
+constexpr Uint64 kIdlePollWaitMs = 250;
 // A program waiting for a key sleeps at most this long between two looks at the clock.
 constexpr Uint64 kBlockingWaitMs = 1000;
 // Half a blink cycle of the text screen: characters and cursor blink at 2 Hz.
