@@ -328,7 +328,7 @@ def main():
     parser.add_argument('--runs', type=int, default=5)
     parser.add_argument('--seconds', type=float, default=10)
     parser.add_argument('--clicks', type=int, default=10, help='cell clicks a run')
-    parser.add_argument('--launches', type=int, default=5,
+    parser.add_argument('--launches', type=int, default=10,
                         help='launches a run of the program and of the bare window, by turns')
     parser.add_argument('--out', required=True, help='the JSON file of every sample')
     args = parser.parse_args()
