@@ -1,9 +1,21 @@
 #!/usr/bin/env bash
-# `make bench`: the cost of presenting a frame (Google Benchmark), then the idle probe of the
-# real program and of the naive poll loop under Xvfb. Expects the release build.
+# `make bench`: what each action and presenting cost (Google Benchmark), then the window probes
+# of the release binary and of the programs it is compared with under Xvfb; writes
+# bench/RESULTS.md. Expects the release build. BENCH_RUNS, IDLE_SECONDS and BENCH_CLICKS make a
+# shorter run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="$PWD/build/release"
-"$build/bench/quardovin_bench" --benchmark_min_time=0.5
-python3 bench/idle_probe.py --binary "$build/quardovin" --naive "$build/bench/naive_poll_loop" \
-  --seconds "${IDLE_SECONDS:-10}"
+# What only the benchmarks need (the programs compared with), apart from what the tests need.
+tools/install-deps.sh deps/bench-debian.txt
+runs="${BENCH_RUNS:-5}"
+scratch="$(mktemp -d "${TMPDIR:-/tmp}/quardovin-bench-XXXXXX")"
+trap 'rm -rf "$scratch"' EXIT
+"$build/bench/quardovin_bench" --benchmark_min_time=0.2 --benchmark_repetitions="$runs" \
+  --benchmark_report_aggregates_only=false --benchmark_out="$scratch/benchmarks.json" \
+  --benchmark_out_format=json
+python3 bench/window_probe.py --binary "$build/quardovin" --bare "$build/bench/bare_window" \
+  --naive "$build/bench/naive_poll_loop" --runs "$runs" --seconds "${IDLE_SECONDS:-10}" \
+  --clicks "${BENCH_CLICKS:-10}" --out "$scratch/probe.json"
+python3 bench/results.py --benchmarks "$scratch/benchmarks.json" --probe "$scratch/probe.json" \
+  --out bench/RESULTS.md

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "platform/font_data.h"
@@ -55,6 +56,15 @@ uint8_t FillColourAt(int x, int y) {
   const uint8_t* pattern = FillPattern();
   if (pattern == nullptr) return state.background;
   return ((pattern[y & 7] >> (7 - (x & 7))) & 1) ? state.fillColour : state.background;
+}
+
+// Sets `count` bytes to `value`, eight at a time: the runs of a cell are short, where a string
+// store's start-up would cost more than the stores themselves.
+void FillRun(uint8_t* out, int count, uint8_t value) {
+  const uint64_t word = 0x0101010101010101ull * value;
+  int i = 0;
+  for (; i + 8 <= count; i += 8) std::memcpy(out + i, &word, sizeof word);
+  for (; i < count; ++i) out[i] = value;
 }
 
 void DrawLine(int x1, int y1, int x2, int y2, uint8_t colour) {
@@ -232,8 +242,19 @@ void Bar(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   const int left = std::max<int>(0, std::min(x1, x2)), right = std::min<int>(639, std::max(x1, x2));
   const int top = std::max<int>(0, std::min(y1, y2)), bottom = std::min<int>(479, std::max(y1, y2));
   if (left > right || top > bottom) return;
-  for (int y = top; y <= bottom; ++y)
-    for (int x = left; x <= right; ++x) Plane().Set(x, y, FillColourAt(x, y));
+  // Row by row: a pattern row of one colour (every row of the solid fill) is one run.
+  const uint8_t* pattern = FillPattern();
+  const uint8_t fore = state.fillColour & 0x0F, back = state.background & 0x0F;
+  uint8_t* const pixels = Plane().pixels.data();
+  for (int y = top; y <= bottom; ++y) {
+    uint8_t* row = pixels + static_cast<size_t>(y) * pc::kScreenWidth;
+    const uint8_t bits = pattern != nullptr ? pattern[y & 7] : 0;
+    if (bits == 0xFF || bits == 0x00) {
+      FillRun(row + left, right - left + 1, bits != 0 ? fore : back);
+      continue;
+    }
+    for (int x = left; x <= right; ++x) row[x] = ((bits >> (7 - (x & 7))) & 1) ? fore : back;
+  }
   Plane().Touch(left, top, right, bottom);
 }
 

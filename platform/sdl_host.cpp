@@ -23,12 +23,14 @@ namespace pc {
 namespace {
 
 constexpr char kTitle[] = "QUARDOVIN";
-// A program that polls (blocking = false) waits this long for an event right after something
-// happened; each poll that finds nothing doubles the wait, up to kIdlePollWaitMs. Input wakes
-// a wait at once, so only a poll that nothing answers waits long. (A wake-up costs about 0.1 ms
-// of CPU on a virtual machine: at a steady 5 ms an idle editor would use 2 to 3% of a core.)
+// A program that polls (blocking = false) waits this long for an event right after input or
+// drawing of its own; each poll that finds nothing (a blink is the window's own) doubles the
+// wait, up to kIdlePollWaitMs. Input wakes a wait at once, so only a poll that nothing answers
+// waits long. (A wake-up costs about 0.15 ms of CPU on a virtual machine: at a steady 5 ms an
+// idle editor would use 2 to 3% of a core, at 100 ms 0.15%.) The longest wait is half a blink
+// cycle, so a blinking screen wakes a polling program no more often than it blinks.
 constexpr Uint64 kPollWaitMs = 5;
-constexpr Uint64 kIdlePollWaitMs = 100;
+constexpr Uint64 kIdlePollWaitMs = 250;
 // A program waiting for a key sleeps at most this long between two looks at the clock.
 constexpr Uint64 kBlockingWaitMs = 1000;
 // Half a blink cycle of the text screen: characters and cursor blink at 2 Hz.
@@ -221,6 +223,7 @@ class SdlHost final : public Host {
   Uint64 frameIntervalMs_ = 1000 / kDefaultRefreshRate;
   Uint64 pollWaitMs_ = kPollWaitMs;  // the next poll's longest wait
   Uint64 presents_ = 0;              // frames presented so far
+  uint64_t drawnAtLastPoll_ = 0;     // the text screen's and the plane's versions, summed
   uint16_t buttons_ = 0;             // buttons held, as the events have told them
   int windowWidth_ = 0;              // the window's size as the events handled so far tell it
   int windowHeight_ = 0;
@@ -232,14 +235,8 @@ class SdlHost final : public Host {
 
   // What the window shows now, to tell what changed.
   Uint64 lastPresentMs_ = 0;
-  VideoMode shownMode_ = VideoMode::kText;
-  uint64_t shownTextVersion_ = 0;
-  bool shownBlinkOn_ = true;
-  uint64_t shownPlaneVersion_ = 0;
-  uint64_t shownMouseVersion_ = 0;
-  bool shownPointer_ = false;  // the driver's pointer is in the window's picture
-  Rect shownPointerRect_;
-  std::vector<uint8_t> textImage_ = std::vector<uint8_t>(kTextImageWidth * kTextImageHeight);
+  ShownFrame shown_;
+  std::vector<uint8_t> textImage_;
 };
 
 bool SdlHost::Open(std::string& error) {
@@ -262,7 +259,7 @@ bool SdlHost::Open(std::string& error) {
   if (SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0)
     frameIntervalMs_ = static_cast<Uint64>(1000 / mode.refresh_rate);
   SDL_StartTextInput();
-  Present(SDL_GetTicks64());
+  // Nothing is presented yet: the program's first poll shows its first screen at once.
   return true;
 }
 
@@ -282,7 +279,11 @@ void SdlHost::WriteOutput(std::string_view bytes) {
 }
 
 void SdlHost::Pump(bool blocking) {
-  const Uint64 presents = presents_;
+  // A program that drew since its last poll is busy; a blink is the window's own doing.
+  const Machine& machine = TheMachine();
+  const uint64_t drawn = machine.text.version + machine.plane.version;
+  const bool busy = drawn != drawnAtLastPoll_;
+  drawnAtLastPoll_ = drawn;
   Uint64 now = SDL_GetTicks64();
   PresentIfDue(now);
   now = SDL_GetTicks64();
@@ -298,7 +299,7 @@ void SdlHost::Pump(bool blocking) {
     input |= DrainEvents();
   }
   PresentIfDue(SDL_GetTicks64());
-  const bool quiet = !input && presents_ == presents;
+  const bool quiet = !input && !busy;
   pollWaitMs_ = quiet ? std::min(pollWaitMs_ * 2, kIdlePollWaitMs) : kPollWaitMs;
 }
 
@@ -424,18 +425,14 @@ void SdlHost::ToggleFullscreen() {
 }
 
 bool SdlHost::FrameChanged(Uint64 now) const {
-  const Machine& machine = TheMachine();
-  if (repaintAll_ || machine.mode != shownMode_) return true;
-  if (machine.mode == VideoMode::kText)
-    return machine.text.version != shownTextVersion_ ||
-           (BlinkOn(now) != shownBlinkOn_ && TextBlinks(machine.text));
-  return machine.plane.version != shownPlaneVersion_ || machine.mouse.version != shownMouseVersion_;
+  return repaintAll_ || NeedsPresent(TheMachine(), BlinkOn(now), shown_);
 }
 
 Uint64 SdlHost::NextDeadline(Uint64 now) const {
   if (minimised_) return 0;
   Uint64 deadline = 0;
-  if (FrameChanged(now)) deadline = lastPresentMs_ + frameIntervalMs_;  // held back by the refresh
+  if (FrameChanged(now))  // held back by the refresh, the first frame excepted
+    deadline = presents_ == 0 ? now : lastPresentMs_ + frameIntervalMs_;
   const Machine& machine = TheMachine();
   if (machine.mode == VideoMode::kText && TextBlinks(machine.text)) {
     const Uint64 blink = (now / kBlinkHalfPeriodMs + 1) * kBlinkHalfPeriodMs;
@@ -447,7 +444,7 @@ Uint64 SdlHost::NextDeadline(Uint64 now) const {
 void SdlHost::PresentIfDue(Uint64 now) {
   UpdateSystemPointer();
   if (minimised_ || !FrameChanged(now)) return;
-  if (now < lastPresentMs_ + frameIntervalMs_) return;  // NextDeadline wakes us for it
+  if (presents_ > 0 && now < lastPresentMs_ + frameIntervalMs_) return;  // NextDeadline wakes us
   Present(now);
 }
 
@@ -478,58 +475,20 @@ void SdlHost::Present(Uint64 now) {
     palette[i] = SDL_MapRGB(canvas->format, (kPaletteRgb[i] >> 16) & 0xFF,
                             (kPaletteRgb[i] >> 8) & 0xFF, kPaletteRgb[i] & 0xFF);
 
-  Machine& machine = TheMachine();
-  const bool all = repaintAll_ || machine.mode != shownMode_;
-  const Box picture = PictureBox(canvas->w, canvas->h);
+  if (repaintAll_) shown_.whole = false;
   if (SDL_MUSTLOCK(canvas)) SDL_LockSurface(canvas);
   const PixelTarget target{static_cast<uint32_t*>(canvas->pixels), canvas->pitch / 4, canvas->w,
                            canvas->h};
   std::vector<SDL_Rect> changed;
-  if (all) FillBars(picture, palette[0], target);
-
-  const bool blinkOn = BlinkOn(now);
-  if (machine.mode == VideoMode::kText) {
-    if (all || machine.text.version != shownTextVersion_ || blinkOn != shownBlinkOn_) {
-      RenderTextImage(machine.text, blinkOn, textImage_.data());
-      const Rect whole{0, 0, kTextImageWidth - 1, kTextImageHeight - 1};
-      changed.push_back(ToSdl(RenderScaled(textImage_.data(), kTextImageWidth, kTextImageHeight,
-                                           whole, picture, palette, nullptr, target)));
-    }
-    shownPointer_ = false;
-  } else {
-    const MouseDriverState& mouse = machine.mouse;
-    std::vector<Rect> regions;
-    if (all || (machine.plane.version != shownPlaneVersion_ && machine.plane.dirty.Empty())) {
-      regions.push_back(Rect{0, 0, kScreenWidth - 1, kScreenHeight - 1});
-    } else {
-      if (!machine.plane.dirty.Empty()) regions.push_back(machine.plane.dirty);
-      if (mouse.version != shownMouseVersion_) {
-        if (shownPointer_) regions.push_back(shownPointerRect_);
-        if (mouse.Visible()) regions.push_back(PointerRect(mouse));
-      }
-    }
-    for (const Rect& region : regions) {
-      const Box box = RenderScaled(machine.plane.pixels.data(), kScreenWidth, kScreenHeight, region,
-                                   picture, palette, &mouse, target);
-      if (!box.Empty()) changed.push_back(ToSdl(box));
-    }
-    machine.plane.dirty = Rect{};
-    shownPointer_ = mouse.Visible();
-    shownPointerRect_ = PointerRect(mouse);
-  }
+  for (const Box& box :
+       PresentFrame(TheMachine(), BlinkOn(now), palette, textImage_, shown_, target))
+    changed.push_back(ToSdl(box));
   if (SDL_MUSTLOCK(canvas)) SDL_UnlockSurface(canvas);
-  if (all) changed.assign(1, SDL_Rect{0, 0, canvas->w, canvas->h});
   if (canvas != surface)
     for (SDL_Rect r : changed) SDL_BlitSurface(canvas, &r, surface, &r);
-  if (!changed.empty())
-    SDL_UpdateWindowSurfaceRects(window_, changed.data(), static_cast<int>(changed.size()));
-
   repaintAll_ = false;
-  shownMode_ = machine.mode;
-  shownTextVersion_ = machine.text.version;
-  shownBlinkOn_ = blinkOn;
-  shownPlaneVersion_ = machine.plane.version;
-  shownMouseVersion_ = machine.mouse.version;
+  if (changed.empty()) return;  // a change that looks the same: nothing to show, no frame spent
+  SDL_UpdateWindowSurfaceRects(window_, changed.data(), static_cast<int>(changed.size()));
   lastPresentMs_ = now;
   ++presents_;
 }

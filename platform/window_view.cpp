@@ -76,23 +76,54 @@ bool TextBlinks(const TextScreen& text) {
                      [](const TextCell& cell) { return (cell.attr & 0x80) != 0; });
 }
 
+namespace {
+
+// How one text cell looks: its glyph, its colours in the blink phase, and the cursor on it.
+struct CellLook {
+  uint8_t ch, foreground, background;
+  bool cursor;
+  bool operator==(const CellLook&) const = default;
+};
+
+CellLook LookOf(const TextScreen& text, bool blinkOn, int column, int row) {
+  const TextCell& cell = text.At(column, row);
+  const uint8_t background = (cell.attr >> 4) & 0x07;
+  uint8_t foreground = cell.attr & 0x0F;
+  if ((cell.attr & 0x80) && !blinkOn) foreground = background;
+  const bool cursor =
+      !text.cursorHidden && blinkOn && row == text.cursorRow && column == text.cursorColumn;
+  return {cell.ch, foreground, background, cursor};
+}
+
+}  // namespace
+
 void RenderTextImage(const TextScreen& text, bool blinkOn, uint8_t* image) {
-  for (int row = 0; row < kTextRows; ++row)
-    for (int column = 0; column < kTextColumns; ++column) {
-      const TextCell& cell = text.At(column, row);
-      const uint8_t background = (cell.attr >> 4) & 0x07;
-      uint8_t foreground = cell.attr & 0x0F;
-      if ((cell.attr & 0x80) && !blinkOn) foreground = background;
-      const bool cursorHere =
-          !text.cursorHidden && blinkOn && row == text.cursorRow && column == text.cursorColumn;
+  RenderTextCells(text, blinkOn, Rect{0, 0, kTextColumns - 1, kTextRows - 1}, image);
+}
+
+void RenderTextCells(const TextScreen& text, bool blinkOn, const Rect& cells, uint8_t* image) {
+  const Rect r = Clip(cells, kTextColumns, kTextRows);
+  for (int row = r.y0; row <= r.y1; ++row)
+    for (int column = r.x0; column <= r.x1; ++column) {
+      const CellLook look = LookOf(text, blinkOn, column, row);
       for (int line = 0; line < 16; ++line) {
-        uint8_t bits = kFont8x16[cell.ch][line];
-        if (cursorHere && line >= kCursorFirstLine && line <= kCursorLastLine) bits = 0xFF;
+        uint8_t bits = kFont8x16[look.ch][line];
+        if (look.cursor && line >= kCursorFirstLine && line <= kCursorLastLine) bits = 0xFF;
         uint8_t* out = image + (row * 16 + line) * kTextImageWidth + column * 8;
         for (int bit = 0; bit < 8; ++bit)
-          out[bit] = (bits & (0x80 >> bit)) ? foreground : background;
+          out[bit] = (bits & (0x80 >> bit)) ? look.foreground : look.background;
       }
     }
+}
+
+Rect ChangedTextCells(const TextScreen& before, bool blinkBefore, const TextScreen& after,
+                      bool blinkAfter) {
+  Rect changed;
+  for (int row = 0; row < kTextRows; ++row)
+    for (int column = 0; column < kTextColumns; ++column)
+      if (!(LookOf(before, blinkBefore, column, row) == LookOf(after, blinkAfter, column, row)))
+        changed.Add(column, row, column, row);
+  return changed;
 }
 
 Box RenderScaled(const uint8_t* image, int imageWidth, int imageHeight, const Rect& source,
@@ -149,6 +180,69 @@ void FillBars(const Box& picture, uint32_t black, const PixelTarget& target) {
     std::fill(line + std::clamp(picture.x + picture.w, 0, target.width), line + target.width,
               black);
   }
+}
+
+bool NeedsPresent(const Machine& machine, bool blinkOn, const ShownFrame& shown) {
+  if (!shown.whole || machine.mode != shown.mode) return true;
+  if (machine.mode == VideoMode::kText)
+    return machine.text.version != shown.textVersion ||
+           (blinkOn != shown.blinkOn && TextBlinks(machine.text));
+  return machine.plane.version != shown.planeVersion || machine.mouse.version != shown.mouseVersion;
+}
+
+std::vector<Box> PresentFrame(Machine& machine, bool blinkOn,
+                              const std::array<uint32_t, 16>& palette,
+                              std::vector<uint8_t>& textImage, ShownFrame& shown,
+                              const PixelTarget& target) {
+  const bool all = !shown.whole || machine.mode != shown.mode;
+  const Box picture = PictureBox(target.width, target.height);
+  std::vector<Box> changed;
+  if (all) FillBars(picture, palette[0], target);
+
+  if (machine.mode == VideoMode::kText) {
+    textImage.resize(static_cast<size_t>(kTextImageWidth) * kTextImageHeight);
+    // A blink or a typed character changes a few cells: only they are drawn again.
+    const Rect cells = all ? Rect{0, 0, kTextColumns - 1, kTextRows - 1}
+                           : ChangedTextCells(shown.text, shown.blinkOn, machine.text, blinkOn);
+    if (!cells.Empty()) {
+      RenderTextCells(machine.text, blinkOn, cells, textImage.data());
+      const Rect pixels{cells.x0 * 8, cells.y0 * 16, cells.x1 * 8 + 7, cells.y1 * 16 + 15};
+      const Box box = RenderScaled(textImage.data(), kTextImageWidth, kTextImageHeight, pixels,
+                                   picture, palette, nullptr, target);
+      if (!box.Empty()) changed.push_back(box);
+    }
+    shown.pointer = false;
+  } else {
+    const MouseDriverState& mouse = machine.mouse;
+    std::vector<Rect> regions;
+    if (all || (machine.plane.version != shown.planeVersion && machine.plane.dirty.Empty())) {
+      regions.push_back(Rect{0, 0, kScreenWidth - 1, kScreenHeight - 1});
+    } else {
+      if (!machine.plane.dirty.Empty()) regions.push_back(machine.plane.dirty);
+      if (mouse.version != shown.mouseVersion) {
+        if (shown.pointer) regions.push_back(shown.pointerRect);
+        if (mouse.Visible()) regions.push_back(PointerRect(mouse));
+      }
+    }
+    for (const Rect& region : regions) {
+      const Box box = RenderScaled(machine.plane.pixels.data(), kScreenWidth, kScreenHeight, region,
+                                   picture, palette, &mouse, target);
+      if (!box.Empty()) changed.push_back(box);
+    }
+    machine.plane.dirty = Rect{};
+    shown.pointer = mouse.Visible();
+    shown.pointerRect = PointerRect(mouse);
+  }
+  if (all) changed.assign(1, Box{0, 0, target.width, target.height});
+
+  shown.whole = true;
+  shown.mode = machine.mode;
+  shown.text = machine.text;
+  shown.textVersion = machine.text.version;
+  shown.blinkOn = blinkOn;
+  shown.planeVersion = machine.plane.version;
+  shown.mouseVersion = machine.mouse.version;
+  return changed;
 }
 
 }  // namespace pc

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "platform/machine.h"
 #include "platform/palette.h"
@@ -59,6 +60,14 @@ bool TextBlinks(const TextScreen& text);
 // `blinkOn` is the blink phase: in the off phase blinking characters show only their background
 // and the cursor is not drawn.
 void RenderTextImage(const TextScreen& text, bool blinkOn, uint8_t* image);
+// The same for the cells of a rectangle of columns and rows (0-based) only.
+void RenderTextCells(const TextScreen& text, bool blinkOn, const Rect& cells, uint8_t* image);
+
+// The cells (a rectangle of 0-based columns and rows) that look different on two text screens,
+// each in its own blink phase; empty when every cell looks the same. A blinking cell changes
+// with the phase, the cursor with its place, its hiding and the phase.
+Rect ChangedTextCells(const TextScreen& before, bool blinkBefore, const TextScreen& after,
+                      bool blinkAfter);
 
 // A 32-bit pixel buffer: a window surface, or one in its place.
 struct PixelTarget {
@@ -78,5 +87,32 @@ Box RenderScaled(const uint8_t* image, int imageWidth, int imageHeight, const Re
 
 // Paints the target black outside the picture box.
 void FillBars(const Box& picture, uint32_t black, const PixelTarget& target);
+
+// What a window shows, as far as the next present needs it to draw only what changed.
+struct ShownFrame {
+  bool whole = false;  // false: nothing shown yet, or the window must be drawn again whole
+  VideoMode mode = VideoMode::kText;
+  TextScreen text;  // the text screen shown, in the phase blinkOn
+  uint64_t textVersion = 0;
+  bool blinkOn = true;
+  uint64_t planeVersion = 0;
+  uint64_t mouseVersion = 0;
+  bool pointer = false;  // the driver's pointer is in the picture, over pointerRect
+  Rect pointerRect;
+};
+
+// True when the machine shows something the window does not, in blink phase `blinkOn`.
+bool NeedsPresent(const Machine& machine, bool blinkOn, const ShownFrame& shown);
+
+// Draws into the target what the machine shows and the window does not, in blink phase
+// `blinkOn`, and records it in `shown`: the whole window with its bars when `shown` is not
+// whole or the mode changed; else the text cells that look different, or the plane's dirty
+// rectangle and the pointer's old and new place. Clears the plane's dirty rectangle.
+// `textImage` is the text screen's image, kept between calls. Returns the window boxes
+// written: the whole target when it was drawn whole.
+std::vector<Box> PresentFrame(Machine& machine, bool blinkOn,
+                              const std::array<uint32_t, 16>& palette,
+                              std::vector<uint8_t>& textImage, ShownFrame& shown,
+                              const PixelTarget& target);
 
 }  // namespace pc

@@ -121,6 +121,33 @@ TEST_F(GraphTest, BarsIncludeBothCornersAndFollowThePattern) {
   EXPECT_EQ(At(0, 0), 6);
 }
 
+// Rows of one colour are filled as runs: every width and start (words and a tail), the
+// background of the clear rows, the empty fill, and nothing beside the bar.
+TEST_F(GraphTest, BarRowsOfOneColourCoverExactlyTheirSpan) {
+  OpenGraphics();
+  SetBkColor(2);
+  const FillPatternType rows = {0xFF, 0x00, 0xFF, 0x00, 0xAA, 0xFF, 0x00, 0xFF};
+  for (int left = 0; left < 9; ++left)
+    for (int width = 1; width <= 25; ++width) {
+      pc::TheMachine().plane.pixels.fill(9);
+      SetFillPattern(rows, 4);
+      Bar(left, 8, left + width - 1, 15);
+      for (int y = 7; y <= 16; ++y)
+        for (int x = 0; x < 40; ++x) {
+          uint8_t want = 9;
+          if (y >= 8 && y <= 15 && x >= left && x < left + width)
+            want = ((rows[y & 7] >> (7 - (x & 7))) & 1) ? 4 : 2;
+          ASSERT_EQ(At(x, y), want) << "left " << left << " width " << width << " at " << x
+                                    << "," << y;
+        }
+    }
+  SetFillStyle(EmptyFill, 4);
+  Bar(3, 30, 20, 31);
+  for (int x = 3; x <= 20; ++x) EXPECT_EQ(At(x, 31), 2) << x;
+  EXPECT_EQ(At(2, 31), 9);
+  EXPECT_EQ(At(21, 31), 9);
+}
+
 TEST_F(GraphTest, FloodFillOfBlackOnBlackCoversExactlyTheCell) {
   OpenGraphics();
   Rectangle(0, 459, 20, 479);

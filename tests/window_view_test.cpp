@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "platform/font_data.h"
@@ -353,6 +354,157 @@ TEST_F(TextImage, RowsAreEvenlySpacedAtEveryHeight) {
     EXPECT_LE(*lineMax - *lineMin, 1) << height;
     EXPECT_GE(*lineMin, 1) << height;
   }
+}
+
+// Presenting only what changed: a window kept up to date frame by frame must equal one drawn
+// whole from the last frame, and draw no more than the cells or pixels that changed.
+class Presenting : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    machine = std::make_unique<pc::Machine>();
+    for (auto& cell : machine->text.cells) cell = pc::TextCell{' ', 0x70};
+    const char warning[] = "THERE AREN'T FILES";
+    for (int i = 0; warning[i] != '\0'; ++i)
+      machine->text.At(14 + i, 14) = {static_cast<uint8_t>(warning[i]), 0x80 | 0x70};
+    machine->text.cursorHidden = true;
+  }
+  // The window drawn whole from the machine as it is now.
+  Window Whole(bool blinkOn) {
+    Window fresh(kWidth, kHeight);
+    pc::ShownFrame nothingShown;
+    std::vector<uint8_t> freshImage;
+    pc::PresentFrame(*machine, blinkOn, kIdentity, freshImage, nothingShown, fresh.Target());
+    return fresh;
+  }
+  std::vector<Box> Present(bool blinkOn) {
+    return pc::PresentFrame(*machine, blinkOn, kIdentity, image, shown, window.Target());
+  }
+  static constexpr int kWidth = 1280, kHeight = 960;
+  const Box picture = pc::PictureBox(kWidth, kHeight);
+  std::unique_ptr<pc::Machine> machine;
+  Window window{kWidth, kHeight};
+  pc::ShownFrame shown;
+  std::vector<uint8_t> image;
+};
+
+struct TextChange {
+  const char* name;
+  void (*change)(pc::TextScreen&);
+  bool blinkAfter;
+  Rect cells;  // what must be drawn again; empty for nothing
+};
+
+TEST_F(Presenting, TextFramesDrawOnlyTheCellsThatLookDifferent) {
+  const TextChange cases[] = {
+      {"blink phase", [](pc::TextScreen&) {}, false, {14, 14, 31, 14}},
+      {"typed character",
+       [](pc::TextScreen& t) {
+         t.At(30, 12) = {'A', 0x70};
+       },
+       true,
+       {30, 12, 30, 12}},
+      {"cursor shown",
+       [](pc::TextScreen& t) {
+         t.cursorHidden = false;
+         t.cursorColumn = 40, t.cursorRow = 3;
+       },
+       true,
+       {40, 3, 40, 3}},
+      // Shown but in its off phase the cursor is not drawn: only the warning changes.
+      {"cursor in its off phase",
+       [](pc::TextScreen& t) {
+         t.cursorHidden = false;
+         t.cursorColumn = 40, t.cursorRow = 3;
+       },
+       false,
+       {14, 14, 31, 14}},
+      {"colour only", [](pc::TextScreen& t) { t.At(0, 24).attr = 0x1E; }, true, {0, 24, 0, 24}},
+      {"the same text again",
+       [](pc::TextScreen& t) {
+         t.At(5, 5) = {' ', 0x70};
+       },
+       true,
+       {}},
+      {"two corners",
+       [](pc::TextScreen& t) {
+         t.At(0, 0) = {'a', 0x70};
+         t.At(79, 24) = {'z', 0x70};
+       },
+       true,
+       {0, 0, 79, 24}},
+  };
+  for (const TextChange& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    shown = {};
+    const pc::TextScreen before = machine->text;
+    Present(true);
+    c.change(machine->text);
+    ++machine->text.version;
+    const Rect cells = pc::ChangedTextCells(before, true, machine->text, c.blinkAfter);
+    EXPECT_EQ(cells.x0, c.cells.x0);
+    EXPECT_EQ(cells.y0, c.cells.y0);
+    EXPECT_EQ(cells.x1, c.cells.x1);
+    EXPECT_EQ(cells.y1, c.cells.y1);
+    EXPECT_EQ(cells.Empty(), c.cells.Empty());
+
+    EXPECT_TRUE(pc::NeedsPresent(*machine, c.blinkAfter, shown));
+    const std::vector<Box> drawn = Present(c.blinkAfter);
+    if (c.cells.Empty()) {
+      EXPECT_TRUE(drawn.empty());
+    } else {
+      const Rect pixels{c.cells.x0 * 8, c.cells.y0 * 16, c.cells.x1 * 8 + 7, c.cells.y1 * 16 + 15};
+      ASSERT_EQ(drawn.size(), 1u);
+      EXPECT_EQ(drawn[0],
+                pc::ScaleRect(picture, pc::kTextImageWidth, pc::kTextImageHeight, pixels));
+    }
+    EXPECT_TRUE(window.pixels == Whole(c.blinkAfter).pixels);
+    EXPECT_FALSE(pc::NeedsPresent(*machine, c.blinkAfter, shown));
+  }
+}
+
+TEST_F(Presenting, ABlinkPhaseMattersOnlyWhereSomethingBlinks) {
+  Present(true);
+  EXPECT_FALSE(pc::NeedsPresent(*machine, true, shown));
+  EXPECT_TRUE(pc::NeedsPresent(*machine, false, shown));  // the warning blinks
+  for (auto& cell : machine->text.cells) cell.attr &= 0x7F;
+  ++machine->text.version;
+  Present(true);
+  EXPECT_FALSE(pc::NeedsPresent(*machine, false, shown));  // nothing blinks, no cursor
+  machine->text.cursorHidden = false;
+  ++machine->text.version;
+  Present(true);
+  EXPECT_TRUE(pc::NeedsPresent(*machine, false, shown));  // the cursor does
+}
+
+TEST_F(Presenting, GraphicsFramesDrawTheDirtyRectangleAndThePointer) {
+  Present(true);
+  machine->mode = pc::VideoMode::kGraphics;
+  for (int y = 0; y < pc::kScreenHeight; ++y)
+    for (int x = 0; x < pc::kScreenWidth; ++x) machine->plane.Set(x, y, (x / 20 + y / 20) & 15);
+  ++machine->plane.version;
+  machine->mouse.hideLevel = 0;
+  machine->mouse.x = 200, machine->mouse.y = 400;
+  machine->mouse.shape.screenMask.fill(0x3FFF);
+  machine->mouse.shape.cursorMask.fill(0x4000);
+  const std::vector<Box> first = Present(true);  // a mode change: all of it
+  ASSERT_EQ(first.size(), 1u);
+  EXPECT_EQ(first[0], (Box{0, 0, kWidth, kHeight}));
+  EXPECT_FALSE(pc::NeedsPresent(*machine, false, shown));
+
+  // A painted cell, and the pointer moved away from where it was.
+  for (int y = 21; y <= 39; ++y)
+    for (int x = 21; x <= 39; ++x) machine->plane.Set(x, y, 12);
+  machine->plane.Touch(21, 21, 39, 39);
+  machine->mouse.x = 30, machine->mouse.y = 30;
+  ++machine->mouse.version;
+  EXPECT_TRUE(pc::NeedsPresent(*machine, true, shown));
+  const std::vector<Box> drawn = Present(true);
+  ASSERT_EQ(drawn.size(), 3u);
+  EXPECT_EQ(drawn[0], pc::ScaleRect(picture, 640, 480, Rect{21, 21, 39, 39}));
+  for (const Box& box : drawn) EXPECT_LT(box.w * box.h, 64 * 64);
+  EXPECT_TRUE(machine->plane.dirty.Empty());
+  EXPECT_TRUE(window.pixels == Whole(true).pixels);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs the Debian packages of deps/debian.txt that this machine lacks.
+# Installs the Debian packages of a list (deps/debian.txt unless one is named) that this
+# machine lacks.
 set -euo pipefail
-list="$(dirname "$0")/../deps/debian.txt"
+list="${1:-$(dirname "$0")/../deps/debian.txt}"
 missing=()
 while read -r pkg; do
   [[ -z "$pkg" || "$pkg" == \#* ]] && continue

@@ -1,0 +1,226 @@
+"""Writes bench/RESULTS.md from one `make bench` run: the Google Benchmark figures (JSON with
+repetitions) and the window probes' samples (JSON of bench/window_probe.py). Every figure is
+the median of the runs with the least and the most beside it; every comparison is a ratio of
+figures measured in the same run."""
+
+import argparse
+import datetime
+import json
+import os
+import platform
+import statistics
+import subprocess
+
+REFRESH_MS = 1000 / 60
+
+
+def spread(values):
+    """(median, min, max)."""
+    return statistics.median(values), min(values), max(values)
+
+
+def show(values, unit, digits=2, scale=1.0):
+    m, lo, hi = (v * scale for v in spread(values))
+    return f'{m:.{digits}f} {unit} ({lo:.{digits}f} – {hi:.{digits}f})'
+
+
+def benchmark_runs(path):
+    """Per benchmark name: its repetitions' real times in microseconds, and its label."""
+    with open(path) as f:
+        data = json.load(f)
+    to_us = {'ns': 1e-3, 'us': 1.0, 'ms': 1e3, 's': 1e6}
+    runs, labels = {}, {}
+    for b in data['benchmarks']:
+        if b.get('run_type') != 'iteration' or b.get('error_occurred'):
+            continue
+        name = b['run_name']
+        runs.setdefault(name, []).append(b['real_time'] * to_us[b['time_unit']])
+        labels[name] = b.get('label', '')
+    return data.get('context', {}), runs, labels
+
+
+# The program's benchmarks: (name in the binary, what it is, target in microseconds or None).
+ACTIONS = [
+    ('BM_DrawEditorScreen', 'DrawEditorScreen', None),
+    ('BM_PaintCell', 'PaintCell (one cell and its preview pixel)', None),
+    ('BM_LoadPictures/from_file:1', 'LoadPictures from a car file (start, RESET)', None),
+    ('BM_LoadPictures/from_file:0', 'LoadPictures from the defaults (start, RESET)', None),
+    ('BM_SavePictures', 'SavePictures (read-back and write, temp folder)', None),
+    ('BM_Tool/CopyToRightPicture', 'CopyToRightPicture', None),
+    ('BM_Tool/CopyToLeftPicture', 'CopyToLeftPicture', None),
+    ('BM_Tool/MirrorHalves', 'MirrorHalves', None),
+    ('BM_HandleClickCell', 'HandleClick of a cell', 20),
+    ('BM_HandleClickPalette', 'HandleClick of a palette colour', None),
+    ('BM_HandleClickReset', 'HandleClick of RESET (defaults)', 200),
+    ('BM_PresentWholeFrame/1', 'present a changed frame at 1x (plane + pointer)', None),
+    ('BM_PresentWholeFrame/2', 'present a changed frame at 2x (plane + pointer)', 2000),
+    ('BM_PresentWholeFrame/3', 'present a changed frame at 3x (plane + pointer)', None),
+    ('BM_PresentPaintedCell', 'present the frame of one painted cell at 2x', None),
+    ('BM_PresentTextScreen', 'present a changed text screen at 2x', None),
+    ('BM_PresentBlink', 'present a blink of the menu\'s warning at 2x', None),
+    ('BM_ScriptedSession', 'scripted session: menu, 10,000 clicks, EXIT (ScriptHost)', None),
+]
+
+
+def micro(us):
+    return f'{us / 1000:.2f} ms' if us >= 1000 else f'{us:.2f} µs'
+
+
+def verdict(ok):
+    return 'meets' if ok else '**misses**'
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument('--benchmarks', required=True)
+    parser.add_argument('--probe', required=True)
+    parser.add_argument('--out', required=True)
+    args = parser.parse_args()
+
+    context, runs, _ = benchmark_runs(args.benchmarks)
+    with open(args.probe) as f:
+        probe = json.load(f)
+    per_run = probe['per_run']
+    targets = []  # (what, figure, target, verdict)
+    lines = ['# Benchmark results', '',
+             f'One `make bench` run, {datetime.date.today().isoformat()}. Every figure is the '
+             f'median of {probe["runs"]} runs with the least and the most in brackets; every '
+             'ratio is taken run by run between figures of the same run. Written by '
+             '`bench/results.py`; `bench/README.md` tells how each figure is measured.', '',
+             '## The machine', '']
+    sdl = subprocess.run(['pkg-config', '--modversion', 'sdl2'], capture_output=True, text=True)
+    lines += [f'- {platform.machine()}, {os.cpu_count()} cores seen, Linux {platform.release()}; '
+              f'load average at the start {context.get("load_avg", ["?"])[0]:.2f}'
+              if context.get('load_avg') else f'- {platform.machine()}, {os.cpu_count()} cores',
+              f'- SDL {sdl.stdout.strip() or "?"}, Xvfb 1280 x 1024 x 24 started with -noreset, '
+              'the program at its default 2x (1280 x 960)',
+              f'- Google Benchmark: {len(next(iter(runs.values()), []))} repetitions of each case',
+              '']
+
+    lines += ['## What each action costs the program', '',
+              '| action | time | target |', '| --- | --- | --- |']
+    for name, what, target in ACTIONS:
+        if name not in runs:
+            continue
+        m, lo, hi = spread(runs[name])
+        figure = f'{micro(m)} ({micro(lo)} – {micro(hi)})'
+        goal = ''
+        if target is not None:
+            goal = f'under {micro(target)}: {verdict(m < target)}'
+            targets.append((what, micro(m), f'under {micro(target)}', verdict(m < target)))
+        lines.append(f'| {what} | {figure} | {goal} |')
+    if 'BM_ScriptedSession' in runs:
+        per_click = [t / 10000 for t in runs['BM_ScriptedSession']]
+        lines.append(f'| the same, per click | {show(per_click, "µs")} | |')
+    lines.append('')
+
+    def across(key, who='program'):
+        return [r[who][key] for r in per_run]
+
+    overhead = probe['overhead_event_ms']
+    confirmed = probe['overhead_confirmed_ms']
+    lines += ['## The whole program in its window, beside the alternatives', '',
+              f'Detection: the probe\'s own DAMAGE event arrives {statistics.median(overhead):.3f}'
+              f' ms (at most {max(overhead):.3f} ms) after a drawing request is flushed, '
+              f'{statistics.median(confirmed):.3f} ms with the pixel read that confirms it '
+              f'({len(overhead)} samples); launch times have the median event delay taken off.',
+              '']
+
+    # Launch.
+    program_launch = [statistics.median(r['launches']['program']) for r in per_run]
+    bare_launch = [statistics.median(r['launches']['bare']) for r in per_run]
+    launch_ratio = [p / b for p, b in zip(program_launch, bare_launch)]
+    grafx2_launch = [r['grafx2']['launch_ms'] for r in per_run]
+    grafx2_ratio = [g / p for g, p in zip(grafx2_launch, program_launch)]
+    lines += ['| launch to the first frame | time |', '| --- | --- |',
+              f'| the program, to the menu (median of {probe["launches"]} launches a run) | '
+              f'{show(program_launch, "ms", 1)} |',
+              f'| bare SDL window, blocking on its queue (the same, by turns) | '
+              f'{show(bare_launch, "ms", 1)} |',
+              f'| grafx2 | {show(grafx2_launch, "ms", 1)} |',
+              f'| program / bare window | {show(launch_ratio, "x")} |',
+              f'| grafx2 / program | {show(grafx2_ratio, "x", 1)} |', '']
+    m = statistics.median(launch_ratio)
+    targets.append(('launch to the menu, as a multiple of the bare window\'s', f'{m:.2f} x',
+                    'within 1.15 x', verdict(m <= 1.15)))
+
+    # Clicks.
+    cells = [statistics.median(r['program']['click_cell_ms']) for r in per_run]
+    picks = [statistics.median(r['program']['click_palette_ms']) for r in per_run]
+    worst = max(max(r['program']['click_cell_ms']) for r in per_run)
+    lines += ['| click to the presented frame | time |', '| --- | --- |',
+              f'| a cell painted (median of {probe["clicks"]} clicks a run) | '
+              f'{show(cells, "ms")} |',
+              f'| a colour picked, the swatch changed | {show(picks, "ms")} |',
+              f'| the slowest cell click of all runs | {worst:.2f} ms |', '']
+    m = statistics.median(cells)
+    targets.append(('click to the frame that shows the painted cell', f'{m:.2f} ms '
+                    f'(slowest {worst:.2f} ms)', f'under {REFRESH_MS:.1f} ms',
+                    verdict(m < REFRESH_MS and worst < REFRESH_MS)))
+
+    # Idle CPU.
+    idle = {
+        'the program in the menu': across('idle_menu'),
+        'the program in the menu, its warning blinking': across('idle_menu_blinking'),
+        'the program in the editor': across('idle_editor'),
+        'bare SDL window (blocks on its queue)': [r['bare']['idle'] for r in per_run],
+        'naive SDL poll loop (never sleeps)': [r['naive']['idle'] for r in per_run],
+        'dosbox at its prompt': [r['dosbox']['idle'] for r in per_run],
+        'grafx2 with its start screen': [r['grafx2']['idle'] for r in per_run],
+    }
+    lines += [f'| CPU left alone for {probe["seconds"]:.0f} s, share of one core | '
+              'stat (utime + stime) | scheduler (schedstat) |', '| --- | --- | --- |']
+    for what, pairs in idle.items():
+        lines.append(f'| {what} | {show([p[0] for p in pairs], "%", 2, 100)} | '
+                     f'{show([p[1] for p in pairs], "%", 3, 100)} |')
+    lines.append('')
+    for key, what in (('idle_menu', 'the menu'),
+                      ('idle_menu_blinking', 'the menu, its warning blinking'),
+                      ('idle_editor', 'the editor')):
+        stat = statistics.median(p[0] for p in across(key))
+        exact = statistics.median(p[1] for p in across(key))
+        targets.append((f'idle in {what}', f'{100 * stat:.2f}% (scheduler {100 * exact:.3f}%)',
+                        'under 0.5% of one core', verdict(stat < 0.005 and exact < 0.005)))
+
+    lines += ['| idle, how many times the program\'s CPU (scheduler time) | in the menu, '
+              'blinking | in the editor |', '| --- | --- | --- |']
+    for who, label, need in (('dosbox', 'dosbox', 25), ('grafx2', 'grafx2', 100),
+                             ('naive', 'naive poll loop', None)):
+        cells_out = []
+        for key in ('idle_menu_blinking', 'idle_editor'):
+            ratios = [r[who]['idle'][1] / max(r['program'][key][1], 1e-9) for r in per_run]
+            cells_out.append(show(ratios, 'x', 0))
+            if need is not None:
+                m = statistics.median(ratios)
+                place = 'menu, blinking' if key == 'idle_menu_blinking' else 'editor'
+                targets.append((f'{label} idle / program idle ({place})', f'{m:.0f} x',
+                                f'at least {need} x', verdict(m >= need)))
+        lines.append(f'| {label} | {cells_out[0]} | {cells_out[1]} |')
+    lines.append('')
+
+    # Memory.
+    lines += ['| peak resident memory (VmHWM) | MB | threads |', '| --- | --- | --- |']
+    for who, label in (('program', 'the program, after the whole session'),
+                       ('bare', 'bare SDL window'), ('naive', 'naive SDL poll loop'),
+                       ('dosbox', 'dosbox'), ('grafx2', 'grafx2')):
+        mb = [r[who]['peak_mb'] for r in per_run]
+        threads = sorted({r[who]['threads'] for r in per_run})
+        lines.append(f'| {label} | {show(mb, "MB", 1)} | {", ".join(map(str, threads))} |')
+    lines.append('')
+    m = statistics.median(across('peak_mb'))
+    targets.append(('peak resident memory', f'{m:.1f} MB', 'under 20 MB', verdict(m < 20)))
+
+    lines += ['## Targets', '', '| target | figure | goal | |', '| --- | --- | --- | --- |']
+    lines += [f'| {what} | {figure} | {goal} | {v} |' for what, figure, goal, v in targets]
+    lines.append('')
+    missed = [t for t in targets if t[3] != 'meets']
+    if missed:
+        lines += ['Missed in this run: ' + '; '.join(t[0] for t in missed) +
+                  '. `bench/README.md` tells what bounds each of them.', '']
+    with open(args.out, 'w') as out:
+        out.write('\n'.join(lines))
+    print('\n'.join(lines))
+
+
+if __name__ == '__main__':
+    main()
