@@ -21,6 +21,7 @@
 #include "platform/interrupts.h"
 #include "platform/machine.h"
 #include "platform/mouse_driver.h"
+#include "platform/power_on.h"
 #include "platform/runtime.h"
 #include "platform/script_host.h"
 #include "shell/car_names.h"
@@ -57,12 +58,7 @@ class ScratchFolder {
 class EditorScene {
  public:
   EditorScene() {
-    pc::ResetMachine();
-    pc::ResetSegments();
-    pc::ClearDriverCallLog();
-    InitRuntime();
-    InitConsole();
-    InitGraphLibrary();
+    pc::PowerOn();
     pc::SetHost(&host_);
     int16_t driver = Detect, mode = 0;
     InitGraph(driver, mode, "");

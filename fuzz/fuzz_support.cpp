@@ -23,6 +23,7 @@
 #include "platform/interrupts.h"
 #include "platform/machine.h"
 #include "platform/mouse_driver.h"
+#include "platform/power_on.h"
 #include "platform/runtime.h"
 #include "shell/car_names.h"
 #include "shell/catalogue.h"
@@ -87,13 +88,8 @@ void ResetProgram() {
   Dispose(continueButton);
   continueButton = nullptr;
 
-  pc::ResetMachine();
-  pc::ResetSegments();
-  pc::ClearDriverCallLog();
+  pc::PowerOn();
   pc::faults::Reset();
-  InitRuntime();
-  InitConsole();
-  InitGraphLibrary();
 
   loadName = " ";
   saveName = " ";

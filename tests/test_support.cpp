@@ -12,6 +12,7 @@
 #include "platform/console.h"
 #include "platform/graph.h"
 #include "platform/interrupts.h"
+#include "platform/power_on.h"
 #include "platform/runtime.h"
 #include "shell/catalogue.h"
 #include "shell/program.h"
@@ -23,12 +24,7 @@
 namespace test {
 
 void MachineTest::SetUp() {
-  pc::ResetMachine();
-  pc::ResetSegments();
-  pc::ClearDriverCallLog();
-  InitRuntime();
-  InitConsole();
-  InitGraphLibrary();
+  pc::PowerOn();
   pc::SetHost(&host);
 }
 
