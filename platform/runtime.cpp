@@ -85,4 +85,9 @@ void RequestClose() {
   Halt(0);
 }
 
-void AddExitProc(ExitProc proc) { exitProcs.push_back(proc); }
+void AddExitProc(ExitProc proc) {
+  // Registered once: a unit that asks again on every use must not make each end run it twice.
+  for (ExitProc known : exitProcs)
+    if (known == proc) return;
+  exitProcs.push_back(proc);
+}

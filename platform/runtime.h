@@ -59,6 +59,6 @@ void SetCloseHandler(CloseHandler handler);
 [[noreturn]] void RequestClose();
 
 // Functions run, newest first, when the program ends by Halt or RunError (for example to
-// discard a half-written file). At most a few are registered.
+// discard a half-written file). A function already registered is not added again.
 using ExitProc = void (*)();
 void AddExitProc(ExitProc proc);

@@ -64,6 +64,13 @@ TEST_F(RuntimeTest, HaltRunsTheExitProceduresAndEndsWithItsCode) {
   EXPECT_EQ(exitTrace, "ba");
   EXPECT_EQ(EndCode([] { Halt(0); }), 0);
   EXPECT_EQ(exitTrace, "ba");  // each runs once
+  // Asked for twice, a procedure still runs once.
+  exitTrace.clear();
+  const ExitProc once = [] { exitTrace += "c"; };
+  AddExitProc(once);
+  AddExitProc(once);
+  EXPECT_EQ(EndCode([] { Halt(3); }), 3);
+  EXPECT_EQ(exitTrace, "c");
 }
 
 TEST_F(RuntimeTest, CloseRequestsEndAsTheRegisteredHandlerSays) {
