@@ -90,6 +90,12 @@ class CarFileTest : public test::MachineTest {
     return picture;
   }
 
+  // Both grids show the car of a file's bytes: the first record left, the second right.
+  static void ExpectShowsCar(const Bytes& bytes) {
+    EXPECT_EQ(Shown(1), Half(bytes, 0));
+    EXPECT_EQ(Shown(2), Half(bytes, 225));
+  }
+
   // Shows a picture on a grid, as editing would leave it.
   static void Show(int panel, const CarPicture& picture) {
     pictureBuffer = picture;
@@ -168,8 +174,7 @@ TEST_F(CarFileTest, LoadingLeavesTheRightPictureAndItsLastCellInHand) {
   test::WriteFileBytes("cars/CAR1.MAT", bytes);
   loadName = "CAR1";
   LoadPictures();
-  EXPECT_EQ(Shown(1), Half(bytes, 0));
-  EXPECT_EQ(Shown(2), Half(bytes, 225));
+  ExpectShowsCar(bytes);
   EXPECT_EQ(pictureBuffer, Half(bytes, 225));
   EXPECT_EQ(currentPanel, 2);
   EXPECT_EQ(currentColumn, 15);
@@ -239,8 +244,7 @@ TEST_F(CarFileTest, LoadingAgainBringsBackTheFile) {
   LoadPictures();
   ShowAll(0);
   LoadPictures();
-  EXPECT_EQ(Shown(1), Half(bytes, 0));
-  EXPECT_EQ(Shown(2), Half(bytes, 225));
+  ExpectShowsCar(bytes);
 }
 
 TEST_F(CarFileTest, ALowerCaseFileIsListedInCapitalsAndLoadedFromItsRealName) {
@@ -252,8 +256,7 @@ TEST_F(CarFileTest, ALowerCaseFileIsListedInCapitalsAndLoadedFromItsRealName) {
   loadName = catalogueHead->name;
   EXPECT_EQ(loadName, "CAR1");
   LoadPictures();
-  EXPECT_EQ(Shown(1), Half(bytes, 0));
-  EXPECT_EQ(Shown(2), Half(bytes, 225));
+  ExpectShowsCar(bytes);
 }
 
 TEST_F(CarFileTest, AReadOnlyCarLoadsAndIsOpenedForReadingOnly) {
@@ -264,8 +267,7 @@ TEST_F(CarFileTest, AReadOnlyCarLoadsAndIsOpenedForReadingOnly) {
   loadName = "CAR1";
   LoadPictures();
   EXPECT_EQ(pc::faults::LastOpenFlags() & O_ACCMODE, O_RDONLY);
-  EXPECT_EQ(Shown(1), Half(bytes, 0));
-  EXPECT_EQ(Shown(2), Half(bytes, 225));
+  ExpectShowsCar(bytes);
   EXPECT_EQ(host.output, "");
 }
 
@@ -280,8 +282,7 @@ TEST_F(CarFileTest, ColourBytesAboveFifteenShowModuloSixteen) {
   test::WriteFileBytes("cars/CAR1.MAT", high);
   loadName = "CAR1";
   LoadPictures();
-  EXPECT_EQ(Shown(1), Half(bytes, 0));
-  EXPECT_EQ(Shown(2), Half(bytes, 225));
+  ExpectShowsCar(bytes);
   EXPECT_EQ(currentColour, 0x0E);
 }
 
@@ -297,8 +298,7 @@ TEST_F(CarFileTest, ARoundTripGivesBackTheSamePictures) {
   ShowAll(0);
   loadName = "COPY";
   LoadPictures();
-  EXPECT_EQ(Shown(1), Half(bytes, 0));
-  EXPECT_EQ(Shown(2), Half(bytes, 225));
+  ExpectShowsCar(bytes);
 }
 
 TEST_F(CarFileTest, ANewCarSavedUnchangedHoldsTheDefaults) {
