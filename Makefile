@@ -1,5 +1,5 @@
 # Two commands for a newcomer: `make run` and `make test`. Both install what they need first.
-.PHONY: all deps build run test fuzz bench install clean
+.PHONY: all deps build run test checks format fuzz bench install clean
 
 # The fuzz targets, each fuzzed for FUZZ_SECONDS by `make fuzz`.
 FUZZ_TARGETS := car_file_load catalogue_names menu_keys editor_clicks
@@ -17,7 +17,7 @@ build: deps
 run: build
 	./build/release/quardovin
 
-test: deps
+test: deps checks
 	cmake --preset release
 	cmake --build --preset release
 	cmake --preset fuzz
@@ -25,6 +25,14 @@ test: deps
 	cmake --preset debug
 	cmake --build --preset debug
 	ctest --preset debug
+
+# The source's own rules: formatted as .clang-format says, folders in their layers (HACKING.md).
+checks: deps
+	tools/checks/format.sh
+	tools/checks/layers.py
+
+format:
+	git ls-files -- '*.cpp' '*.h' | xargs clang-format-16 -i
 
 fuzz: deps
 	cmake --preset fuzz

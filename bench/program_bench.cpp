@@ -10,11 +10,9 @@
 #include <string>
 
 #include "carfile/car_file.h"
-#include "editor/cell_state.h"
-#include "editor/edit_loop.h"
-#include "editor/editor_layout.h"
-#include "editor/editor_screen.h"
-#include "editor/picture_tools.h"
+#include "carfile/car_names.h"
+#include "editing/edit_loop.h"
+#include "editing/picture_tools.h"
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/graph.h"
@@ -24,7 +22,9 @@
 #include "platform/power_on.h"
 #include "platform/runtime.h"
 #include "platform/script_host.h"
-#include "shell/car_names.h"
+#include "screen/cell_state.h"
+#include "screen/editor_layout.h"
+#include "screen/editor_screen.h"
 #include "shell/program.h"
 
 namespace fs = std::filesystem;

@@ -3,15 +3,15 @@
 
 #include <string>
 
+#include "carfile/car_names.h"
 #include "carfile/car_picture.h"
+#include "carfile/catalogue.h"
 #include "carfile/default_pictures.h"
-#include "editor/cell_state.h"
-#include "editor/editor_screen.h"
 #include "platform/dos.h"
-#include "platform/graph.h"
+#include "platform/folder_checks.h"
 #include "platform/runtime.h"
-#include "shell/car_names.h"
-#include "shell/catalogue.h"
+#include "screen/cell_state.h"
+#include "screen/editor_screen.h"
 
 CarPicture pictureBuffer = {};
 
@@ -24,23 +24,29 @@ std::string CarFilePath(std::string_view name) {
   return "cars\\" + std::string(name) + ".mat";
 }
 
-// The low byte of a screen pixel's colour.
-uint8_t PixelColour(int x, int y) {
-  return static_cast<uint8_t>(GetPixel(static_cast<int16_t>(x), static_cast<int16_t>(y)));
+// One grid read back into pictureBuffer, column by column.
+void ReadPictureFromScreen(int panel) {
+  for (currentColumn = 1; currentColumn <= kCells; ++currentColumn)
+    for (currentRow = 1; currentRow <= kCells; ++currentRow)
+      pictureBuffer[PictureIndex(currentColumn, currentRow)] =
+          CellColour(panel, currentColumn, currentRow);
+  // The loops run one past; the cell state names the last cell read.
+  currentColumn = kCells;
+  currentRow = kCells;
 }
 
 }  // namespace
 
 void DrawPictureFromBuffer(uint8_t panel) {
   currentPanel = panel;
-  for (currentColumn = 1; currentColumn <= 15; ++currentColumn)
-    for (currentRow = 1; currentRow <= 15; ++currentRow) {
+  for (currentColumn = 1; currentColumn <= kCells; ++currentColumn)
+    for (currentRow = 1; currentRow <= kCells; ++currentRow) {
       // A byte above 15 from a foreign file shows as its colour modulo 16.
       currentColour = pictureBuffer[PictureIndex(currentColumn, currentRow)] % 16;
       PaintCell();
     }
-  currentColumn = 15;
-  currentRow = 15;
+  currentColumn = kCells;
+  currentRow = kCells;
 }
 
 void LoadPictures() {
@@ -65,22 +71,14 @@ void LoadPictures() {
 }
 
 void SavePictures() {
-  // The left grid, from the centre pixel of each cell.
-  for (currentColumn = 1; currentColumn <= 15; ++currentColumn)
-    for (currentRow = 1; currentRow <= 15; ++currentRow)
-      pictureBuffer[PictureIndex(currentColumn, currentRow)] =
-          PixelColour(20 * currentColumn - 10, 20 * currentRow - 10);
+  ReadPictureFromScreen(1);
   if (!DirectoryExists("cars")) MkDir("cars");
   Assign(carFile, CarFilePath(saveName));
+  // Rewrite writes a hidden file beside the car and Close flushes it and renames it into place,
+  // so a failed save never leaves a broken or half-written car file.
   Rewrite(carFile);
   Write(carFile, pictureBuffer);
-  // The right grid, likewise.
-  for (currentColumn = 1; currentColumn <= 15; ++currentColumn)
-    for (currentRow = 1; currentRow <= 15; ++currentRow)
-      pictureBuffer[PictureIndex(currentColumn, currentRow)] =
-          PixelColour(20 * currentColumn + 329, 20 * currentRow - 10);
-  currentColumn = 15;
-  currentRow = 15;
+  ReadPictureFromScreen(2);
   Write(carFile, pictureBuffer);
   Close(carFile);
 }

@@ -1,12 +1,14 @@
 // The layout of a car file "cars\NAME.mat": two pictures of 15 x 15 colour bytes, column by
-// column, with nothing else in the file. Kept free of the rest of the system for other tools.
+// column, with nothing else in the file. It needs only the cells a side, so other tools take it
+// alone.
 #pragma once
 
 #include <cstddef>
 
+#include "screen/picture_cells.h"
+
 namespace car_format {
 
-constexpr int kCells = 15;                       // columns and rows of a picture
 constexpr size_t kRecordSize = kCells * kCells;  // one picture: 225 bytes
 constexpr size_t kLeftOffset = 0;                // the left picture's first byte
 constexpr size_t kRightOffset = kRecordSize;     // the right picture's first byte

@@ -5,7 +5,7 @@
 
 namespace {
 
-using DefaultPicture = std::array<DefaultRow, 15>;
+using DefaultPicture = std::array<DefaultRow, kCells>;
 
 // The default left picture, row 1 at the top.
 constexpr DefaultPicture kLeftPicture = {{
@@ -55,7 +55,7 @@ void StoreDefaultPicture(const DefaultPicture& picture) {
 }  // namespace
 
 void StoreDefaultRow(uint8_t row, const DefaultRow& colours) {
-  for (int column = 1; column <= 15; ++column)
+  for (int column = 1; column <= kCells; ++column)
     pictureBuffer[PictureIndex(column, row)] = colours[column - 1];
 }
 

@@ -5,8 +5,10 @@
 #include <array>
 #include <cstdint>
 
+#include "screen/picture_cells.h"
+
 // The colours of one picture row, for columns 1 to 15.
-using DefaultRow = std::array<uint8_t, 15>;
+using DefaultRow = std::array<uint8_t, kCells>;
 
 // Stores a row's colours (row 1..15) into pictureBuffer, column by column.
 void StoreDefaultRow(uint8_t row, const DefaultRow& colours);

@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "carfile/car_file.h"
-#include "editor/editor_screen.h"
+#include "carfile/car_names.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/graph.h"
 #include "platform/runtime.h"
 #include "platform/script_host.h"
-#include "shell/car_names.h"
+#include "screen/editor_screen.h"
 
 namespace {
 

@@ -17,13 +17,13 @@
 #include <vector>
 
 #include "carfile/car_file.h"
-#include "editor/editor_screen.h"
+#include "carfile/car_names.h"
+#include "carfile/catalogue.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/dos_faults.h"
 #include "platform/graph.h"
 #include "platform/script_host.h"
-#include "shell/car_names.h"
-#include "shell/catalogue.h"
+#include "screen/editor_screen.h"
 
 namespace {
 

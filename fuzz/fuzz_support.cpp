@@ -11,9 +11,9 @@
 #include <iterator>
 
 #include "carfile/car_file.h"
+#include "carfile/car_names.h"
 #include "carfile/car_picture.h"
-#include "editor/cell_state.h"
-#include "editor/editor_screen.h"
+#include "carfile/catalogue.h"
 #include "mouse/mouse.h"
 #include "mouse/push_button.h"
 #include "platform/console.h"
@@ -25,8 +25,8 @@
 #include "platform/mouse_driver.h"
 #include "platform/power_on.h"
 #include "platform/runtime.h"
-#include "shell/car_names.h"
-#include "shell/catalogue.h"
+#include "screen/cell_state.h"
+#include "screen/editor_screen.h"
 #include "shell/program.h"
 
 namespace fuzz {

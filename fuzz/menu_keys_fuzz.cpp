@@ -9,14 +9,14 @@
 #include <cstdint>
 #include <string>
 
+#include "carfile/car_names.h"
+#include "carfile/catalogue.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/console.h"
 #include "platform/dos_faults.h"
 #include "platform/graph.h"
 #include "platform/runtime.h"
 #include "platform/script_host.h"
-#include "shell/car_names.h"
-#include "shell/catalogue.h"
 #include "shell/main_menu.h"
 
 namespace {

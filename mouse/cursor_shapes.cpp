@@ -3,7 +3,8 @@
 
 // An arrow to the upper left: black outline, inverted body; hot spot just inside the tip.
 const CursorShape arrowShape = {
-    2, 1,
+    2,
+    1,
     {{
         " 00             ",
         " 020            ",
@@ -26,7 +27,8 @@ const CursorShape arrowShape = {
 
 // A hand with its fingers towards the upper left.
 const CursorShape handShape = {
-    4, 4,
+    4,
+    4,
     {{
         " 0    000       ",
         "010  01110      ",
@@ -49,7 +51,8 @@ const CursorShape handShape = {
 
 // An eight-armed star around a white centre pixel.
 const CursorShape starShape = {
-    7, 7,
+    7,
+    7,
     {{
         "       0        ",
         "     00100      ",
@@ -72,7 +75,8 @@ const CursorShape starShape = {
 
 // A question mark.
 const CursorShape questionShape = {
-    7, 7,
+    7,
+    7,
     {{
         "      0000      ",
         "     011110     ",

@@ -81,15 +81,17 @@ void MouseSetCursorShape(const CursorShape& shape) {
     const auto& row = picture.rows[r - 1];
     for (int c = 1; c <= 16; ++c) {
       const char ch = row[c - 1];
-      if (ch == ' ' || ch == '2') screenWord = static_cast<uint16_t>(screenWord + PowerOfTwo(16 - c));
-      if (ch == '1' || ch == '2') cursorWord = static_cast<uint16_t>(cursorWord + PowerOfTwo(16 - c));
+      if (ch == ' ' || ch == '2')
+        screenWord = static_cast<uint16_t>(screenWord + PowerOfTwo(16 - c));
+      if (ch == '1' || ch == '2')
+        cursorWord = static_cast<uint16_t>(cursorWord + PowerOfTwo(16 - c));
     }
     maskBlock[r - 1] = screenWord;
     maskBlock[16 + (r - 1)] = cursorWord;
   }
   mouseBufferSegment = Seg(maskBlock);
-  uint16_t ax = 9, bx = static_cast<uint16_t>(picture.hotX), cx = static_cast<uint16_t>(picture.hotY),
-           dx = Ofs(maskBlock);
+  uint16_t ax = 9, bx = static_cast<uint16_t>(picture.hotX),
+           cx = static_cast<uint16_t>(picture.hotY), dx = Ofs(maskBlock);
   MouseCall(ax, bx, cx, dx);
 }
 

@@ -11,7 +11,9 @@ namespace {
 int windowLeft = 0, windowTop = 0, windowRight = pc::kTextColumns - 1,
     windowBottom = pc::kTextRows - 1;
 
-pc::TextScreen& Screen() { return pc::TheMachine().text; }
+pc::TextScreen& Screen() {
+  return pc::TheMachine().text;
+}
 
 void ScrollUp() {
   auto& screen = Screen();
@@ -47,7 +49,8 @@ void Put(char c) {
     default:
       break;
   }
-  screen.At(screen.cursorColumn, screen.cursorRow) = pc::TextCell{static_cast<uint8_t>(c), TextAttr};
+  screen.At(screen.cursorColumn, screen.cursorRow) =
+      pc::TextCell{static_cast<uint8_t>(c), TextAttr};
   if (++screen.cursorColumn > windowRight) {
     screen.cursorColumn = windowLeft;
     LineFeed();
@@ -57,7 +60,8 @@ void Put(char c) {
 
 void InitConsole() {
   TextAttr = 0x07;
-  windowLeft = 0, windowTop = 0, windowRight = pc::kTextColumns - 1, windowBottom = pc::kTextRows - 1;
+  windowLeft = 0, windowTop = 0, windowRight = pc::kTextColumns - 1,
+  windowBottom = pc::kTextRows - 1;
 }
 
 void Window(int x1, int y1, int x2, int y2) {
@@ -84,8 +88,12 @@ void GotoXY(int x, int y) {
   ++screen.version;
 }
 
-int WhereX() { return Screen().cursorColumn - windowLeft + 1; }
-int WhereY() { return Screen().cursorRow - windowTop + 1; }
+int WhereX() {
+  return Screen().cursorColumn - windowLeft + 1;
+}
+int WhereY() {
+  return Screen().cursorRow - windowTop + 1;
+}
 
 void TextColor(uint8_t colour) {
   TextAttr = static_cast<uint8_t>((TextAttr & 0x70) | (colour & 0x0F) | (colour > 15 ? 0x80 : 0));
@@ -100,7 +108,9 @@ void Write(std::string_view text) {
   ++Screen().version;
 }
 
-void Write(char c) { Write(std::string_view(&c, 1)); }
+void Write(char c) {
+  Write(std::string_view(&c, 1));
+}
 
 uint8_t ReadKey() {
   auto& keys = pc::TheMachine().keyboard;

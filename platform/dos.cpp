@@ -14,6 +14,8 @@
 #include <string>
 
 #include "platform/dos_faults.h"
+#include "platform/dos_host.h"
+#include "platform/folder_checks.h"
 #include "platform/runtime.h"
 
 int16_t DosError = 0;
@@ -23,7 +25,9 @@ namespace pc {
 
 namespace {
 
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char Upper(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 std::string UpperCase(std::string_view text) {
   std::string upper(text);
@@ -32,11 +36,13 @@ std::string UpperCase(std::string_view text) {
 }
 
 bool FoldEqual(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Upper(x) == Upper(y); });
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [](char x, char y) { return Upper(x) == Upper(y); });
 }
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+bool IsSeparator(char c) {
+  return c == '\\' || c == '/';
+}
 
 bool IsDosChar(char c) {
   if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
@@ -44,7 +50,9 @@ bool IsDosChar(char c) {
 }
 
 // DOS ends a path at its first NUL; the host must never see the rest.
-std::string_view UpToNul(std::string_view path) { return path.substr(0, path.find('\0')); }
+std::string_view UpToNul(std::string_view path) {
+  return path.substr(0, path.find('\0'));
+}
 
 std::string JoinHost(const std::string& folder, std::string_view name) {
   if (folder.empty()) return std::string(name);
@@ -138,10 +146,25 @@ int32_t ClampSize(off_t size) {
   return static_cast<int32_t>(std::min<off_t>(size, std::numeric_limits<int32_t>::max()));
 }
 
-// Files made by Rewrite and not yet put in place; discarded at every program end.
-std::vector<FileRec*>& Uncommitted() {
-  static auto* files = new std::vector<FileRec*>;  // never destroyed: files may outlive it
+// A file made by Rewrite and not yet put in place: the hidden file it is written to, and the
+// host path Close puts it at.
+struct Uncommitted {
+  FileRec* file;
+  std::string targetPath;
+  std::string temporaryPath;
+};
+
+// The files made by Rewrite and not yet put in place; discarded at every program end.
+std::vector<Uncommitted>& UncommittedFiles() {
+  static auto* files = new std::vector<Uncommitted>;  // never destroyed: files may outlive it
   return *files;
+}
+
+// The uncommitted entry of a file; null for a file Reset opened.
+Uncommitted* UncommittedOf(const FileRec* file) {
+  for (Uncommitted& entry : UncommittedFiles())
+    if (entry.file == file) return &entry;
+  return nullptr;
 }
 
 // Numbers the hidden files of this process.
@@ -157,10 +180,9 @@ std::string HiddenName(std::string_view kind) {
 int CreateHidden(const std::string& folder, std::string_view kind, std::string& path) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     path = JoinHost(folder, HiddenName(kind));
-    const int fd = hostcall::Open(path.c_str(),
-                                  O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY |
-                                      O_CLOEXEC,
-                                  0666);
+    const int fd = hostcall::Open(
+        path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
+        0666);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   return -1;
@@ -182,8 +204,9 @@ struct FileAccess {
     const int fd = hostcall::Open(path.c_str(), access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
       const int error = errno;
-      RunError(error == ENOENT && !IsFolder(FolderOf(path)) ? 3 : DosErrorCode(error, IoStep::kOpen),
-               where);
+      RunError(
+          error == ENOENT && !IsFolder(FolderOf(path)) ? 3 : DosErrorCode(error, IoStep::kOpen),
+          where);
     }
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || LinkLeadsOut(path)) {
@@ -192,7 +215,7 @@ struct FileAccess {
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     file.handle_ = fd;
-    file.state_ = access == O_RDONLY  ? FileState::kInput
+    file.state_ = access == O_RDONLY   ? FileState::kInput
                   : access == O_WRONLY ? FileState::kOutput
                                        : FileState::kInOut;
   }
@@ -208,9 +231,7 @@ struct FileAccess {
     if (fd < 0) RunError(DosErrorCode(errno, IoStep::kCreate), where);
     file.handle_ = fd;
     file.state_ = FileState::kOutput;
-    file.targetPath_ = target;
-    file.temporaryPath_ = temporary;
-    Uncommitted().push_back(&file);
+    UncommittedFiles().push_back({&file, target, temporary});
     AddExitProc(DiscardUncommitted);
   }
 
@@ -249,7 +270,8 @@ struct FileAccess {
   static void Close(FileRec& file, std::source_location where) {
     if (file.state_ == FileState::kClosed) RunError(103, where);
     const int fd = file.handle_;
-    if (file.temporaryPath_.empty()) {
+    const Uncommitted* rewritten = UncommittedOf(&file);
+    if (rewritten == nullptr) {
       file.handle_ = -1;
       file.state_ = FileState::kClosed;
       if (hostcall::Close(fd) != 0 && errno != EINTR)
@@ -264,9 +286,8 @@ struct FileAccess {
     file.handle_ = -1;
     if (hostcall::Close(fd) != 0 && errno != EINTR)
       Fail(file, DosErrorCode(errno, IoStep::kClose), where);
-    if (hostcall::Rename(file.temporaryPath_.c_str(), file.targetPath_.c_str()) != 0)
+    if (hostcall::Rename(rewritten->temporaryPath.c_str(), rewritten->targetPath.c_str()) != 0)
       Fail(file, DosErrorCode(errno, IoStep::kClose), where);
-    file.temporaryPath_.clear();
     file.state_ = FileState::kClosed;
     Forget(file);
   }
@@ -274,9 +295,9 @@ struct FileAccess {
   // Throws away what a file holds open: its descriptor and an uncommitted hidden file.
   static void Discard(FileRec& file) {
     if (file.handle_ >= 0) hostcall::Close(file.handle_);
-    if (!file.temporaryPath_.empty()) hostcall::Unlink(file.temporaryPath_.c_str());
+    if (const Uncommitted* rewritten = UncommittedOf(&file); rewritten != nullptr)
+      hostcall::Unlink(rewritten->temporaryPath.c_str());
     file.handle_ = -1;
-    file.temporaryPath_.clear();
     file.state_ = FileState::kClosed;
     Forget(file);
   }
@@ -293,19 +314,23 @@ struct FileAccess {
   }
 
   static void Forget(FileRec& file) {
-    auto& files = Uncommitted();
-    files.erase(std::remove(files.begin(), files.end(), &file), files.end());
+    auto& files = UncommittedFiles();
+    files.erase(std::remove_if(files.begin(), files.end(),
+                               [&](const Uncommitted& entry) { return entry.file == &file; }),
+                files.end());
   }
 };
 
 namespace {
 void DiscardUncommitted() {
-  auto& files = Uncommitted();
-  while (!files.empty()) FileAccess::Discard(*files.back());
+  auto& files = UncommittedFiles();
+  while (!files.empty()) FileAccess::Discard(*files.back().file);
 }
 }  // namespace
 
-FileRec::~FileRec() { FileAccess::Release(*this); }
+FileRec::~FileRec() {
+  FileAccess::Release(*this);
+}
 
 void ReadRecord(FileRec& file, void* record, std::source_location where) {
   FileAccess::Read(file, record, where);
@@ -323,7 +348,8 @@ std::string HostPath(std::string_view dosPath) {
   while (start < dosPath.size()) {
     size_t end = start;
     while (end < dosPath.size() && !IsSeparator(dosPath[end])) ++end;
-    if (end > start) host = JoinHost(host, MatchComponent(host, dosPath.substr(start, end - start)));
+    if (end > start)
+      host = JoinHost(host, MatchComponent(host, dosPath.substr(start, end - start)));
     start = end + 1;
   }
   return host.empty() ? std::string(".") : host;
@@ -379,8 +405,7 @@ int DosErrorCode(int error, IoStep step) {
 }  // namespace pc
 
 void FindFirst(std::string_view path, uint8_t attr, SearchRec& search) {
-  search.pending.clear();
-  search.next = 0;
+  search.fill = std::make_shared<pc::SearchFill>();
   path = pc::UpToNul(path);
   const auto cut = path.find_last_of("\\/");
   const std::string_view pattern = cut == std::string_view::npos ? path : path.substr(cut + 1);
@@ -391,7 +416,8 @@ void FindFirst(std::string_view path, uint8_t attr, SearchRec& search) {
     folder = pc::HostPath(path.substr(0, cut));
   std::vector<std::string> names;
   if (!pc::ListFolder(folder, names)) {
-    DosError = static_cast<int16_t>(errno == ENOENT ? 3 : pc::DosErrorCode(errno, pc::IoStep::kOpen));
+    DosError =
+        static_cast<int16_t>(errno == ENOENT ? 3 : pc::DosErrorCode(errno, pc::IoStep::kOpen));
     return;
   }
   // What DOS would see: 8.3 names only, in capitals, each once (the first host name wins).
@@ -407,11 +433,11 @@ void FindFirst(std::string_view path, uint8_t attr, SearchRec& search) {
     struct stat st;
     if (::stat(pc::JoinHost(folder, hostName).c_str(), &st) != 0) continue;  // a dangling link
     if (S_ISREG(st.st_mode) && !pc::LinkLeadsOut(pc::JoinHost(folder, hostName)))
-      search.pending.push_back({dosName, Archive, pc::ClampSize(st.st_size)});
+      search.fill->entries.push_back({dosName, Archive, pc::ClampSize(st.st_size)});
     else if (S_ISDIR(st.st_mode) && (attr & Directory) != 0)
-      search.pending.push_back({dosName, Directory, 0});
+      search.fill->entries.push_back({dosName, Directory, 0});
   }
-  if (search.pending.empty()) {
+  if (search.fill->entries.empty()) {
     DosError = pc::HasWildcards(pattern) ? 18 : 2;
     return;
   }
@@ -419,11 +445,12 @@ void FindFirst(std::string_view path, uint8_t attr, SearchRec& search) {
 }
 
 void FindNext(SearchRec& search) {
-  if (search.next >= search.pending.size()) {
+  pc::SearchFill* fill = search.fill.get();
+  if (fill == nullptr || fill->next >= fill->entries.size()) {
     DosError = 18;
     return;
   }
-  const pc::FoundEntry& entry = search.pending[search.next++];
+  const pc::FoundEntry& entry = fill->entries[fill->next++];
   search.name = entry.name;
   search.attr = entry.attr;
   search.size = entry.size;
@@ -472,7 +499,15 @@ void CheckFolderCanBeMade(std::string_view path, std::source_location where) {
   ProbeHostFolder(parent.empty() ? std::string(".") : parent, where);
 }
 
-void Assign(pc::FileRec& file, std::string_view name) { pc::FileAccess::Assign(file, name); }
-void Reset(pc::FileRec& file, std::source_location where) { pc::FileAccess::Reset(file, where); }
-void Rewrite(pc::FileRec& file, std::source_location where) { pc::FileAccess::Rewrite(file, where); }
-void Close(pc::FileRec& file, std::source_location where) { pc::FileAccess::Close(file, where); }
+void Assign(pc::FileRec& file, std::string_view name) {
+  pc::FileAccess::Assign(file, name);
+}
+void Reset(pc::FileRec& file, std::source_location where) {
+  pc::FileAccess::Reset(file, where);
+}
+void Rewrite(pc::FileRec& file, std::source_location where) {
+  pc::FileAccess::Rewrite(file, where);
+}
+void Close(pc::FileRec& file, std::source_location where) {
+  pc::FileAccess::Close(file, where);
+}

@@ -29,7 +29,9 @@ struct GraphState {
 };
 GraphState state;
 
-pc::GraphicsPlane& Plane() { return pc::TheMachine().plane; }
+pc::GraphicsPlane& Plane() {
+  return pc::TheMachine().plane;
+}
 
 void Guard() {
   if (state.open) return;
@@ -37,7 +39,9 @@ void Guard() {
   Halt(1);
 }
 
-bool OnScreen(int x, int y) { return x >= 0 && y >= 0 && x < pc::kScreenWidth && y < pc::kScreenHeight; }
+bool OnScreen(int x, int y) {
+  return x >= 0 && y >= 0 && x < pc::kScreenWidth && y < pc::kScreenHeight;
+}
 
 void Plot(int x, int y, uint8_t colour) {
   if (!OnScreen(x, y)) return;
@@ -80,9 +84,13 @@ void DrawLine(int x1, int y1, int x2, int y2, uint8_t colour) {
   }
 }
 
-void LineInColour(int x1, int y1, int x2, int y2) { DrawLine(x1, y1, x2, y2, state.colour); }
+void LineInColour(int x1, int y1, int x2, int y2) {
+  DrawLine(x1, y1, x2, y2, state.colour);
+}
 
-int BitmapSize() { return state.text.charSize == 0 ? 1 : state.text.charSize; }
+int BitmapSize() {
+  return state.text.charSize == 0 ? 1 : state.text.charSize;
+}
 
 int WidthOf(std::string_view text) {
   if (state.text.font == DefaultFont) return 8 * BitmapSize() * static_cast<int>(text.size());
@@ -117,7 +125,9 @@ void DrawBitmapText(int left, int top, std::string_view text) {
 
 }  // namespace
 
-void InitGraphLibrary() { state = GraphState{}; }
+void InitGraphLibrary() {
+  state = GraphState{};
+}
 
 void DetectGraph(int16_t& driver, int16_t& mode) {
   if (pc::TheMachine().hasGraphicsAdapter) {

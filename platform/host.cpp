@@ -18,7 +18,11 @@ NullHost nullHost;
 Host* currentHost = nullptr;
 }  // namespace
 
-void SetHost(Host* host) { currentHost = host; }
-Host& CurrentHost() { return currentHost != nullptr ? *currentHost : nullHost; }
+void SetHost(Host* host) {
+  currentHost = host;
+}
+Host& CurrentHost() {
+  return currentHost != nullptr ? *currentHost : nullHost;
+}
 
 }  // namespace pc

@@ -25,9 +25,13 @@ constexpr size_t kKeyboardCapacity = 64;
 constexpr size_t kMouseQueueCapacity = 256;
 }  // namespace
 
-Machine& TheMachine() { return theMachine; }
+Machine& TheMachine() {
+  return theMachine;
+}
 
-void ResetMachine() { theMachine = Machine{}; }
+void ResetMachine() {
+  theMachine = Machine{};
+}
 
 void PushKey(uint8_t code) {
   if (theMachine.keyboard.size() < kKeyboardCapacity) theMachine.keyboard.push_back(code);
@@ -45,8 +49,8 @@ void PushMouseEvent(MouseEvent event) {
   if (!queue.empty() && queue.back().buttons == event.buttons) {
     // The last queued state is a plain move when its buttons equal the state before it:
     // then only the latest position matters. A press or release keeps its own position.
-    const uint16_t before = queue.size() > 1 ? queue[queue.size() - 2].buttons
-                                             : theMachine.mouse.buttons;
+    const uint16_t before =
+        queue.size() > 1 ? queue[queue.size() - 2].buttons : theMachine.mouse.buttons;
     if (before == event.buttons) {
       queue.back() = event;
       return;

@@ -72,13 +72,13 @@ struct PointerShape {
 
 // State of the int 33h driver that a host needs to draw its pointer and to clamp positions.
 struct MouseDriverState {
-  bool installed = true;   // false: "no mouse"; function 0 then answers AX = 0
-  int hideLevel = -1;      // the pointer is drawn while this is 0
-  int x = 320, y = 240;    // current position
-  uint16_t buttons = 0;    // current button bits
+  bool installed = true;  // false: "no mouse"; function 0 then answers AX = 0
+  int hideLevel = -1;     // the pointer is drawn while this is 0
+  int x = 320, y = 240;   // current position
+  uint16_t buttons = 0;   // current button bits
   int minX = 0, maxX = 639, minY = 0, maxY = 479;
   PointerShape shape;
-  uint64_t version = 0;    // bumped when anything visible of the pointer changes
+  uint64_t version = 0;  // bumped when anything visible of the pointer changes
 
   bool Visible() const { return hideLevel == 0; }
 };
@@ -88,7 +88,7 @@ struct Machine {
   VideoMode mode = VideoMode::kText;
   TextScreen text;
   GraphicsPlane plane;
-  std::deque<uint8_t> keyboard;     // DOS key codes; an extended key is 0 then its scan code
+  std::deque<uint8_t> keyboard;        // DOS key codes; an extended key is 0 then its scan code
   std::deque<MouseEvent> mouseEvents;  // hardware states not yet seen by the driver
   MouseDriverState mouse;
 };

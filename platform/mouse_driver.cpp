@@ -141,8 +141,12 @@ void MouseDriverInterrupt(Registers& regs) {
   Record(in, regs);
 }
 
-const std::vector<DriverCall>& DriverCallLog() { return callLog; }
-void ClearDriverCallLog() { callLog.clear(); }
+const std::vector<DriverCall>& DriverCallLog() {
+  return callLog;
+}
+void ClearDriverCallLog() {
+  callLog.clear();
+}
 
 void DrawPointer(const MouseDriverState& mouse, uint8_t* frame) {
   if (!mouse.Visible()) return;

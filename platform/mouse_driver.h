@@ -5,8 +5,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/interrupts.h"
+#include "platform/far_address.h"
 #include "platform/machine.h"
+#include "platform/registers.h"
 
 namespace pc {
 

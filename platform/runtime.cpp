@@ -13,7 +13,8 @@ namespace {
 long long heapRoom = -1;
 // The system's meaning of a close request; null: end at once with code 0.
 CloseHandler closeHandler = nullptr;
-// Clean-up run by every end but the normal one.
+// Clean-up run, newest first, at every end of the program: each goes through Halt, the normal end
+// too.
 std::vector<ExitProc> exitProcs;
 
 // CRC-16/CCITT of a text: gives each source file a stable segment number.
@@ -64,7 +65,9 @@ void RunError(int code, std::source_location where) {
   Halt(code);
 }
 
-void WriteOutput(std::string_view bytes) { pc::CurrentHost().WriteOutput(bytes); }
+void WriteOutput(std::string_view bytes) {
+  pc::CurrentHost().WriteOutput(bytes);
+}
 
 void* GetMem(size_t size, std::source_location where) {
   if (heapRoom >= 0) {
@@ -76,9 +79,13 @@ void* GetMem(size_t size, std::source_location where) {
   return block;
 }
 
-void SetHeapLimit(long long bytes) { heapRoom = bytes; }
+void SetHeapLimit(long long bytes) {
+  heapRoom = bytes;
+}
 
-void SetCloseHandler(CloseHandler handler) { closeHandler = handler; }
+void SetCloseHandler(CloseHandler handler) {
+  closeHandler = handler;
+}
 
 void RequestClose() {
   if (closeHandler != nullptr) closeHandler();

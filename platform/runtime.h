@@ -17,7 +17,9 @@ struct ProgramEnded {
 };
 
 // The nearest whole number, halves away from zero (the language's Round), as a 16-bit integer.
-inline int16_t Round(double value) { return static_cast<int16_t>(std::lround(value)); }
+inline int16_t Round(double value) {
+  return static_cast<int16_t>(std::lround(value));
+}
 
 // Resets the run-time library's state at program start.
 void InitRuntime();

@@ -18,7 +18,9 @@ ScriptHost& ScriptHost::Add(Step step) {
   return *this;
 }
 
-ScriptHost& ScriptHost::Key(uint8_t code) { return Add({Step::kKeys, {code}, {}, {}}); }
+ScriptHost& ScriptHost::Key(uint8_t code) {
+  return Add({Step::kKeys, {code}, {}, {}});
+}
 
 ScriptHost& ScriptHost::Keys(std::string_view text) {
   for (char c : text) Key(static_cast<uint8_t>(c));
@@ -51,8 +53,12 @@ ScriptHost& ScriptHost::Click(int x, int y, uint16_t buttons) {
               {}});
 }
 
-ScriptHost& ScriptHost::Close() { return Add({Step::kClose, {}, {}, {}}); }
-ScriptHost& ScriptHost::Capture() { return Add({Step::kCapture, {}, {}, {}}); }
+ScriptHost& ScriptHost::Close() {
+  return Add({Step::kClose, {}, {}, {}});
+}
+ScriptHost& ScriptHost::Capture() {
+  return Add({Step::kCapture, {}, {}, {}});
+}
 ScriptHost& ScriptHost::Call(std::function<void()> action) {
   return Add({Step::kCall, {}, {}, std::move(action)});
 }
@@ -102,7 +108,9 @@ void ScriptHost::Pump(bool) {
   throw ScriptExhausted{};
 }
 
-void ScriptHost::WriteOutput(std::string_view bytes) { output.append(bytes); }
+void ScriptHost::WriteOutput(std::string_view bytes) {
+  output.append(bytes);
+}
 
 void ScriptHost::Run(const std::function<void()>& program) {
   ResetMachine();

@@ -78,8 +78,8 @@ class ScriptHost final : public Host {
   };
   ScriptHost& Add(Step step);
   std::deque<Step> steps_;
-  uint16_t buttons_ = 0;  // buttons held as the script has left them
-  bool idleSeen_ = false; // the program has polled once and found nothing since the last input
+  uint16_t buttons_ = 0;   // buttons held as the script has left them
+  bool idleSeen_ = false;  // the program has polled once and found nothing since the last input
 };
 
 }  // namespace pc

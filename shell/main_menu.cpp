@@ -2,14 +2,11 @@
 // naming of the new car file, which refuses every name the catalogue holds.
 #include "shell/main_menu.h"
 
+#include "carfile/car_names.h"
+#include "carfile/catalogue.h"
 #include "platform/console.h"
 #include "platform/runtime.h"
-#include "shell/car_names.h"
-#include "shell/catalogue.h"
-#include "shell/program.h"
-
-PString<8> loadName;
-PString<8> saveName;
+#include "shell/text_cursor.h"
 
 namespace {
 

@@ -1,16 +1,15 @@
-// The program's sequence, the graphics start and the hiding of the text cursor.
+// The program's sequence from the main menu to the saved car file, and the graphics start.
 #include "shell/program.h"
 
 #include "carfile/car_file.h"
-#include "editor/cell_state.h"
-#include "editor/edit_loop.h"
-#include "editor/editor_screen.h"
+#include "editing/edit_loop.h"
 #include "mouse/mouse.h"
 #include "mouse/push_button.h"
 #include "platform/console.h"
 #include "platform/graph.h"
-#include "platform/interrupts.h"
 #include "platform/runtime.h"
+#include "screen/cell_state.h"
+#include "screen/editor_screen.h"
 #include "shell/main_menu.h"
 
 PushButton* continueButton = nullptr;
@@ -18,10 +17,12 @@ PushButton* continueButton = nullptr;
 namespace {
 
 // Closing the window before editing begins ends the program as the menu's Exit does.
-void EndWithoutSaving() { Halt(0); }
+[[noreturn]] void EndWithoutSaving() {
+  Halt(0);
+}
 
 // The end of editing, by EXIT or by closing the window: the car is saved, nothing is lost.
-void FinishEditing() {
+[[noreturn]] void FinishEditing() {
   MouseHide();
   SavePictures();
   CloseGraph();
@@ -29,13 +30,6 @@ void FinishEditing() {
 }
 
 }  // namespace
-
-void HideTextCursor() {
-  Registers regs;
-  regs.ax = 0x0100;
-  regs.cx = 0x2020;
-  Intr(0x10, regs);
-}
 
 void StartGraphics() {
   int16_t graphDriver = Detect, graphMode = 0;
@@ -50,7 +44,8 @@ void StartGraphics() {
     Halt(0);
   }
   MouseSetCursorShape(arrowShape);
-  continueButton = New<PushButton>(Round(GetMaxX() / 2.0), Round(GetMaxY() / 20.0 * 15), 0, 0, 9, 3, 1);
+  continueButton =
+      New<PushButton>(Round(GetMaxX() / 2.0), Round(GetMaxY() / 20.0 * 15), 0, 0, 9, 3, 1);
   continueButton->SetCaption(TriplexFont, HorizDir, 3, "Continue");
 }
 

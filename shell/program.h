@@ -6,9 +6,7 @@ class PushButton;
 // The start-up's push button; made once and kept for the whole run.
 extern PushButton* continueButton;
 
-// The whole program; it ends by returning (exit code 0) or by Halt.
-void ProgramMain();
+// The whole program. It never returns: every end, the normal one too, is a Halt or RunError.
+[[noreturn]] void ProgramMain();
 // Opens graphics, checks for the mouse driver, installs the pointer and makes the button.
 void StartGraphics();
-// Switches the text cursor off through the BIOS.
-void HideTextCursor();

@@ -13,15 +13,17 @@
 #include <vector>
 
 #include "carfile/car_format.h"
+#include "carfile/car_names.h"
 #include "carfile/car_picture.h"
+#include "carfile/catalogue.h"
 #include "carfile/default_pictures.h"
-#include "editor/cell_state.h"
-#include "editor/editor_screen.h"
 #include "platform/dos.h"
 #include "platform/dos_faults.h"
+#include "platform/dos_host.h"
+#include "platform/folder_checks.h"
 #include "platform/graph.h"
-#include "shell/car_names.h"
-#include "shell/catalogue.h"
+#include "screen/cell_state.h"
+#include "screen/editor_screen.h"
 #include "tests/test_support.h"
 
 namespace fs = std::filesystem;

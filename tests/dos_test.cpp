@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "platform/dos_faults.h"
+#include "platform/dos_host.h"
+#include "platform/folder_checks.h"
 #include "platform/runtime.h"
 #include "tests/test_support.h"
 
@@ -517,8 +519,8 @@ TEST_F(DosTest, AFolderCanBeMadeOnlyWhereNothingButAFolderHoldsItsName) {
     const char* path;
     int code;  // -1: the program goes on
   } cases[] = {
-      {"free", -1},    {"DIR", -1},     {"linked", -1},        {"dangling", 5}, {"loop", 5},
-      {"fifo", 5},     {"plain", 3},    {"none\\free", 3},     {"dir\\free", -1},
+      {"free", -1}, {"DIR", -1},  {"linked", -1},    {"dangling", 5},   {"loop", 5},
+      {"fifo", 5},  {"plain", 3}, {"none\\free", 3}, {"dir\\free", -1},
   };
   for (const auto& c : cases) {
     host.output.clear();

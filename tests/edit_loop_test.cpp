@@ -1,6 +1,6 @@
 // The editing loop: where a click lands and what it does, RESET, and whole editing sessions
 // driven by a mouse script.
-#include "editor/edit_loop.h"
+#include "editing/edit_loop.h"
 
 #include <gtest/gtest.h>
 
@@ -10,11 +10,11 @@
 #include <utility>
 #include <vector>
 
-#include "editor/cell_state.h"
-#include "editor/editor_screen.h"
 #include "mouse/mouse.h"
 #include "platform/graph.h"
 #include "platform/mouse_driver.h"
+#include "screen/cell_state.h"
+#include "screen/editor_screen.h"
 #include "tests/editor_checks.h"
 
 namespace {

@@ -4,10 +4,10 @@
 #include <sstream>
 
 #include "carfile/car_file.h"
-#include "editor/cell_state.h"
-#include "editor/editor_screen.h"
+#include "carfile/car_names.h"
 #include "platform/machine.h"
-#include "shell/car_names.h"
+#include "screen/cell_state.h"
+#include "screen/editor_screen.h"
 
 namespace test {
 namespace {

@@ -1,14 +1,15 @@
 // The editor screen pixel for pixel, and the painting of single cells.
+#include "screen/editor_screen.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-#include "editor/cell_state.h"
-#include "editor/editor_screen.h"
 #include "platform/font_data.h"
 #include "platform/graph.h"
 #include "platform/machine.h"
+#include "screen/cell_state.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -181,8 +182,7 @@ TEST_F(EditorScreenTest, PaintCellChangesExactlyTheInteriorAndThePreviewPixel) {
           const uint8_t want = inCell || preview ? colour : before[y * 640 + x];
           if (Plane().Get(x, y) != want) {
             ADD_FAILURE() << "panel " << int(c.panel) << " cell " << int(c.column) << ","
-                          << int(c.row) << " colour " << int(colour) << ": pixel " << x << ","
-                          << y;
+                          << int(c.row) << " colour " << int(colour) << ": pixel " << x << "," << y;
             return;
           }
         }

@@ -1,7 +1,8 @@
 // The graphics library: its start state, its guard, and the primitives the editor relies on.
+#include "platform/graph.h"
+
 #include <gtest/gtest.h>
 
-#include "platform/graph.h"
 #include "platform/machine.h"
 #include "tests/test_support.h"
 
@@ -52,12 +53,10 @@ TEST_F(GraphTest, StartLeavesTheDefaultState) {
 
 TEST_F(GraphTest, GuardEndsEveryDrawingWithoutAnOpenMode) {
   const std::function<void()> calls[] = {
-      [] { Line(0, 0, 1, 1); },         [] { PutPixel(1, 1, 1); },
-      [] { (void)GetPixel(1, 1); },     [] { SetColor(3); },
-      [] { (void)GetMaxX(); },          [] { SetTextJustify(1, 1); },
-      [] { OutTextXY(0, 0, "A"); },     [] { Bar(0, 0, 3, 3); },
-      [] { FloodFill(1, 1, 15); },      [] { (void)TextWidth("A"); },
-      [] { CloseGraph(); },
+      [] { Line(0, 0, 1, 1); },     [] { PutPixel(1, 1, 1); }, [] { (void)GetPixel(1, 1); },
+      [] { SetColor(3); },          [] { (void)GetMaxX(); },   [] { SetTextJustify(1, 1); },
+      [] { OutTextXY(0, 0, "A"); }, [] { Bar(0, 0, 3, 3); },   [] { FloodFill(1, 1, 15); },
+      [] { (void)TextWidth("A"); }, [] { CloseGraph(); },
   };
   for (const auto& call : calls) {
     host.output.clear();
@@ -95,7 +94,8 @@ TEST_F(GraphTest, LinesAndRectanglesIncludeBothEnds) {
   pc::TheMachine().plane.pixels.fill(0);
   Rectangle(504, 464, 514, 474);
   EXPECT_EQ(CountLit(), 40);
-  for (auto [x, y] : {std::pair{504, 464}, {514, 464}, {504, 474}, {514, 474}}) EXPECT_EQ(At(x, y), 15);
+  for (auto [x, y] : {std::pair{504, 464}, {514, 464}, {504, 474}, {514, 474}})
+    EXPECT_EQ(At(x, y), 15);
   EXPECT_EQ(At(509, 469), 0);
 }
 
@@ -137,8 +137,8 @@ TEST_F(GraphTest, BarRowsOfOneColourCoverExactlyTheirSpan) {
           uint8_t want = 9;
           if (y >= 8 && y <= 15 && x >= left && x < left + width)
             want = ((rows[y & 7] >> (7 - (x & 7))) & 1) ? 4 : 2;
-          ASSERT_EQ(At(x, y), want) << "left " << left << " width " << width << " at " << x
-                                    << "," << y;
+          ASSERT_EQ(At(x, y), want)
+              << "left " << left << " width " << width << " at " << x << "," << y;
         }
     }
   SetFillStyle(EmptyFill, 4);

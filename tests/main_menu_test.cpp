@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "carfile/car_names.h"
+#include "carfile/catalogue.h"
 #include "platform/console.h"
 #include "platform/graph.h"
 #include "platform/runtime.h"
-#include "shell/car_names.h"
-#include "shell/catalogue.h"
 #include "tests/test_support.h"
 
 namespace {

@@ -1,7 +1,8 @@
 // The mouse unit against the driver's call log, the pointer shapes, and the pointer's image.
+#include "mouse/mouse.h"
+
 #include <gtest/gtest.h>
 
-#include "mouse/mouse.h"
 #include "platform/graph.h"
 #include "platform/mouse_driver.h"
 #include "platform/script_host.h"
@@ -129,8 +130,11 @@ TEST_F(MouseTest, ArrowShapeMasks) {
   struct Row {
     int row;
     uint16_t screen, cursor;
-  } rows[] = {{1, 0x9FFF, 0x0000}, {2, 0xAFFF, 0x2000}, {11, 0xBF1F, 0x3F00},
-              {13, 0xDB7F, 0x0300}, {16, 0xFE7F, 0x0000}};
+  } rows[] = {{1, 0x9FFF, 0x0000},
+              {2, 0xAFFF, 0x2000},
+              {11, 0xBF1F, 0x3F00},
+              {13, 0xDB7F, 0x0300},
+              {16, 0xFE7F, 0x0000}};
   for (const auto& r : rows) {
     EXPECT_EQ(shape.screenMask[r.row - 1], r.screen) << "row " << r.row;
     EXPECT_EQ(shape.cursorMask[r.row - 1], r.cursor) << "row " << r.row;

@@ -1,6 +1,6 @@
 // The picture tools: what they make of the pictures, which cells they read and repaint, the cell
 // state they leave, and that a tool button keeps the colour in hand.
-#include "editor/picture_tools.h"
+#include "editing/picture_tools.h"
 
 #include <gtest/gtest.h>
 
@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "editor/cell_state.h"
-#include "editor/edit_loop.h"
-#include "editor/editor_screen.h"
+#include "editing/edit_loop.h"
 #include "platform/graph.h"
 #include "platform/machine.h"
+#include "screen/cell_state.h"
+#include "screen/editor_screen.h"
 #include "tests/editor_checks.h"
 
 namespace {

@@ -1,4 +1,6 @@
 // The run-time library's report, program end, heap overflow and close hook; the console; int 10h.
+#include "platform/runtime.h"
+
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -6,7 +8,6 @@
 #include "platform/console.h"
 #include "platform/interrupts.h"
 #include "platform/machine.h"
-#include "platform/runtime.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -19,7 +20,8 @@ TEST_F(RuntimeTest, ReportHasItsExactBytesAndTheExitCodeIsTheErrorNumber) {
     EXPECT_EQ(EndCode([code] { RunError(code); }), code);
     char number[4];
     std::snprintf(number, sizeof number, "%03d", code);
-    const std::regex report(std::string("Runtime error ") + number + " at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n");
+    const std::regex report(std::string("Runtime error ") + number +
+                            " at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n");
     EXPECT_TRUE(std::regex_match(host.output, report)) << host.output;
   }
 }
@@ -98,7 +100,9 @@ TEST(PascalString, KeepsTheFirstCharactersUpToItsLength) {
 
 class ConsoleTest : public test::MachineTest {
  protected:
-  const pc::TextCell& Cell(int column, int row) { return pc::TheMachine().text.At(column - 1, row - 1); }
+  const pc::TextCell& Cell(int column, int row) {
+    return pc::TheMachine().text.At(column - 1, row - 1);
+  }
   std::string Row(int row, int from, int length) {
     return pc::ScriptHost::CurrentFrame().TextAt(from, row, length);
   }

@@ -8,6 +8,7 @@
 #include "platform/mouse_driver.h"
 #include "platform/runtime.h"
 #include "shell/program.h"
+#include "shell/text_cursor.h"
 #include "tests/test_support.h"
 
 namespace {

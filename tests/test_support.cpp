@@ -9,12 +9,12 @@
 #include <fstream>
 #include <iterator>
 
+#include "carfile/catalogue.h"
 #include "platform/console.h"
 #include "platform/graph.h"
 #include "platform/interrupts.h"
 #include "platform/power_on.h"
 #include "platform/runtime.h"
-#include "shell/catalogue.h"
 #include "shell/program.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -28,7 +28,9 @@ void MachineTest::SetUp() {
   pc::SetHost(&host);
 }
 
-void MachineTest::TearDown() { pc::SetHost(nullptr); }
+void MachineTest::TearDown() {
+  pc::SetHost(nullptr);
+}
 
 void MachineTest::OpenGraphics() {
   int16_t driver = Detect, mode = 0;
@@ -60,11 +62,14 @@ TempFolder::~TempFolder() {
   std::filesystem::remove_all(path_, ignored);
 }
 
-InFolder::InFolder(const std::filesystem::path& folder) : previous_(std::filesystem::current_path()) {
+InFolder::InFolder(const std::filesystem::path& folder)
+    : previous_(std::filesystem::current_path()) {
   std::filesystem::current_path(folder);
 }
 
-InFolder::~InFolder() { std::filesystem::current_path(previous_); }
+InFolder::~InFolder() {
+  std::filesystem::current_path(previous_);
+}
 
 namespace {
 
@@ -195,7 +200,8 @@ std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& path) {
 
 void WriteFileBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
 }  // namespace test

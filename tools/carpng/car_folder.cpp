@@ -10,6 +10,7 @@
 
 #include "carfile/car_format.h"
 #include "platform/dos.h"
+#include "platform/dos_host.h"
 #include "tools/carpng/file_io.h"
 
 namespace carpng {

@@ -11,7 +11,6 @@ namespace carpng {
 namespace {
 
 using car_format::CellIndex;
-using car_format::kCells;
 
 // The first byte of each picture in a car file, and its name in messages.
 struct PictureInFile {

@@ -31,11 +31,11 @@ constexpr uint8_t kWhite = 15;  // the names on the sheet
 using CarBytes = std::array<uint8_t, car_format::kFileSize>;
 
 // A car image in cells: the left picture, a gap of one cell, the right picture.
-constexpr int kImageColumns = 2 * car_format::kCells + 1;  // 31
-constexpr int kImageRows = car_format::kCells;             // 15
+constexpr int kImageColumns = 2 * kCells + 1;  // 31
+constexpr int kImageRows = kCells;             // 15
 // The first image column (from 1) of each picture.
 constexpr int kLeftFirstColumn = 1;
-constexpr int kRightFirstColumn = car_format::kCells + 2;
+constexpr int kRightFirstColumn = kCells + 2;
 
 // The cell sizes, in pixels, that --scale accepts.
 constexpr int kMinScale = 1;

@@ -1,5 +1,5 @@
 // The car catalogue: the car files found in "cars" at start, and the file and folder tests.
-#include "shell/catalogue.h"
+#include "carfile/catalogue.h"
 
 #include "platform/dos.h"
 #include "platform/runtime.h"

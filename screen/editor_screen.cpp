@@ -1,8 +1,8 @@
 // The editor screen's fixed parts and cell painting.
-#include "editor/editor_screen.h"
+#include "screen/editor_screen.h"
 
-#include "editor/cell_state.h"
-#include "editor/editor_layout.h"
+#include "screen/cell_state.h"
+#include "screen/editor_layout.h"
 
 using namespace layout;
 
@@ -89,6 +89,10 @@ void DrawEditorScreen() {
     SetFillPattern(fillPattern, i);
     FloodFill(static_cast<int16_t>(kCellPitch * i + 10), kBarTop + 1, kLineColour);
   }
+}
+
+uint8_t CellColour(int panel, int column, int row) {
+  return static_cast<uint8_t>(GetPixel(CellCentreX(panel, column), CellCentreY(row)));
 }
 
 void PaintCell() {

@@ -1,13 +1,13 @@
 // The editing loop: one mouse press, one action, with the pointer hidden while it runs.
-#include "editor/edit_loop.h"
+#include "editing/edit_loop.h"
 
 #include "carfile/car_file.h"
-#include "editor/cell_state.h"
-#include "editor/editor_layout.h"
-#include "editor/editor_screen.h"
-#include "editor/picture_tools.h"
+#include "editing/picture_tools.h"
 #include "mouse/mouse.h"
 #include "platform/graph.h"
+#include "screen/cell_state.h"
+#include "screen/editor_layout.h"
+#include "screen/editor_screen.h"
 
 using namespace layout;
 

@@ -10,3 +10,5 @@ extern FillPatternType fillPattern;
 void DrawEditorScreen();
 // Paints the cell named by the cell state in the colour in hand, and its preview pixel.
 void PaintCell();
+// The colour of a cell of the left (panel 1) or right (panel 2) grid, read from its centre pixel.
+uint8_t CellColour(int panel, int column, int row);

@@ -1,5 +1,5 @@
 // Storage of the editor's cell state.
-#include "editor/cell_state.h"
+#include "screen/cell_state.h"
 
 uint8_t currentPanel = 0;
 uint8_t currentColumn = 0;

@@ -1,28 +1,14 @@
 // The picture tools. The screen holds the pictures, so every colour is read back from a cell
 // centre and every change goes through PaintCell; no copy of a picture is kept.
-#include "editor/picture_tools.h"
+#include "editing/picture_tools.h"
 
-#include "editor/cell_state.h"
-#include "editor/editor_layout.h"
-#include "editor/editor_screen.h"
-#include "platform/graph.h"
+#include "screen/cell_state.h"
+#include "screen/editor_layout.h"
+#include "screen/editor_screen.h"
 
 using namespace layout;
 
 namespace {
-
-// The centre pixel of a cell of the left (panel 1) or right (panel 2) picture.
-int16_t CentreX(uint8_t panel, int column) {
-  const int16_t gridX = panel == 2 ? kRightGridX : kLeftGridX;
-  return static_cast<int16_t>(gridX + kCellPitch * column - kCentreBack);
-}
-int16_t CentreY(int row) {
-  return static_cast<int16_t>(kGridTopY + kCellPitch * row - kCentreBack);
-}
-
-uint8_t CellColour(uint8_t panel, int column, int row) {
-  return static_cast<uint8_t>(GetPixel(CentreX(panel, column), CentreY(row)));
-}
 
 // Paints every cell of the target picture from the same cell of the source picture.
 void CopyPicture(uint8_t source, uint8_t target) {

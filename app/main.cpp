@@ -2,4 +2,6 @@
 #include "platform/sdl_host.h"
 #include "shell/program.h"
 
-int main() { return pc::RunOnWindow(ProgramMain); }
+int main() {
+  return pc::RunOnWindow(ProgramMain);
+}
