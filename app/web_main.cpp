@@ -1,0 +1,7 @@
+// Program entry in a web page: the program on the page's canvas.
+#include "platform/web_host.h"
+#include "shell/program.h"
+
+int main() {
+  return pc::RunOnPage(ProgramMain);
+}

@@ -1,0 +1,312 @@
+// The page around the program: its canvas at a whole scale, the cars kept in the browser
+// (IndexedDB through IDBFS, with a synchronous stash in localStorage for what is not yet durable),
+// the cars panel, and the program's end with "Start again".
+'use strict';
+
+(() => {
+  const SCREEN_W = 640, SCREEN_H = 480;
+  const CAR_BYTES = 450;  // a car file: two pictures of 15 x 15 cells
+  const MOUNT = '/quardovin';  // the program's current directory, kept in IndexedDB
+  const CARS = 'cars';
+  // Files written but not yet known to be in IndexedDB: {path: base64 bytes, or null if deleted}.
+  // IndexedDB cannot be waited for while a page unloads; localStorage is written at once.
+  const STASH = 'quardovin.unsaved';
+
+  const $ = (id) => document.getElementById(id);
+  const stage = $('stage'), canvas = $('screen'), context = canvas.getContext('2d');
+  const panel = $('panel'), carList = $('cars'), messages = $('messages');
+
+  let program = null;     // the module of the program running or last run
+  let running = false;    // the program is between its start and its end
+  let compiled = null;    // the compiled wasm, for every start
+  let durable = new Map();  // what IndexedDB holds of cars/: path -> bytes, as of the last sync
+  let syncs = Promise.resolve();  // IndexedDB syncs, one after the other
+  let image = null;       // ImageData over the module's frame buffer
+  let output = [];        // what the program printed
+
+  // The screen: the largest whole number of device pixels a logical pixel that fits, centred
+  // on whole device pixels, so every logical pixel is a crisp block.
+  function fit() {
+    const dpr = window.devicePixelRatio || 1;
+    const width = stage.clientWidth * dpr, height = stage.clientHeight * dpr;
+    let scale = Math.floor(Math.min(width / SCREEN_W, height / SCREEN_H));
+    if (scale < 1) scale = Math.min(width / SCREEN_W, height / SCREEN_H);
+    const w = SCREEN_W * scale, h = SCREEN_H * scale;
+    canvas.style.width = `${w / dpr}px`;
+    canvas.style.height = `${h / dpr}px`;
+    canvas.style.left = `${Math.floor((width - w) / 2) / dpr}px`;
+    canvas.style.top = `${Math.floor((height - h) / 2) / dpr}px`;
+  }
+  new ResizeObserver(fit).observe(stage);
+  window.addEventListener('resize', fit);
+  fit();
+
+  // Files of cars/ -------------------------------------------------------------------------
+
+  const base64 = (bytes) => btoa(String.fromCharCode(...bytes));
+  const unbase64 = (text) => Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
+  const sameBytes = (a, b) => a.length === b.length && a.every((v, i) => v === b[i]);
+
+  // The plain files of cars/ now: path -> bytes. The program's hidden temporaries are left out.
+  function scanCars(FS) {
+    const files = new Map();
+    let names = [];
+    try { names = FS.readdir(CARS); } catch (e) { return files; }
+    for (const name of names) {
+      if (name.startsWith('.')) continue;
+      const path = `${CARS}/${name}`;
+      try {
+        if (FS.isFile(FS.lstat(path).mode)) files.set(path, FS.readFile(path));
+      } catch (e) { /* gone meanwhile */ }
+    }
+    return files;
+  }
+
+  function readStash() {
+    try { return JSON.parse(localStorage.getItem(STASH) || '{}'); } catch (e) { return {}; }
+  }
+  function writeStash(stash) {
+    try {
+      if (Object.keys(stash).length === 0) localStorage.removeItem(STASH);
+      else localStorage.setItem(STASH, JSON.stringify(stash));
+    } catch (e) { /* no localStorage: IndexedDB alone keeps the cars */ }
+  }
+
+  function syncfs(FS, populate) {
+    return new Promise((resolve, reject) => FS.syncfs(populate, (e) => (e ? reject(e) : resolve())));
+  }
+
+  // After any change to cars/: what differs from IndexedDB goes into the stash at once, then
+  // into IndexedDB; once it is there, the stash forgets it and the panel shows the cars.
+  function changed() {
+    const FS = program.FS;
+    const now = scanCars(FS);
+    const stash = readStash();
+    for (const [path, bytes] of now)
+      if (!durable.has(path) || !sameBytes(durable.get(path), bytes)) stash[path] = base64(bytes);
+    for (const path of durable.keys()) if (!now.has(path)) stash[path] = null;
+    writeStash(stash);
+    syncs = syncs.then(async () => {
+      const state = scanCars(FS);
+      await syncfs(FS, false);
+      durable = state;
+      const left = readStash();
+      for (const [path, value] of Object.entries(left)) {
+        const kept = state.get(path);
+        if (value === null ? kept === undefined : kept !== undefined && sameBytes(kept, unbase64(value)))
+          delete left[path];
+      }
+      writeStash(left);
+    }).catch((e) => say(`The cars could not be stored in this browser: ${e}`, true))
+      .then(showCars);
+    return syncs;
+  }
+
+  // At start: the cars from IndexedDB, then what the stash holds that IndexedDB missed.
+  async function loadCars(FS) {
+    FS.mkdir(MOUNT);
+    FS.mount(FS.filesystems.IDBFS, {}, MOUNT);
+    FS.chdir(MOUNT);
+    try {
+      await syncfs(FS, true);
+    } catch (e) {
+      say(`This browser keeps no cars for this page (${e}); they last until the page closes.`, true);
+    }
+    durable = scanCars(FS);
+    const stash = readStash();
+    if (Object.keys(stash).length === 0) return;
+    for (const [path, value] of Object.entries(stash)) {
+      try {
+        if (value === null) {
+          if (durable.has(path)) FS.unlink(path);
+        } else {
+          if (!FS.analyzePath(CARS).exists) FS.mkdir(CARS);
+          FS.writeFile(path, unbase64(value));
+        }
+      } catch (e) { /* a path the folder no longer allows */ }
+    }
+    const state = scanCars(FS);
+    await syncfs(FS, false);
+    durable = state;
+    writeStash({});
+  }
+
+  // The cars panel -----------------------------------------------------------------------------
+
+  let links = [];  // object URLs of the download links shown
+  function showCars() {
+    if (!program) return;
+    for (const url of links) URL.revokeObjectURL(url);
+    links = [];
+    carList.replaceChildren();
+    const listing = program.UTF8ToString(program._quardovin_car_files());
+    const cars = listing.split('\n').filter((line) => line).map((line) => line.split('\t'));
+    for (const [dosName, hostPath] of cars) {
+      let bytes;
+      try { bytes = program.FS.readFile(hostPath); } catch (e) { continue; }
+      const item = document.createElement('li');
+      const name = document.createElement('span');
+      name.className = 'name';
+      name.textContent = dosName.replace(/\.MAT$/, '');
+      const link = document.createElement('a');
+      const url = URL.createObjectURL(new Blob([bytes], {type: 'application/octet-stream'}));
+      links.push(url);
+      link.href = url;
+      link.download = dosName;
+      link.textContent = 'Download';
+      const remove = document.createElement('button');
+      remove.type = 'button';
+      remove.textContent = 'Delete';
+      remove.addEventListener('click', () => deleteCar(dosName, hostPath));
+      item.append(name, link, remove);
+      carList.append(item);
+    }
+    $('none').hidden = cars.length > 0;
+    document.body.dataset.cars = cars.map(([dosName]) => dosName).join(' ');
+  }
+
+  function say(text, refused) {
+    const line = document.createElement('li');
+    line.textContent = text;
+    if (refused) line.className = 'refused';
+    messages.append(line);
+  }
+
+  function deleteCar(dosName, hostPath) {
+    if (!confirm(`Delete the car ${dosName}?`)) return;
+    messages.replaceChildren();
+    try {
+      program.FS.unlink(hostPath);
+      say(`${dosName} deleted.`);
+    } catch (e) {
+      say(`${dosName} could not be deleted: ${e}`, true);
+    }
+    changed();
+  }
+
+  async function addCars(files) {
+    messages.replaceChildren();
+    const FS = program.FS;
+    for (const file of files) {
+      const name = file.name;
+      const upper = name.toUpperCase();
+      if (!program._quardovin_is_dos_name_js(name) || !upper.endsWith('.MAT')) {
+        say(`${name} was not added: a car file's name is a DOS name of up to 8 letters, digits ` +
+            `or _-!#$%&'()@^\`{}~ and ".mat".`, true);
+        continue;
+      }
+      const bytes = new Uint8Array(await file.arrayBuffer());
+      if (bytes.length < CAR_BYTES) {
+        say(`${name} was not added: it holds ${bytes.length} bytes, and a car file ${CAR_BYTES}.`,
+            true);
+        continue;
+      }
+      const existing = program.UTF8ToString(
+          program.ccall('quardovin_host_path', 'number', ['string'], [`${CARS}\\${name}`]));
+      const exists = FS.analyzePath(existing).exists;
+      if (exists && !confirm(`Replace the car ${upper}?`)) {
+        say(`${upper} kept as it was.`);
+        continue;
+      }
+      try {
+        if (!FS.analyzePath(CARS).exists) FS.mkdir(CARS);
+        const temporary = `${CARS}/.${name}.new`;
+        FS.writeFile(temporary, bytes);
+        if (exists && existing !== `${CARS}/${name}`) FS.unlink(existing);
+        FS.rename(temporary, `${CARS}/${name}`);
+        say(`${upper} ${exists ? 'replaced' : 'added'}.`);
+      } catch (e) {
+        say(`${name} could not be added: ${e}`, true);
+      }
+    }
+    await changed();
+  }
+  $('add').addEventListener('change', (event) => {
+    const files = [...event.target.files];
+    event.target.value = '';
+    addCars(files);
+  });
+
+  // The program --------------------------------------------------------------------------------
+
+  // What the page host (platform/web_host.cpp) asks of the page.
+  const host = {
+    show(buffer, pixels, x, y, w, h) {
+      if (!image || image.data.buffer !== buffer)
+        image = new ImageData(new Uint8ClampedArray(buffer, pixels, SCREEN_W * SCREEN_H * 4),
+                              SCREEN_W, SCREEN_H);
+      context.putImageData(image, 0, 0, x, y, w, h);
+      if (!document.body.dataset.shown) {
+        document.body.dataset.shown = 'yes';
+        performance.mark('quardovin-first-frame');
+      }
+    },
+    hidePointer(hidden) { canvas.style.cursor = hidden ? 'none' : ''; },
+    output(bytes) { output.push(...bytes); },
+    takesKeys() {
+      const focused = document.activeElement;
+      return !(focused && focused !== canvas && focused.closest && focused.closest('#panel, #ended'));
+    },
+    toggleFullscreen,
+    ended(code) {
+      running = false;
+      image = null;
+      canvas.style.cursor = '';
+      $('ending').textContent = `The program has ended (exit code ${code}).`;
+      $('report').textContent = String.fromCharCode(...output);
+      $('ended').hidden = false;
+      changed().then(() => { document.body.dataset.state = 'ended'; });
+    },
+  };
+
+  async function start() {
+    $('ended').hidden = true;
+    output = [];
+    delete document.body.dataset.state;
+    if (!compiled) compiled = WebAssembly.compileStreaming(fetch('quardovin.wasm'));
+    const module = {
+      canvas,
+      page: host,
+      preRun: [() => {
+        module.addRunDependency('cars');
+        loadCars(module.FS).finally(() => module.removeRunDependency('cars'));
+      }],
+      onRuntimeInitialized() {
+        program = module;
+        running = true;
+        showCars();
+        document.body.dataset.state = 'running';
+      },
+      instantiateWasm(imports, done) {
+        compiled.then((wasm) => WebAssembly.instantiate(wasm, imports)).then((instance) => done(instance));
+        return {};
+      },
+      print: (text) => console.log(text),
+      printErr: (text) => console.error(text),
+    };
+    module._quardovin_is_dos_name_js = (name) =>
+        module.ccall('quardovin_is_dos_name', 'number', ['string'], [name]) === 1;
+    try {
+      await Quardovin(module);
+    } catch (e) {
+      say(`The program could not start: ${e}`, true);
+    }
+  }
+
+  $('again').addEventListener('click', () => { canvas.focus(); start(); });
+  canvas.addEventListener('mousedown', () => canvas.focus({preventScroll: true}));
+  canvas.addEventListener('contextmenu', (event) => event.preventDefault());
+
+  // Closing or reloading the tab closes the program: in the editor the car is saved as EXIT saves
+  // it, at once, while the page still runs (the host ends the program from a microtask).
+  window.addEventListener('pagehide', () => { if (running) program._quardovin_close(); });
+
+  function toggleFullscreen() {
+    if (document.fullscreenElement) document.exitFullscreen();
+    else stage.requestFullscreen().catch(() => {});
+  }
+  $('fullscreen').addEventListener('click', () => { toggleFullscreen(); canvas.focus(); });
+
+  canvas.focus();
+  start();
+})();
