@@ -31,32 +31,30 @@ constexpr double kBlinkHalfPeriodMs = 250;
 // The canvas: the page's element, as html5.h names targets.
 constexpr char kCanvas[] = "#screen";
 
-// The page's side (web/page/page.js), reached through the module's `page` object.
+// The page's side (web/page/page.js), reached through the module's `page` object. (The
+// JavaScript is kept as written: the formatter would break its operators.)
+// clang-format off
 
 // Shows a box of the 640 x 480 frame of RGBA pixels at `pixels`.
-EM_JS(void, PageShow, (const uint32_t* pixels, int x, int y, int w, int h),
-      { Module["page"].show(HEAPU8.buffer, pixels, x, y, w, h); });
+EM_JS(void, PageShow, (const uint32_t* pixels, int x, int y, int w, int h), {
+  Module["page"].show(HEAPU8.buffer, pixels, x, y, w, h);
+});
 // Hides the system's pointer over the canvas (true) or shows it.
 EM_JS(void, PageHidePointer, (bool hidden), { Module["page"].hidePointer(hidden); });
 // The program's standard output.
-EM_JS(void, PageOutput, (const char* bytes, int length),
-      { Module["page"].output(HEAPU8.slice(bytes, bytes + length)); });
+EM_JS(void, PageOutput, (const char* bytes, int length), {
+  Module["page"].output(HEAPU8.slice(bytes, bytes + length));
+});
 // The program has ended with this exit code.
 EM_JS(void, PageEnded, (int code), { Module["page"].ended(code); });
 // Whether key presses are the program's now: not while a control of the page has the focus.
 EM_JS(bool, PageTakesKeys, (), { return Module["page"].takesKeys(); });
 // Where the canvas is in the page's viewport: left, top, width, height, in CSS pixels.
 EM_JS(void, PageCanvasBox, (int* box), {
-  const r = Module["canvas"].getBoundingClientRect();
-  HEAP32.set([ Math.round(r.left), Math.round(r.top), Math.round(r.width), Math.round(r.height) ],
+  var r = Module["canvas"].getBoundingClientRect();
+  HEAP32.set([Math.round(r.left), Math.round(r.top), Math.round(r.width), Math.round(r.height)],
              box >> 2);
 });
-Box CanvasBox() {
-  int box[4];
-  PageCanvasBox(box);
-  return Box{box[0], box[1], box[2], box[3]};
-}
-
 // Fullscreen on or off, as Alt+Enter asks in the window.
 EM_JS(void, PageToggleFullscreen, (), { Module["page"].toggleFullscreen(); });
 
@@ -64,11 +62,12 @@ EM_JS(void, PageToggleFullscreen, (), { Module["page"].toggleFullscreen(); });
 // wake only resolves a promise: the program resumes from a microtask, never inside an event
 // handler that called into the program's code.
 EM_ASYNC_JS(void, SleepUntilWoken, (double timeoutMs), {
-  await new Promise((resolve) = > {
-    const timer = timeoutMs >= 0 ? setTimeout(() = > Module["wakeProgram"](), timeoutMs) : null;
-    Module["wakeProgram"] = () = > {
-      if (timer != = null) clearTimeout(timer);
-      Module["wakeProgram"] = () = > {};
+  await new Promise(function(resolve) {
+    var timer = timeoutMs >= 0 ? setTimeout(function() { Module["wakeProgram"](); }, timeoutMs)
+                               : null;
+    Module["wakeProgram"] = function() {
+      if (timer !== null) clearTimeout(timer);
+      Module["wakeProgram"] = function() {};
       resolve();
     };
   });
@@ -76,6 +75,14 @@ EM_ASYNC_JS(void, SleepUntilWoken, (double timeoutMs), {
 EM_JS(void, WakeProgram, (), {
   if (Module["wakeProgram"]) Module["wakeProgram"]();
 });
+
+// clang-format on
+
+Box CanvasBox() {
+  int box[4];
+  PageCanvasBox(box);
+  return Box{box[0], box[1], box[2], box[3]};
+}
 
 // Our key for a DOM key event: named keys and the keypad by their place (KeyboardEvent.code),
 // letters by the layout's letter (KeyboardEvent.key), or by their place where the layout puts no

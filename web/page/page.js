@@ -131,6 +131,19 @@
     writeStash({});
   }
 
+  // Calls a function of the program with a text. (Not ccall: while the program sleeps, ccall
+  // would wait for its end.)
+  function withText(text, f) {
+    const size = program.lengthBytesUTF8(text) + 1;
+    const pointer = program._malloc(size);
+    program.stringToUTF8(text, pointer, size);
+    try {
+      return f(pointer);
+    } finally {
+      program._free(pointer);
+    }
+  }
+
   // The cars panel -----------------------------------------------------------------------------
 
   let links = [];  // object URLs of the download links shown
@@ -190,7 +203,7 @@
     for (const file of files) {
       const name = file.name;
       const upper = name.toUpperCase();
-      if (!program._quardovin_is_dos_name_js(name) || !upper.endsWith('.MAT')) {
+      if (!withText(name, program._quardovin_is_dos_name) || !upper.endsWith('.MAT')) {
         say(`${name} was not added: a car file's name is a DOS name of up to 8 letters, digits ` +
             `or _-!#$%&'()@^\`{}~ and ".mat".`, true);
         continue;
@@ -201,8 +214,8 @@
             true);
         continue;
       }
-      const existing = program.UTF8ToString(
-          program.ccall('quardovin_host_path', 'number', ['string'], [`${CARS}\\${name}`]));
+      const existing =
+          program.UTF8ToString(withText(`${CARS}\\${name}`, program._quardovin_host_path));
       const exists = FS.analyzePath(existing).exists;
       if (exists && !confirm(`Replace the car ${upper}?`)) {
         say(`${upper} kept as it was.`);
@@ -284,8 +297,6 @@
       print: (text) => console.log(text),
       printErr: (text) => console.error(text),
     };
-    module._quardovin_is_dos_name_js = (name) =>
-        module.ccall('quardovin_is_dos_name', 'number', ['string'], [name]) === 1;
     try {
       await Quardovin(module);
     } catch (e) {

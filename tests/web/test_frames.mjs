@@ -1,0 +1,105 @@
+// The page shows what the window shows: the menu, the list of car files and the editor equal the
+// script host's reference frames pixel for pixel; the screen sits at the largest whole scale; the
+// site works from a sub-path and fetches nothing but its own files.
+import assert from 'node:assert/strict';
+import {after, before, test} from 'node:test';
+
+import * as web from './web.mjs';
+
+const options = web.options();
+const reference = (...args) => web.expectedCanvas(web.runFrames(options.frames, args));
+// A car whose pictures hold all 16 colours and differ from the default car's.
+const OLD = Buffer.from(Array.from({length: 450}, (_, i) => (i * 7 + Math.floor(i / 15)) % 16));
+
+let site, browser;
+before(async () => {
+  site = await web.serve(options.site);
+  browser = await web.launch();
+});
+after(async () => {
+  await web.quit(browser);
+  await site.close();
+});
+
+test('the menu, the list and the editor equal the reference frames', async () => {
+  const page = await web.open(browser, site.url);
+  await web.waitForFrame(page, reference('first'), 'the menu');
+  assert.equal(await page.$eval('#screen', (canvas) => canvas.style.cursor), '',
+               'the system pointer shows in the menu');
+  await web.keys(page, 'ArrowDown');
+  await web.waitForFrame(page, reference('menu', 'Down'), 'the menu with its second line chosen');
+
+  // A car file added on the page is in the program's list from its next start on.
+  const file = web.scratchFile('OLD.MAT', OLD);
+  await (await page.$('#add')).uploadFile(file);
+  await web.waitFor(async () => (await web.listedCars(page)).includes('OLD.MAT'), 'OLD listed');
+  await page.reload();
+  await page.waitForSelector('body[data-shown]');
+  await web.keys(page, 'ArrowDown', 'Enter');
+  await web.waitForFrame(page, reference('--car', file, 'menu', 'Down', 'Return'),
+                         'the list of car files');
+
+  await page.reload();
+  await page.waitForSelector('body[data-shown]');
+  const clicks = [web.palettePoint(4), web.cellPoint(1, 3, 5), web.cellPoint(2, 15, 15)];
+  await web.keys(page, 'Enter');
+  await page.keyboard.type('abc');
+  await web.keys(page, 'Enter');
+  await web.move(page, 200, 400);
+  await web.click(page, ...clicks);
+  await web.waitForFrame(page, reference('--car', file, 'editor', 'abc', 200, 400,
+                                         ...clicks.map(([x, y]) => `${x},${y}`)),
+                         'the editor after three clicks');
+  assert.equal(await page.$eval('#screen', (canvas) => canvas.style.cursor), 'none',
+               'the system pointer is hidden over the canvas in the editor');
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test('the screen is shown at the largest whole scale of device pixels that fits', async () => {
+  const cases = [
+    // viewport, device pixel ratio, CSS width of the 640-pixel-wide screen
+    [{width: 1600, height: 1000}, 1, 1280],  // stage 1345 x 1000: 2x
+    [{width: 1000, height: 700}, 1, 640],    // stage 745 x 700: 1x
+    [{width: 1600, height: 1000}, 2, 1280],  // 2690 x 2000 device pixels: 4x, 1280 CSS pixels
+    [{width: 1400, height: 800}, 1.5, 853.3333],  // 1717 x 1200: 2x, 1280 device pixels
+    [{width: 700, height: 400}, 1, 445],  // stage 445 x 400, under 1x: the largest 4:3 that fits
+  ];
+  const page = await web.open(browser, site.url);
+  for (const [viewport, deviceScaleFactor, width] of cases) {
+    await page.setViewport({...viewport, deviceScaleFactor});
+    const box = await web.waitFor(async () => {
+      const b = await page.$eval('#screen', (canvas) => {
+        const r = canvas.getBoundingClientRect(), stage = canvas.parentElement;
+        return {x: r.left, y: r.top, w: r.width, h: r.height, sw: stage.clientWidth,
+                sh: stage.clientHeight};
+      });
+      return Math.abs(b.w - width) < 0.05 ? b : null;
+    }, `a ${width} px wide screen in ${JSON.stringify(viewport)} at ${deviceScaleFactor}`);
+    assert.ok(Math.abs(box.h * 4 - box.w * 3) < 0.2, 'the screen keeps 4:3');
+    assert.ok(Math.abs(box.x + box.w / 2 - box.sw / 2) <= 1, 'centred across');
+    assert.ok(Math.abs(box.y + box.h / 2 - box.sh / 2) <= 1, 'centred down');
+    // Whole device pixels: the screen's edges lie on the device's pixel grid.
+    for (const edge of [box.x, box.y]) {
+      const device = edge * deviceScaleFactor;
+      assert.ok(Math.abs(device - Math.round(device)) < 0.05, `edge ${edge} on the device grid`);
+    }
+  }
+  // Clicks land where the scaled screen shows them.
+  await page.setViewport({width: 1400, height: 800, deviceScaleFactor: 1.5});
+  await web.waitForFrame(page, reference('first'), 'the menu after the resizes');
+  await page.close();
+});
+
+test('the site is served from a sub-path and fetches only its own files', async () => {
+  const page = await web.open(browser, site.url);
+  await page.waitForSelector('body[data-state=running]');
+  const site_files = ['', 'page.css', 'page.js', 'quardovin.js', 'quardovin.wasm'];
+  const prefix = new URL(site.url).pathname;
+  for (const request of site.requests) {
+    assert.ok(request.startsWith(prefix), `${request} lies outside the site's path`);
+    assert.ok(site_files.includes(request.slice(prefix.length)), `${request} is no file of the site`);
+  }
+  assert.ok(site.requests.some((request) => request.endsWith('quardovin.wasm')));
+  await page.close();
+});

@@ -1,0 +1,234 @@
+// Helpers for the browser tests: the site served on 127.0.0.1 (port 0, under a sub-path), Debian's
+// Chromium driven headless through puppeteer-core, the canvas read back as colour numbers, and
+// the reference frames and car files of e2e_frames (the program on the script host).
+//
+//   const site = await serve(options.site);
+//   const browser = await launch();
+//   const page = await open(browser, site.url);
+//   await waitForFrame(page, reference('first'), 'the menu');
+//
+// Every wait polls for a condition with a timeout; nothing sleeps for a fixed time.
+
+import {execFileSync} from 'node:child_process';
+import fs from 'node:fs';
+import http from 'node:http';
+import {createRequire} from 'node:module';
+import os from 'node:os';
+import path from 'node:path';
+import {parseArgs} from 'node:util';
+
+const require = createRequire(new URL('../../package.json', import.meta.url));
+const puppeteer = require('puppeteer-core');
+
+export const SCREEN_W = 640, SCREEN_H = 480;
+const PALETTE = [0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+                 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF,
+                 0xFFFF55, 0xFFFFFF];
+const COLOUR_OF_RGB = new Map(PALETTE.map((rgb, i) => [rgb, i]));
+export const TIMEOUT = 20000;
+// The page's viewport: the stage beside the panel takes the screen at 2x.
+export const VIEWPORT = {width: 1600, height: 1000};
+
+// The editor's screen points a test clicks (as tests/e2e/e2e.py names them).
+export const palettePoint = (colour) => [20 * colour + 10, 469];
+export const cellPoint = (panel, column, row) =>
+    [20 * column - 10 + (panel === 2 ? 339 : 0), 20 * row - 10];
+export const MIRROR = [419, 469], COPY_TO_LEFT = [469, 469], COPY_TO_RIGHT = [519, 469],
+             RESET = [569, 469], EXIT = [620, 470];
+
+// --site (build/web/site) and --frames (e2e_frames), as CTest hands them.
+export function options() {
+  const {values} = parseArgs({options: {site: {type: 'string'}, frames: {type: 'string'}},
+                              strict: false});
+  if (!values.site || !values.frames) throw new Error('usage: --site DIR --frames E2E_FRAMES');
+  return {site: path.resolve(values.site), frames: path.resolve(values.frames)};
+}
+
+// Serves the site's files under a sub-path, as a static host would; anything else is 404.
+export async function serve(site, prefix = '/some/sub/path/') {
+  const types = {'.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css',
+                 '.wasm': 'application/wasm'};
+  const requests = [];
+  const server = http.createServer((request, response) => {
+    const pathname = decodeURIComponent(new URL(request.url, 'http://host').pathname);
+    requests.push(pathname);
+    let name = pathname.startsWith(prefix) ? pathname.slice(prefix.length) : null;
+    if (name === '') name = 'index.html';
+    const file = name && !name.includes('/') ? path.join(site, name) : null;
+    fs.readFile(file ?? '', (error, data) => {
+      if (error) {
+        response.writeHead(404).end();
+        return;
+      }
+      response.writeHead(200, {'Content-Type': types[path.extname(file)] ?? 'application/octet-stream'});
+      response.end(data);
+    });
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  return {
+    url: `http://127.0.0.1:${server.address().port}${prefix}`,
+    requests,
+    close: () => new Promise((resolve) => server.close(resolve)),
+  };
+}
+
+// Chromium from Debian, headless, on a profile of its own (a fresh one unless `profile` names
+// one: the same profile again is a browser restart).
+export async function launch(profile = fs.mkdtempSync(path.join(os.tmpdir(), 'quardovin-web-'))) {
+  const args = ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
+                '--disable-component-update', '--disable-sync', `--user-data-dir=${profile}`];
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  const browser = await puppeteer.launch({executablePath: '/usr/lib/chromium/chromium',
+                                          headless: true, args, ignoreDefaultArgs: ['--headless=new']});
+  browser.profile = profile;
+  return browser;
+}
+
+// Closes the browser and, unless it is kept for a restart, removes its profile.
+export async function quit(browser, keepProfile = false) {
+  await browser.close();
+  if (!keepProfile) fs.rmSync(browser.profile, {recursive: true, force: true});
+}
+
+// A new tab on the page, its first frame shown. Errors of the page fail the test.
+export async function open(browser, url, viewport = VIEWPORT) {
+  const page = await browser.newPage();
+  page.errors = [];
+  page.on('pageerror', (error) => page.errors.push(error.message));
+  page.on('console', (message) => {
+    if (message.type() === 'error') page.errors.push(message.text());
+  });
+  await page.setViewport(viewport);
+  await page.goto(url);
+  await page.waitForSelector('body[data-shown]', {timeout: TIMEOUT});
+  return page;
+}
+
+// The canvas as colour numbers, one byte a logical pixel (255 for a colour off the palette).
+export async function canvasColours(page) {
+  const rgba = await page.$eval('#screen', (canvas) => {
+    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    let text = '';
+    for (let i = 0; i < data.length; i += 8192) text += String.fromCharCode(...data.subarray(i, i + 8192));
+    return btoa(text);
+  });
+  const bytes = Buffer.from(rgba, 'base64');
+  const out = Buffer.alloc(SCREEN_W * SCREEN_H);
+  for (let i = 0; i < out.length; ++i) {
+    const rgb = bytes[4 * i] << 16 | bytes[4 * i + 1] << 8 | bytes[4 * i + 2];
+    out[i] = COLOUR_OF_RGB.get(rgb) ?? 255;
+  }
+  return out;
+}
+
+// Runs e2e_frames in a scratch folder with these arguments; its standard output.
+export function runFrames(frames, args) {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'quardovin-ref-'));
+  try {
+    return execFileSync(frames, args.map(String), {cwd: folder, maxBuffer: 1 << 24});
+  } finally {
+    fs.rmSync(folder, {recursive: true, force: true});
+  }
+}
+
+// The 640 x 480 canvas the page must show for a reference frame: a text frame (640 x 400) is
+// stretched to the 4:3 picture as the window stretches it, each canvas row the source row under it.
+export function expectedCanvas(frame) {
+  const header = frame.subarray(0, frame.indexOf(10)).toString();
+  const [, width, height] = header.split(' ').map(Number);
+  const image = frame.subarray(header.length + 1);
+  if (width !== SCREEN_W || image.length !== width * height) throw new Error(`frame ${header}`);
+  const out = Buffer.alloc(SCREEN_W * SCREEN_H);
+  for (let y = 0; y < SCREEN_H; ++y) {
+    const sy = Math.floor(y * height / SCREEN_H);
+    image.copy(out, y * SCREEN_W, sy * width, (sy + 1) * width);
+  }
+  return out;
+}
+
+// Where a canvas difference starts, for a failure message; null when there is none.
+function mismatch(want, got) {
+  let count = 0, first = -1;
+  for (let i = 0; i < want.length; ++i) {
+    if (want[i] !== got[i]) {
+      ++count;
+      if (first < 0) first = i;
+    }
+  }
+  if (count === 0) return null;
+  return `${count} pixels differ; first at (${first % SCREEN_W}, ${Math.floor(first / SCREEN_W)}): ` +
+         `want colour ${want[first]}, got ${got[first]}`;
+}
+
+// Polls until `condition` gives a true value, which it returns; fails after the timeout with
+// the last `describe()` of what it saw.
+export async function waitFor(condition, what, describe = () => '', timeout = TIMEOUT) {
+  const deadline = Date.now() + timeout;
+  for (;;) {
+    const result = await condition();
+    if (result) return result;
+    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what} ${await describe()}`);
+    await new Promise((resolve) => setTimeout(resolve, 30));
+  }
+}
+
+// Waits until the canvas shows `want` (colour numbers of the 640 x 480 screen) exactly.
+export async function waitForFrame(page, want, what) {
+  let last = null;
+  await waitFor(async () => !mismatch(want, last = await canvasColours(page)), what,
+                () => `: ${mismatch(want, last)}`);
+}
+
+// The CSS point of the page that shows logical point (x, y), in the middle of its block.
+export async function pagePoint(page, x, y) {
+  const box = await page.$eval('#screen', (canvas) => {
+    const r = canvas.getBoundingClientRect();
+    return [r.left, r.top, r.width, r.height];
+  });
+  return [box[0] + (x + 0.5) * box[2] / SCREEN_W, box[1] + (y + 0.5) * box[3] / SCREEN_H];
+}
+
+export async function move(page, x, y) {
+  await page.mouse.move(...await pagePoint(page, x, y));
+}
+
+// Clicks at logical points in turn, the pointer moved to each first, as e2e_frames clicks.
+export async function click(page, ...points) {
+  for (const [x, y] of points) {
+    await move(page, x, y);
+    await page.mouse.down();
+    await page.mouse.up();
+  }
+}
+
+// Presses named keys (puppeteer's names: 'Enter', 'ArrowDown') in turn.
+export async function keys(page, ...names) {
+  for (const name of names) await page.keyboard.press(name);
+}
+
+// The car files the panel lists ("NAME.MAT"), in its order.
+export async function listedCars(page) {
+  return page.$$eval('#cars a[download]', (links) => links.map((link) => link.download));
+}
+
+// The bytes a car's download link gives.
+export async function downloaded(page, dosName) {
+  const data = await page.$eval(`#cars a[download="${dosName}"]`, async (link) => {
+    const bytes = new Uint8Array(await (await fetch(link.href)).arrayBuffer());
+    return btoa(String.fromCharCode(...bytes));
+  });
+  return Buffer.from(data, 'base64');
+}
+
+// Waits for the program's end with its cars stored, and the panel shown after it.
+export async function waitForEnd(page) {
+  await page.waitForSelector('body[data-state=ended]', {timeout: TIMEOUT});
+}
+
+// Writes a file of these bytes into a scratch folder under `name`; its path.
+export function scratchFile(name, bytes) {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'quardovin-file-'));
+  const file = path.join(folder, name);
+  fs.writeFileSync(file, bytes);
+  return file;
+}
