@@ -232,3 +232,87 @@ export function scratchFile(name, bytes) {
   fs.writeFileSync(file, bytes);
   return file;
 }
+
+// The files IndexedDB holds for the page (IDBFS's store): path -> bytes, folders left out.
+export async function storedFiles(page) {
+  const stored = await page.evaluate(() => new Promise((resolve, reject) => {
+    const request = indexedDB.open('/quardovin');
+    request.onerror = () => reject(request.error);
+    request.onsuccess = () => {
+      const db = request.result;
+      if (!db.objectStoreNames.contains('FILE_DATA')) {
+        db.close();
+        resolve({});
+        return;
+      }
+      const files = {};
+      const cursor = db.transaction('FILE_DATA').objectStore('FILE_DATA').openCursor();
+      cursor.onsuccess = () => {
+        const at = cursor.result;
+        if (!at) {
+          db.close();
+          resolve(files);
+          return;
+        }
+        if (at.value.contents) files[at.key] = btoa(String.fromCharCode(...at.value.contents));
+        at.continue();
+      };
+      cursor.onerror = () => reject(cursor.error);
+    };
+  }));
+  return new Map(Object.entries(stored).map(([key, value]) => [key, Buffer.from(value, 'base64')]));
+}
+
+// Answers the page's confirmation questions: each one is recorded and accepted or dismissed
+// as `answer()` says at the time.
+export function answerDialogs(page, answer) {
+  const asked = [];
+  page.on('dialog', async (dialog) => {
+    asked.push(dialog.message());
+    if (answer(dialog.message())) await dialog.accept();
+    else await dialog.dismiss();
+  });
+  return asked;
+}
+
+// Types a car's name at the menu's prompt, then Return, and waits for the editor.
+export async function nameCar(page, name) {
+  await page.keyboard.type(name);
+  await keys(page, 'Enter');
+  await waitFor(async () => (await page.$eval('#screen', (canvas) => canvas.style.cursor)) === 'none',
+                'the editor');
+}
+
+// Names a new car in the menu (Return, the name, Return) and waits for the editor.
+export async function newCar(page, name) {
+  await keys(page, 'Enter');
+  await nameCar(page, name);
+}
+
+// Runs `body` with a browser of its own, which is closed (and its profile removed) however the
+// body ends.
+export async function withBrowser(body, profile = undefined) {
+  const browser = await launch(profile);
+  try {
+    return await body(browser);
+  } finally {
+    await quit(browser, profile !== undefined);
+  }
+}
+
+// Does `action` and waits until the page has stored the change it makes to the cars (or found
+// none to store) and shown the panel again.
+export async function afterChange(page, action) {
+  const count = () => Number(document.body.dataset.changes ?? 0);
+  const before = await page.evaluate(count);
+  await action();
+  await page.waitForFunction((n) => Number(document.body.dataset.changes ?? 0) > n,
+                             {timeout: TIMEOUT}, before);
+}
+
+// Adds files through the panel's "Add car files…"; the panel's lines about them.
+export async function addFiles(page, ...files) {
+  await afterChange(page, async () => (await page.$('#add')).uploadFile(...files));
+  return page.$$eval('#messages li', (items) =>
+      items.map((item) => ({text: item.textContent, refused: item.classList.contains('refused')})));
+}

@@ -23,6 +23,8 @@
   let syncs = Promise.resolve();  // IndexedDB syncs, one after the other
   let image = null;       // ImageData over the module's frame buffer
   let output = [];        // what the program printed
+  let changes = 0;        // changes to the cars stored and shown so far
+  let leaving = false;    // the page is being hidden for good (closed, reloaded, left)
 
   // The screen: the largest whole number of device pixels a logical pixel that fits, centred
   // on whole device pixels, so every logical pixel is a crisp block.
@@ -86,6 +88,7 @@
       if (!durable.has(path) || !sameBytes(durable.get(path), bytes)) stash[path] = base64(bytes);
     for (const path of durable.keys()) if (!now.has(path)) stash[path] = null;
     writeStash(stash);
+    if (leaving) return syncs;  // the stash keeps it; the next start stores it
     syncs = syncs.then(async () => {
       const state = scanCars(FS);
       await syncfs(FS, false);
@@ -98,15 +101,34 @@
       }
       writeStash(left);
     }).catch((e) => say(`The cars could not be stored in this browser: ${e}`, true))
-      .then(showCars);
+      .then(() => {
+        showCars();
+        document.body.dataset.changes = ++changes;
+      });
     return syncs;
+  }
+
+  // The browser's disk as the program expects a disk to behave.
+  function prepareDisk(FS) {
+    // A path through a plain file is "not a folder" (ENOTDIR), as on Linux; emscripten's file
+    // system says "access denied", which would turn the program's report 3 into a 5.
+    const ENOTDIR = 54;
+    const mayLookup = FS.mayLookup, mayCreate = FS.mayCreate;
+    FS.mayLookup = (dir) => (FS.isDir(dir.mode) ? mayLookup(dir) : ENOTDIR);
+    FS.mayCreate = (dir, name) => (FS.isDir(dir.mode) ? mayCreate(dir, name) : ENOTDIR);
+    // The program's fsync waits for IndexedDB. While the page goes away nothing can be waited
+    // for: fsync then returns at once, and the saved car goes into the stash instead.
+    const IDBFS = FS.filesystems.IDBFS, syncfs = IDBFS.syncfs;
+    IDBFS.syncfs = (mount, populate, done) =>
+        (leaving ? done(null) : syncfs.call(IDBFS, mount, populate, done));
+    FS.mkdir(MOUNT);
+    FS.mount(IDBFS, {}, MOUNT);
+    FS.chdir(MOUNT);
   }
 
   // At start: the cars from IndexedDB, then what the stash holds that IndexedDB missed.
   async function loadCars(FS) {
-    FS.mkdir(MOUNT);
-    FS.mount(FS.filesystems.IDBFS, {}, MOUNT);
-    FS.chdir(MOUNT);
+    prepareDisk(FS);
     try {
       await syncfs(FS, true);
     } catch (e) {
@@ -186,13 +208,16 @@
   }
 
   function deleteCar(dosName, hostPath) {
-    if (!confirm(`Delete the car ${dosName}?`)) return;
     messages.replaceChildren();
-    try {
-      program.FS.unlink(hostPath);
-      say(`${dosName} deleted.`);
-    } catch (e) {
-      say(`${dosName} could not be deleted: ${e}`, true);
+    if (confirm(`Delete the car ${dosName}?`)) {
+      try {
+        program.FS.unlink(hostPath);
+        say(`${dosName} deleted.`);
+      } catch (e) {
+        say(`${dosName} could not be deleted: ${e}`, true);
+      }
+    } else {
+      say(`${dosName} kept.`);
     }
     changed();
   }
@@ -310,7 +335,11 @@
 
   // Closing or reloading the tab closes the program: in the editor the car is saved as EXIT saves
   // it, at once, while the page still runs (the host ends the program from a microtask).
-  window.addEventListener('pagehide', () => { if (running) program._quardovin_close(); });
+  window.addEventListener('pagehide', () => {
+    leaving = true;
+    if (running) program._quardovin_close();
+  });
+  window.addEventListener('pageshow', () => { leaving = false; });  // back from the cache
 
   function toggleFullscreen() {
     if (document.fullscreenElement) document.exitFullscreen();

@@ -1,0 +1,150 @@
+// Cars kept in the browser: a new car painted with every tool and saved by EXIT equals the native
+// program's file byte for byte, downloads as those bytes and outlives a reload and a browser
+// restart; an added car file is listed, modified and saved under a new name; bad files are
+// refused with nothing written; replacing and deleting ask first.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import {after, before, test} from 'node:test';
+import os from 'node:os';
+import path from 'node:path';
+
+import * as web from './web.mjs';
+
+const options = web.options();
+const saved = (...args) => web.runFrames(options.frames, ['--saved', ...args]);
+const points = (clicks) => clicks.map(([x, y]) => `${x},${y}`);
+// A car whose pictures hold all 16 colours and differ from the default car's.
+const OLD = Buffer.from(Array.from({length: 450}, (_, i) => (i * 7 + Math.floor(i / 15)) % 16));
+const POINTER = [200, 400];
+// Every tool: painting, RESET, mirroring and both copies, with colours picked between them.
+const EVERY_TOOL = [
+  web.palettePoint(4), web.cellPoint(1, 3, 5), web.RESET, web.palettePoint(12),
+  web.cellPoint(1, 3, 5), web.cellPoint(1, 4, 12), web.palettePoint(14), web.cellPoint(2, 15, 15),
+  web.MIRROR, web.COPY_TO_RIGHT, web.palettePoint(9), web.cellPoint(2, 1, 1), web.COPY_TO_LEFT,
+  web.palettePoint(13), web.cellPoint(2, 8, 3),
+];
+
+let site;
+before(async () => {
+  site = await web.serve(options.site);
+});
+after(async () => site.close());
+
+test('a new car saved by EXIT is the native file, downloads as it and outlives restarts',
+     async () => {
+       const want = saved('editor', 'racer', ...POINTER, ...points(EVERY_TOOL));
+       const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'quardovin-web-'));
+       try {
+         await web.withBrowser(async (browser) => {
+           const page = await web.open(browser, site.url);
+           await web.newCar(page, 'racer');
+           await web.move(page, ...POINTER);
+           await web.click(page, ...EVERY_TOOL);
+           await web.afterChange(page, () => web.click(page, web.EXIT));
+           await web.waitForEnd(page);
+           assert.equal(await page.$eval('#report', (report) => report.textContent), '');
+           assert.deepEqual(await web.listedCars(page), ['RACER.MAT']);
+           assert.deepEqual(await web.downloaded(page, 'RACER.MAT'), want);
+           // Shown only once durable: IndexedDB holds it, and nothing waits in the stash.
+           assert.deepEqual((await web.storedFiles(page)).get('/quardovin/cars/RACER.mat'), want);
+           assert.equal(await page.evaluate(() => localStorage.getItem('quardovin.unsaved')), null);
+
+           await page.reload();
+           await page.waitForSelector('body[data-state=running]');
+           assert.deepEqual(await web.listedCars(page), ['RACER.MAT']);
+           assert.deepEqual(page.errors, []);
+         }, profile);
+         await web.withBrowser(async (browser) => {  // the same profile: a browser restart
+           const page = await web.open(browser, site.url);
+           await page.waitForSelector('body[data-state=running]');
+           assert.deepEqual(await web.listedCars(page), ['RACER.MAT']);
+           assert.deepEqual(await web.downloaded(page, 'RACER.MAT'), want);
+         }, profile);
+       } finally {
+         fs.rmSync(profile, {recursive: true, force: true});
+       }
+     });
+
+test('an added car file is listed, modified and saved under a new name', async () => {
+  const file = web.scratchFile('OLD.MAT', OLD);
+  const clicks = [web.palettePoint(2), web.cellPoint(1, 1, 1), web.cellPoint(2, 4, 9), web.MIRROR];
+  const want = saved('modify', file, 'new1', ...POINTER, ...points(clicks));
+  await web.withBrowser(async (browser) => {
+  const page = await web.open(browser, site.url);
+  const lines = await web.addFiles(page, file);
+  assert.deepEqual(lines, [{text: 'OLD.MAT added.', refused: false}]);
+  assert.deepEqual(await web.listedCars(page), ['OLD.MAT']);
+  await page.reload();
+  await page.waitForSelector('body[data-state=running]');
+  await web.keys(page, 'ArrowDown', 'Enter', 'Enter');  // Modify existing cars, the first car
+  await web.nameCar(page, 'new1');
+  await web.move(page, ...POINTER);
+  await web.click(page, ...clicks);
+  await web.afterChange(page, () => web.click(page, web.EXIT));
+  assert.deepEqual(await web.listedCars(page), ['NEW1.MAT', 'OLD.MAT']);
+  assert.deepEqual(await web.downloaded(page, 'NEW1.MAT'), want);
+  assert.deepEqual(await web.downloaded(page, 'OLD.MAT'), OLD, 'the old car stays as it was');
+  });
+});
+
+test('files that are no car files are refused and nothing is written', async () => {
+  const cases = [
+    // name, bytes, what the refusal names
+    ['TOOLONGNAME.MAT', OLD, 'DOS name'],
+    ['my car.mat', OLD, 'DOS name'],
+    ['car.txt', OLD, 'DOS name'],
+    ['SHORT.MAT', OLD.subarray(0, 449), '449 bytes'],
+    ['EMPTY.MAT', Buffer.alloc(0), '0 bytes'],
+  ];
+  await web.withBrowser(async (browser) => {
+  const page = await web.open(browser, site.url);
+  await page.waitForSelector('body[data-state=running]');
+  for (const [name, bytes, reason] of cases) {
+    const lines = await web.addFiles(page, web.scratchFile(name, bytes));
+    assert.equal(lines.length, 1, name);
+    assert.ok(lines[0].refused && lines[0].text.startsWith(`${name} was not added`) &&
+                  lines[0].text.includes(reason),
+              `${name}: ${lines[0].text}`);
+  }
+  assert.deepEqual(await web.listedCars(page), []);
+  assert.deepEqual([...(await web.storedFiles(page)).keys()], []);
+  assert.equal(await page.evaluate(() => localStorage.getItem('quardovin.unsaved')), null);
+  // A good file among bad ones is added alone.
+  const lines = await web.addFiles(page, web.scratchFile('x y.mat', OLD),
+                                   web.scratchFile('GOOD.MAT', OLD));
+  assert.deepEqual(lines.map((line) => line.refused), [true, false]);
+  assert.deepEqual([...(await web.storedFiles(page)).keys()], ['/quardovin/cars/GOOD.MAT']);
+  });
+});
+
+test('a car is replaced or deleted only after the question is answered yes', async () => {
+  await web.withBrowser(async (browser) => {
+  const page = await web.open(browser, site.url);
+  let yes = false;
+  const asked = web.answerDialogs(page, () => yes);
+  await web.addFiles(page, web.scratchFile('OLD.MAT', OLD));
+  const other = Buffer.from(OLD.map((colour) => 15 - colour));
+  // The same name in other letters is the same car, as the program matches names.
+  const newer = web.scratchFile('old.mat', other);
+  assert.deepEqual(await web.addFiles(page, newer),
+                   [{text: 'OLD.MAT kept as it was.', refused: false}]);
+  assert.deepEqual(await web.downloaded(page, 'OLD.MAT'), OLD);
+  yes = true;
+  assert.deepEqual(await web.addFiles(page, newer),
+                   [{text: 'OLD.MAT replaced.', refused: false}]);
+  assert.deepEqual(await web.listedCars(page), ['OLD.MAT']);
+  assert.deepEqual(await web.downloaded(page, 'OLD.MAT'), other);
+  assert.deepEqual([...(await web.storedFiles(page)).entries()],
+                   [['/quardovin/cars/old.mat', other]]);
+
+  yes = false;
+  await web.afterChange(page, () => page.click('#cars button'));
+  assert.deepEqual(await web.listedCars(page), ['OLD.MAT']);
+  yes = true;
+  await web.afterChange(page, () => page.click('#cars button'));
+  assert.deepEqual(await web.listedCars(page), []);
+  assert.deepEqual([...(await web.storedFiles(page)).keys()], []);
+  assert.deepEqual(asked, ['Replace the car OLD.MAT?', 'Replace the car OLD.MAT?',
+                           'Delete the car OLD.MAT?', 'Delete the car OLD.MAT?']);
+  });
+});
