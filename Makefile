@@ -1,5 +1,5 @@
 # Two commands for a newcomer: `make run` and `make test`. Both install what they need first.
-.PHONY: all deps build run test checks format fuzz bench install clean
+.PHONY: all deps build run test checks format fuzz bench web install clean
 
 # The fuzz targets, each fuzzed for FUZZ_SECONDS by `make fuzz`.
 FUZZ_TARGETS := car_file_load catalogue_names menu_keys editor_clicks
@@ -17,7 +17,7 @@ build: deps
 run: build
 	./build/release/quardovin
 
-test: deps checks
+test: deps checks web node_modules/.package-lock.json
 	cmake --preset release
 	cmake --build --preset release
 	cmake --preset fuzz
@@ -25,6 +25,19 @@ test: deps checks
 	cmake --preset debug
 	cmake --build --preset debug
 	ctest --preset debug
+
+# The browser site in build/web/site: the program built with Debian's emscripten, which finds its
+# JavaScript parser (node-acorn) only through NODE_PATH.
+web: deps
+	NODE_PATH=/usr/share/nodejs cmake --preset web
+	NODE_PATH=/usr/share/nodejs cmake --build --preset web
+	@echo "The site is in build/web/site. Serve it, for example, with"
+	@echo "  python3 -m http.server -d build/web/site --bind 127.0.0.1 8000"
+	@echo "and open http://127.0.0.1:8000/ (README.md, \"In a browser\")."
+
+# The npm packages of the browser tests and probes, as the committed lockfile pins them.
+node_modules/.package-lock.json: package.json package-lock.json
+	npm ci --no-audit --no-fund
 
 # The source's own rules: formatted as .clang-format says, folders in their layers (HACKING.md).
 checks: deps
@@ -43,7 +56,7 @@ fuzz: deps
 	    fuzz/regressions/$$target build/fuzz/work/$$target || exit 1; \
 	done
 
-bench: build
+bench: build web node_modules/.package-lock.json
 	bench/run.sh
 
 # Installs the release build (quardovin, carpng, the desktop entry and the icons) under PREFIX;

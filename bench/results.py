@@ -62,6 +62,61 @@ ACTIONS = [
 ]
 
 
+def web_section(path, targets):
+    """The page's figures (bench/web_probe.mjs), each beside the blank page of the same run."""
+    with open(path) as f:
+        data = json.load(f)
+    runs = data['runs']
+    lines = ['## The page in headless Chromium, beside a blank page with a canvas', '',
+             f'{data["chromium"]}, headless, no GPU; the site served from 127.0.0.1. '
+             f'Every figure of a run is the median of its samples.', '']
+    load_page = [statistics.median(r['loadPage']) for r in runs]
+    load_blank = [statistics.median(r['loadBlank']) for r in runs]
+    load_ratio = [p / b for p, b in zip(load_page, load_blank)]
+    lines += ['| page load to the first frame | time |', '| --- | --- |',
+              f'| the program, to the menu (3 loads a run) | {show(load_page, "ms", 1)} |',
+              f'| blank page with a canvas (the same, by turns) | {show(load_blank, "ms", 1)} |',
+              f'| program / blank page | {show(load_ratio, "x", 2)} |', '']
+    drawn = [statistics.median(r['click']['drawn']) for r in runs]
+    shown = [statistics.median(r['click']['shown']) for r in runs]
+    worst = max(max(r['click']['drawn']) for r in runs)
+    lines += ['| click on a cell to the canvas | time |', '| --- | --- |',
+              f'| the canvas drawn with the painted cell ({data["clicks"]} clicks a run) | '
+              f'{show(drawn, "ms")} |',
+              f'| the next animation frame after it (the frame that shows it) | '
+              f'{show(shown, "ms")} |',
+              f'| the slowest draw of all runs | {worst:.2f} ms |', '']
+    idle = {k: [r[k] for r in runs] for k in ('idleBlank', 'idleMenu', 'idleEditor')}
+    lines += [f'| CPU of all browser processes left alone for {data["seconds"]} s, share of one '
+              'core | share | / blank page |', '| --- | --- | --- |']
+    for key, label in (('idleBlank', 'blank page'), ('idleMenu', 'the program in the menu'),
+                       ('idleEditor', 'the program in the editor')):
+        ratio = [v / max(b, 1e-9) for v, b in zip(idle[key], idle['idleBlank'])]
+        lines.append(f'| {label} | {show(idle[key], "%", 2, 100)} | {show(ratio, "x", 2)} |')
+    lines.append('')
+    site = data['site']
+    lines += ['| the site | raw | gzipped |', '| --- | --- | --- |']
+    for name, size in sorted(site.items()):
+        lines.append(f'| {name} | {size["raw"] / 1024:.1f} KB | {size["gzip"] / 1024:.1f} KB |')
+    raw = sum(v['raw'] for v in site.values())
+    gz = sum(v['gzip'] for v in site.values())
+    lines += [f'| all | {raw / 1024:.1f} KB | {gz / 1024:.1f} KB |', '']
+
+    m = statistics.median(load_ratio)
+    targets.append(('page load to the menu / blank page', f'{m:.2f} x', 'under 2 x', verdict(m < 2)))
+    m = statistics.median(drawn)
+    targets.append(('click to the canvas showing the cell', f'{m:.2f} ms', 'under 16.7 ms',
+                    verdict(m < REFRESH_MS)))
+    for key, label in (('idleMenu', 'menu'), ('idleEditor', 'editor')):
+        # Within 1.5 x of the blank page, or below it (a blank page is the floor).
+        m = statistics.median(idle[key]) / max(statistics.median(idle['idleBlank']), 1e-9)
+        targets.append((f'idle CPU in the {label} / blank page', f'{m:.2f} x', 'within 1.5 x',
+                        verdict(m <= 1.5)))
+    targets.append(('the whole site, gzipped', f'{gz / 1024:.1f} KB', 'under 150 KB',
+                    verdict(gz < 150 * 1024)))
+    return lines
+
+
 def micro(us):
     return f'{us / 1000:.2f} ms' if us >= 1000 else f'{us:.2f} µs'
 
@@ -73,6 +128,7 @@ def verdict(ok):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument('--benchmarks', required=True)
+    parser.add_argument('--web', help='the page probes of bench/web_probe.mjs')
     parser.add_argument('--probe', required=True)
     parser.add_argument('--out', required=True)
     args = parser.parse_args()
@@ -209,6 +265,9 @@ def main():
     lines.append('')
     m = statistics.median(across('peak_mb'))
     targets.append(('peak resident memory', f'{m:.1f} MB', 'under 20 MB', verdict(m < 20)))
+
+    if args.web:
+        lines += web_section(args.web, targets)
 
     lines += ['## Targets', '', '| target | figure | goal | |', '| --- | --- | --- | --- |']
     lines += [f'| {what} | {figure} | {goal} | {v} |' for what, figure, goal, v in targets]

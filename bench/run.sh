@@ -17,5 +17,8 @@ trap 'rm -rf "$scratch"' EXIT
 python3 bench/window_probe.py --binary "$build/quardovin" --bare "$build/bench/bare_window" \
   --naive "$build/bench/naive_poll_loop" --runs "$runs" --seconds "${IDLE_SECONDS:-10}" \
   --clicks "${BENCH_CLICKS:-10}" --out "$scratch/probe.json"
+# The page in headless Chromium beside a blank page (make bench builds the site first).
+node bench/web_probe.mjs --site build/web/site --runs "$runs" --seconds "${IDLE_SECONDS:-10}" \
+  --clicks "${BENCH_CLICKS:-10}" --out "$scratch/web.json"
 python3 bench/results.py --benchmarks "$scratch/benchmarks.json" --probe "$scratch/probe.json" \
-  --out bench/RESULTS.md
+  --web "$scratch/web.json" --out bench/RESULTS.md

@@ -3,10 +3,16 @@
 # machine lacks.
 set -euo pipefail
 list="${1:-$(dirname "$0")/../deps/debian.txt}"
+# Whether an installed package provides this one (a node.js build that carries its own npm).
+provided() {
+  dpkg-query -W -f='${Status}|${Provides}\n' 2>/dev/null | grep "^install ok installed|" |
+    cut -d'|' -f2 | tr ',' '\n' | sed 's/(.*)//; s/ //g' | grep -qx "$1"
+}
 missing=()
 while read -r pkg; do
   [[ -z "$pkg" || "$pkg" == \#* ]] && continue
-  if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
+  if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" &&
+    ! provided "$pkg"; then
     missing+=("$pkg")
   fi
 done < "$list"

@@ -18,7 +18,7 @@
 
   let program = null;     // the module of the program running or last run
   let running = false;    // the program is between its start and its end
-  let compiled = null;    // the compiled wasm, for every start
+  let compiled = null;    // the compiled wasm (a promise), for every start
   let durable = new Map();  // what IndexedDB holds of cars/: path -> bytes, as of the last sync
   let syncs = Promise.resolve();  // IndexedDB syncs, one after the other
   let image = null;       // ImageData over the module's frame buffer
@@ -301,7 +301,7 @@
     $('ended').hidden = true;
     output = [];
     delete document.body.dataset.state;
-    if (!compiled) compiled = WebAssembly.compileStreaming(fetch('quardovin.wasm'));
+    if (!compiled) compiled = window.quardovinWasm;  // index.html started it
     const module = {
       canvas,
       page: host,

@@ -1,0 +1,165 @@
+// The page's probes in Debian's headless Chromium (puppeteer-core), each beside a blank page with a
+// canvas measured in the same run: page load to the first frame, click to the canvas showing the
+// painted cell, idle CPU of all the browser's processes, and the site's size raw and gzipped.
+//   node bench/web_probe.mjs --site build/web/site --runs 5 --seconds 10 --clicks 10 --out web.json
+import fs from 'node:fs';
+import path from 'node:path';
+import {parseArgs} from 'node:util';
+import zlib from 'node:zlib';
+
+import * as web from '../tests/web/web.mjs';
+
+const {values} = parseArgs({options: {site: {type: 'string'}, runs: {type: 'string', default: '5'},
+                                      seconds: {type: 'string', default: '10'},
+                                      clicks: {type: 'string', default: '10'},
+                                      out: {type: 'string'}}});
+const site = path.resolve(values.site);
+const runs = Number(values.runs), seconds = Number(values.seconds), clicks = Number(values.clicks);
+
+// The page compared with: a canvas of the same size, drawn once when the page has loaded.
+const BLANK = `<!doctype html><html><head><meta charset="utf-8"><link rel="icon" href="data:,">
+<title>blank</title></head><body style="margin:0;background:#000">
+<canvas id="screen" width="640" height="480"></canvas><script>
+const context = document.getElementById('screen').getContext('2d');
+context.fillStyle = '#0000aa';
+context.fillRect(0, 0, 640, 480);
+performance.mark('quardovin-first-frame');
+document.body.dataset.shown = 'yes';
+</script></body></html>`;
+const blankDir = fs.mkdtempSync(path.join(site, '..', 'blank-'));
+fs.writeFileSync(path.join(blankDir, 'index.html'), BLANK);
+
+// CPU time (user + system, in clock ticks) of a process and all its descendants.
+function treeTicks(pid) {
+  const children = new Map();
+  for (const entry of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = fs.readFileSync(`/proc/${entry}/stat`, 'utf8');
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      const parent = Number(fields[1]);
+      if (!children.has(parent)) children.set(parent, []);
+      children.get(parent).push({pid: Number(entry), ticks: Number(fields[11]) + Number(fields[12])});
+    } catch (e) { /* gone */ }
+  }
+  let total = 0;
+  const visit = (p) => {
+    for (const child of children.get(p) ?? []) {
+      total += child.ticks;
+      visit(child.pid);
+    }
+  };
+  try {
+    const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
+    const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+    total += Number(fields[11]) + Number(fields[12]);
+  } catch (e) { /* gone */ }
+  visit(pid);
+  return total;
+}
+const TICKS_PER_SECOND = 100;
+
+// Share of one core all the browser's processes used while the page sat idle for `seconds`.
+async function idleShare(browser) {
+  // The page's start-up settles first (the browser's own work after a launch or a load).
+  await new Promise((resolve) => setTimeout(resolve, 2000));
+  const pid = browser.process().pid;
+  const before = treeTicks(pid), start = process.hrtime.bigint();
+  await new Promise((resolve) => setTimeout(resolve, seconds * 1000));
+  const after = treeTicks(pid), elapsed = Number(process.hrtime.bigint() - start) / 1e9;
+  return (after - before) / TICKS_PER_SECOND / elapsed;
+}
+
+// Milliseconds from the navigation's start to the page's first frame.
+async function loadTime(browser, url) {
+  const page = await browser.newPage();
+  await page.setViewport(web.VIEWPORT);
+  await page.goto(url);
+  await page.waitForSelector('body[data-shown]', {timeout: web.TIMEOUT});
+  const ms = await page.evaluate(() => performance.getEntriesByName('quardovin-first-frame')[0].startTime);
+  await page.close();
+  return ms;
+}
+
+// For each click on a cell: milliseconds from the press's event to the canvas drawn with the new
+// cell, and to the next animation frame after that (the frame that shows it).
+async function clickTimes(page) {
+  await page.evaluate(() => {
+    window.probe = {armed: false, pressed: 0, drawn: [], shown: []};
+    // The window's capture listener hears the press before the program's own listener runs it.
+    window.addEventListener('mousedown', (event) => {
+      if (window.probe.armed) window.probe.pressed = event.timeStamp;
+      window.probe.armed = false;
+    }, true);
+    const put = CanvasRenderingContext2D.prototype.putImageData;
+    CanvasRenderingContext2D.prototype.putImageData = function(...args) {
+      put.apply(this, args);
+      const probe = window.probe;
+      if (probe.pressed) {
+        const pressed = probe.pressed;
+        probe.pressed = 0;
+        probe.drawn.push(performance.now() - pressed);
+        requestAnimationFrame(() => probe.shown.push(performance.now() - pressed));
+      }
+    };
+  });
+  for (let i = 0; i < clicks; ++i) {
+    await web.click(page, web.palettePoint(1 + (i % 15)));
+    const count = i + 1;
+    await page.evaluate(() => { window.probe.armed = true; });
+    await web.click(page, web.cellPoint(1, 1 + (i % 15), 1 + Math.floor(i / 15) % 15));
+    await page.waitForFunction((n) => window.probe.shown.length >= n, {timeout: web.TIMEOUT}, count);
+  }
+  return page.evaluate(() => ({drawn: window.probe.drawn, shown: window.probe.shown}));
+}
+
+function siteSize() {
+  const files = {};
+  for (const name of fs.readdirSync(site)) {
+    const data = fs.readFileSync(path.join(site, name));
+    files[name] = {raw: data.length, gzip: zlib.gzipSync(data, {level: 9}).length};
+  }
+  return files;
+}
+
+const result = {runs: [], site: siteSize(), seconds, clicks, chromium: ''};
+const server = await web.serve(site, '/site/');
+const blank = await web.serve(blankDir, '/blank/');
+try {
+  for (let run = 0; run < runs; ++run) {
+    const sample = {};
+    await web.withBrowser(async (browser) => {
+      result.chromium = await browser.version();
+      // Load: the page and the blank page by turns, three each, after one warm-up of each.
+      await loadTime(browser, blank.url);
+      await loadTime(browser, server.url);
+      sample.loadBlank = [], sample.loadPage = [];
+      for (let i = 0; i < 3; ++i) {
+        sample.loadBlank.push(await loadTime(browser, blank.url));
+        sample.loadPage.push(await loadTime(browser, server.url));
+      }
+    });
+    await web.withBrowser(async (browser) => {
+      const page = await web.open(browser, blank.url);
+      sample.idleBlank = await idleShare(browser);
+      await page.close();
+    });
+    await web.withBrowser(async (browser) => {
+      const page = await web.open(browser, server.url);
+      await page.waitForSelector('body[data-state=running]');
+      sample.idleMenu = await idleShare(browser);
+      await web.newCar(page, 'bench');
+      await web.move(page, 320, 400);
+      sample.idleEditor = await idleShare(browser);
+      sample.click = await clickTimes(page);
+      await page.close();
+    });
+    result.runs.push(sample);
+    console.log(`web probe run ${run + 1} of ${runs} done`);
+  }
+} finally {
+  await server.close();
+  await blank.close();
+  fs.rmSync(blankDir, {recursive: true, force: true});
+}
+fs.writeFileSync(values.out, JSON.stringify(result, null, 1));
