@@ -858,7 +858,9 @@ TEST_F(CarpngTest, DashIsStandardInputAndOutput) {
       {{"sheet", "cars", "x.png"}, {"sheet", "cars", "-"}, nullptr},
       {{"palette", "pal", "x.png"}, {"palette", "pal"}, nullptr},
       {{"palette", "txt", "x.png"}, {"palette", "txt", "-"}, nullptr},
+      {{"import", "p.png", "x.png", "--force"}, {"import", "p.png", "-"}, nullptr},
   };
+  ASSERT_EQ(AsProcess({"export", "CAR.MAT", "p.png"}).code, 0);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.toStdout[0] + " " + c.toStdout[1]);
     ASSERT_EQ(AsProcess(c.toFile).code, 0);

@@ -11,9 +11,9 @@ namespace {
 
 // The colours' names, by colour number, as GIMP shows them beside each swatch.
 constexpr std::string_view kColourNames[16] = {
-    "Black",      "Blue",        "Green",      "Cyan",          "Red",       "Magenta",
-    "Brown",      "Light grey",  "Dark grey",  "Light blue",    "Light green", "Light cyan",
-    "Light red",  "Light magenta", "Yellow",   "White"};
+    "Black",     "Blue",          "Green",     "Cyan",       "Red",         "Magenta",
+    "Brown",     "Light grey",    "Dark grey", "Light blue", "Light green", "Light cyan",
+    "Light red", "Light magenta", "Yellow",    "White"};
 
 // One line for each colour, `format` given the colour's red, green and blue (and its name).
 std::string ColourLines(const char* format, bool named) {
