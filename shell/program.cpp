@@ -55,9 +55,10 @@ void ProgramMain() {
   InitGraphLibrary();
   SetCloseHandler(EndWithoutSaving);
   MainMenu();
-  RequireCarFolder();
   StartGraphics();
   MouseSetRange(1, 1, 638, 478);
+  // After the start's own ends (no mouse: 0, no graphics: 1), before any drawing can be lost.
+  RequireCarFolder();
   exitRequested = false;
   DrawEditorScreen();
   LoadPictures();
