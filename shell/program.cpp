@@ -45,7 +45,7 @@ void StartGraphics() {
   }
   MouseSetCursorShape(arrowShape);
   continueButton =
-      New<PushButton>(Round(GetMaxX() / 2.0), Round(GetMaxY() / 20.0 * 15), 0, 0, 9, 3, 1);
+      New<PushButton>(Init(Round(GetMaxX() / 2.0), Round(GetMaxY() / 20.0 * 15), 0, 0, 9, 3, 1));
   continueButton->SetCaption(TriplexFont, HorizDir, 3, "Continue");
 }
 
