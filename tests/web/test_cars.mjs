@@ -148,3 +148,22 @@ test('a car is replaced or deleted only after the question is answered yes', asy
                            'Delete the car OLD.MAT?', 'Delete the car OLD.MAT?']);
   });
 });
+
+test('two tabs saving cars keep each other\'s', async () => {
+  await web.withBrowser(async (browser) => {
+    const first = await web.open(browser, site.url);
+    const second = await web.open(browser, site.url);
+    await first.waitForSelector('body[data-state=running]');
+    await second.waitForSelector('body[data-state=running]');
+    for (const [page, name] of [[second, 'bee'], [first, 'ay']]) {
+      await page.bringToFront();
+      await web.newCar(page, name);
+      await web.afterChange(page, () => web.click(page, web.cellPoint(1, 1, 1), web.EXIT));
+    }
+    assert.deepEqual([...(await web.storedFiles(first)).keys()].sort(),
+                     ['/quardovin/cars/AY.mat', '/quardovin/cars/BEE.mat']);
+    await first.reload();
+    await first.waitForSelector('body[data-state=running]');
+    assert.deepEqual(await web.listedCars(first), ['AY.MAT', 'BEE.MAT']);
+  });
+});

@@ -25,6 +25,7 @@
   let output = [];        // what the program printed
   let changes = 0;        // changes to the cars stored and shown so far
   let leaving = false;    // the page is being hidden for good (closed, reloaded, left)
+  const deleted = new Set();  // paths of cars this page removed, to remove from IndexedDB too
 
   // The screen: the largest whole number of device pixels a logical pixel that fits, centred
   // on whole device pixels, so every logical pixel is a crisp block.
@@ -121,6 +122,24 @@
     const IDBFS = FS.filesystems.IDBFS, syncfs = IDBFS.syncfs;
     IDBFS.syncfs = (mount, populate, done) =>
         (leaving ? done(null) : syncfs.call(IDBFS, mount, populate, done));
+    // Another tab of the page may have stored cars since this one started: storing this tab's
+    // folder keeps the other's newer files and new files, and removes only what this page
+    // deleted (and the program's hidden temporaries).
+    const reconcile = IDBFS.reconcile;
+    IDBFS.reconcile = (src, dst, done) => {
+      if (dst.type === 'remote') {
+        for (const [key, theirs] of Object.entries(dst.entries)) {
+          const mine = src.entries[key];
+          if (mine && mine.timestamp.getTime() < theirs.timestamp.getTime()) {
+            delete src.entries[key];
+            delete dst.entries[key];
+          } else if (!mine && !deleted.has(key) && !key.split('/').pop().startsWith('.')) {
+            delete dst.entries[key];
+          }
+        }
+      }
+      return reconcile.call(IDBFS, src, dst, done);
+    };
     FS.mkdir(MOUNT);
     FS.mount(IDBFS, {}, MOUNT);
     FS.chdir(MOUNT);
@@ -141,6 +160,7 @@
       try {
         if (value === null) {
           if (durable.has(path)) FS.unlink(path);
+          deleted.add(`${MOUNT}/${path}`);
         } else {
           if (!FS.analyzePath(CARS).exists) FS.mkdir(CARS);
           FS.writeFile(path, unbase64(value));
@@ -212,6 +232,7 @@
     if (confirm(`Delete the car ${dosName}?`)) {
       try {
         program.FS.unlink(hostPath);
+        deleted.add(`${MOUNT}/${hostPath}`);
         say(`${dosName} deleted.`);
       } catch (e) {
         say(`${dosName} could not be deleted: ${e}`, true);
@@ -250,7 +271,10 @@
         if (!FS.analyzePath(CARS).exists) FS.mkdir(CARS);
         const temporary = `${CARS}/.${name}.new`;
         FS.writeFile(temporary, bytes);
-        if (exists && existing !== `${CARS}/${name}`) FS.unlink(existing);
+        if (exists && existing !== `${CARS}/${name}`) {
+          FS.unlink(existing);
+          deleted.add(`${MOUNT}/${existing}`);
+        }
         FS.rename(temporary, `${CARS}/${name}`);
         say(`${upper} ${exists ? 'replaced' : 'added'}.`);
       } catch (e) {
