@@ -94,11 +94,11 @@ test('the screen is shown at the largest whole scale of device pixels that fits'
 test('the site is served from a sub-path and fetches only its own files', async () => {
   const page = await web.open(browser, site.url);
   await page.waitForSelector('body[data-state=running]');
-  const site_files = ['', 'page.css', 'page.js', 'quardovin.js', 'quardovin.wasm'];
+  const siteFiles = ['', 'quardovin.js', 'quardovin.wasm'];  // '': index.html
   const prefix = new URL(site.url).pathname;
   for (const request of site.requests) {
     assert.ok(request.startsWith(prefix), `${request} lies outside the site's path`);
-    assert.ok(site_files.includes(request.slice(prefix.length)), `${request} is no file of the site`);
+    assert.ok(siteFiles.includes(request.slice(prefix.length)), `${request} is no file of the site`);
   }
   assert.ok(site.requests.some((request) => request.endsWith('quardovin.wasm')));
   await page.close();

@@ -44,7 +44,7 @@ export function options() {
   return {site: path.resolve(values.site), frames: path.resolve(values.frames)};
 }
 
-// Serves the site's files under a sub-path, as a static host would; anything else is 404.
+// Serves the site's files under a sub-path, as a static file server does; anything else is 404.
 export async function serve(site, prefix = '/some/sub/path/') {
   const types = {'.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css',
                  '.wasm': 'application/wasm'};
@@ -60,7 +60,12 @@ export async function serve(site, prefix = '/some/sub/path/') {
         response.writeHead(404).end();
         return;
       }
-      response.writeHead(200, {'Content-Type': types[path.extname(file)] ?? 'application/octet-stream'});
+      // As a static file server answers: the type, the length and the file's time.
+      response.writeHead(200, {
+        'Content-Type': types[path.extname(file)] ?? 'application/octet-stream',
+        'Content-Length': data.length,
+        'Last-Modified': fs.statSync(file).mtime.toUTCString(),
+      });
       response.end(data);
     });
   });

@@ -329,7 +329,8 @@
     const module = {
       canvas,
       page: host,
-      preRun: [() => {
+      // The cars are read from IndexedDB while the program's code compiles.
+      preInit: [() => {
         module.addRunDependency('cars');
         loadCars(module.FS).finally(() => module.removeRunDependency('cars'));
       }],
