@@ -56,6 +56,28 @@ test('the menu, the list and the editor equal the reference frames', async () =>
   await page.close();
 });
 
+test('keys reach the program as the window gives them', async () => {
+  const page = await web.open(browser, site.url);
+  await web.waitForFrame(page, reference('first'), 'the menu');
+  await web.keys(page, 'Enter');
+  await page.keyboard.type('ab');
+  await web.keys(page, 'Backspace');
+  await page.keyboard.type('Q9');
+  const typed = reference('menu', 'Return', 'ab', 'BackSpace', 'Q9');
+  await web.waitForFrame(page, typed, 'the name typed, one letter rubbed out');
+  // Alt+Enter is the window's own (fullscreen), and Ctrl with a letter types nothing: neither
+  // reaches the program. The next letter shows that every key before it has been taken.
+  for (const chord of [['Alt', 'Enter'], ['Control', 'KeyA'], ['Shift']]) {
+    for (const key of chord) await page.keyboard.down(key);
+    for (const key of chord.reverse()) await page.keyboard.up(key);
+  }
+  await page.keyboard.type('z');
+  await web.waitForFrame(page, reference('menu', 'Return', 'ab', 'BackSpace', 'Q9z'),
+                         'only the letter after the chords');
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
 test('the screen is shown at the largest whole scale of device pixels that fits', async () => {
   const cases = [
     // viewport, device pixel ratio, CSS width of the 640-pixel-wide screen
