@@ -127,11 +127,8 @@ Key ToKey(std::string_view code, std::string_view key) {
   if (const int digit = digitAfter("Digit"); digit >= 0)
     return DigitKey(static_cast<char>('0' + digit));
   if (const int digit = digitAfter("Numpad"); digit >= 0) return KeypadDigitKey(digit);
-  if (code.size() >= 2 && code[0] == 'F') {
-    const int number = std::atoi(std::string(code.substr(1)).c_str());
-    if (number >= 1 && number <= 12 && code.substr(1) == std::to_string(number))
-      return FunctionKey(number);
-  }
+  for (int number = 1; number <= 12; ++number)
+    if (code == "F" + std::to_string(number)) return FunctionKey(number);
   return Key::kOther;
 }
 

@@ -107,9 +107,17 @@ test('the screen is shown at the largest whole scale of device pixels that fits'
       assert.ok(Math.abs(device - Math.round(device)) < 0.05, `edge ${edge} on the device grid`);
     }
   }
-  // Clicks land where the scaled screen shows them.
+  // Clicks land where a screen of fractional CSS pixels shows them (1.5 device pixels each).
   await page.setViewport({width: 1400, height: 800, deviceScaleFactor: 1.5});
   await web.waitForFrame(page, reference('first'), 'the menu after the resizes');
+  const clicks = [web.palettePoint(9), web.cellPoint(1, 1, 1), web.cellPoint(2, 15, 15),
+                  web.cellPoint(1, 8, 8), [627, 13]];
+  await web.newCar(page, 'scaled');
+  await web.move(page, 5, 5);
+  await web.click(page, ...clicks);
+  await web.waitForFrame(page, reference('editor', 'scaled', 5, 5,
+                                         ...clicks.map(([x, y]) => `${x},${y}`)),
+                         'the editor clicked at 1.5 device pixels a CSS pixel');
   await page.close();
 });
 
