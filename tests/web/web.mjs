@@ -18,7 +18,14 @@ import path from 'node:path';
 import {parseArgs} from 'node:util';
 
 const require = createRequire(new URL('../../package.json', import.meta.url));
-const puppeteer = require('puppeteer-core');
+const puppeteer = (() => {
+  try {
+    return require('puppeteer-core');
+  } catch (error) {
+    throw new Error(`puppeteer-core is not installed: run npm ci in the repository (make test ` +
+                    `does) (${error.message})`);
+  }
+})();
 
 export const SCREEN_W = 640, SCREEN_H = 480;
 const PALETTE = [0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
@@ -41,7 +48,10 @@ export function options() {
   const {values} = parseArgs({options: {site: {type: 'string'}, frames: {type: 'string'}},
                               strict: false});
   if (!values.site || !values.frames) throw new Error('usage: --site DIR --frames E2E_FRAMES');
-  return {site: path.resolve(values.site), frames: path.resolve(values.frames)};
+  const site = path.resolve(values.site);
+  if (!fs.existsSync(path.join(site, 'index.html')))
+    throw new Error(`no site in ${site}: build it with make web (make test does)`);
+  return {site, frames: path.resolve(values.frames)};
 }
 
 // Serves the site's files under a sub-path, as a static file server does; anything else is 404.

@@ -12,9 +12,12 @@
   // IndexedDB cannot be waited for while a page unloads; localStorage is written at once.
   const STASH = 'quardovin.unsaved';
 
+  // The page says how far it is on its body, for whoever drives it (the tests, the probes):
+  // data-shown once the first frame is drawn, data-state "running" or "ended" (the end's cars
+  // stored), data-changes the number of changes to the cars stored and shown so far.
   const $ = (id) => document.getElementById(id);
   const stage = $('stage'), canvas = $('screen'), context = canvas.getContext('2d');
-  const panel = $('panel'), carList = $('cars'), messages = $('messages');
+  const carList = $('cars'), messages = $('messages');
 
   let program = null;     // the module of the program running or last run
   let running = false;    // the program is between its start and its end
@@ -217,7 +220,6 @@
       carList.append(item);
     }
     $('none').hidden = cars.length > 0;
-    document.body.dataset.cars = cars.map(([dosName]) => dosName).join(' ');
   }
 
   function say(text, refused) {
