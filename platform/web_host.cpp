@@ -140,19 +140,22 @@ size_t CharacterCount(std::string_view utf8) {
 }
 
 // The text a key press types, as the window's text input gives it: the event's key when it is
-// one character (named keys are words) and neither Ctrl (without the Alt of AltGr) nor the
-// system key is held; empty otherwise.
+// one character (named keys are words) and the system key is not held (its shortcuts are the
+// browser's); empty otherwise. WindowInput decides whether the text reaches the program.
 std::string_view TypedText(const EmscriptenKeyboardEvent& event) {
   const std::string_view key = event.key;
-  if (CharacterCount(key) != 1 || event.metaKey || (event.ctrlKey && !event.altKey)) return {};
+  if (CharacterCount(key) != 1 || event.metaKey) return {};
   return key;
 }
 
 KeyPress ToKeyPress(const EmscriptenKeyboardEvent& event) {
   Modifiers held;
   held.shift = event.shiftKey;
-  held.ctrl = event.ctrlKey;
-  held.alt = event.altKey;
+  // Where the browser reports AltGr as Ctrl and Alt together (Windows), it is AltGr; where it
+  // reports neither (Linux), its characters arrive as text as the window's do.
+  held.altGr = event.ctrlKey && event.altKey;
+  held.ctrl = event.ctrlKey && !held.altGr;
+  held.alt = event.altKey && !held.altGr;
   // The keypad's keys say Num Lock's state by what they type: digits with it, arrows without.
   const std::string_view code = event.code;
   held.numLock = code.starts_with("Numpad") && CharacterCount(event.key) == 1;

@@ -65,8 +65,9 @@ test('keys reach the program as the window gives them', async () => {
   await page.keyboard.type('Q9');
   const typed = reference('menu', 'Return', 'ab', 'BackSpace', 'Q9');
   await web.waitForFrame(page, typed, 'the name typed, one letter rubbed out');
-  // Alt+Enter is the window's own (fullscreen), and Ctrl with a letter types nothing: neither
-  // reaches the program. The next letter shows that every key before it has been taken.
+  // Alt+Enter is the window's own (fullscreen) and reaches nothing; Ctrl+A gives its control
+  // code (which the prompt does not take) and no letter; Shift alone gives nothing. The next
+  // letter shows that every key before it has been taken.
   for (const chord of [['Alt', 'Enter'], ['Control', 'KeyA'], ['Shift']]) {
     for (const key of chord) await page.keyboard.down(key);
     for (const key of chord.reverse()) await page.keyboard.up(key);
