@@ -203,8 +203,8 @@ class SdlHost final : public Host {
   void HandleWindowEvent(const SDL_WindowEvent& event);
   bool HandleKeyDown(const SDL_KeyboardEvent& event);
   bool HandleMouseButton(const SDL_MouseButtonEvent& event, bool pressed);
-  void ReleaseButtonsOn(WindowChange change);
-  void PushMouse(int windowX, int windowY);
+  void ResyncButtons();
+  void PushMouse(int windowX, int windowY, uint16_t buttons);
   void ToggleFullscreen();
 
   bool BlinkOn(Uint64 now) const { return (now / kBlinkHalfPeriodMs) % 2 == 0; }
@@ -325,7 +325,7 @@ bool SdlHost::HandleEvent(const SDL_Event& event) {
       return !codes.empty();
     }
     case SDL_MOUSEMOTION:
-      PushMouse(event.motion.x, event.motion.y);
+      PushMouse(event.motion.x, event.motion.y, input_.Buttons());
       return true;
     case SDL_MOUSEBUTTONDOWN:
       return HandleMouseButton(event.button, true);
@@ -341,7 +341,7 @@ void SdlHost::HandleWindowEvent(const SDL_WindowEvent& event) {
     case SDL_WINDOWEVENT_MINIMIZED:
     case SDL_WINDOWEVENT_HIDDEN:
       minimised_ = true;
-      ReleaseButtonsOn(WindowChange::kHidden);
+      ResyncButtons();
       break;
     case SDL_WINDOWEVENT_RESTORED:
     case SDL_WINDOWEVENT_SHOWN:
@@ -349,6 +349,10 @@ void SdlHost::HandleWindowEvent(const SDL_WindowEvent& event) {
     case SDL_WINDOWEVENT_EXPOSED:
       minimised_ = false;
       repaintAll_ = true;
+      ResyncButtons();
+      break;
+    case SDL_WINDOWEVENT_ENTER:
+      ResyncButtons();
       break;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
     case SDL_WINDOWEVENT_RESIZED:
@@ -364,7 +368,8 @@ void SdlHost::HandleWindowEvent(const SDL_WindowEvent& event) {
       repaintAll_ = true;
       break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
-      ReleaseButtonsOn(WindowChange::kFocusLost);
+    case SDL_WINDOWEVENT_LEAVE:
+      ResyncButtons();
       break;
     default:
       break;
@@ -379,22 +384,31 @@ bool SdlHost::HandleKeyDown(const SDL_KeyboardEvent& event) {
 }
 
 bool SdlHost::HandleMouseButton(const SDL_MouseButtonEvent& event, bool pressed) {
-  if (!input_.Button(ToMouseButton(event.button), pressed)) return false;
-  PushMouse(event.x, event.y);
-  return true;
+  const std::vector<uint16_t> states = input_.Button(ToMouseButton(event.button), pressed);
+  for (const uint16_t buttons : states) PushMouse(event.x, event.y, buttons);
+  return !states.empty();
 }
 
-void SdlHost::ReleaseButtonsOn(WindowChange change) {
-  if (!input_.Window(change)) return;
+void SdlHost::ResyncButtons() {
+  // SDL's own idea of the buttons (SDL_GetMouseState) misses a release made while the window
+  // was hidden just as its events do; the display server's does not.
+  const Uint32 real = SDL_GetGlobalMouseState(nullptr, nullptr);
+  // A button event queued meanwhile is older than that state and tells it itself.
+  SDL_PumpEvents();
+  if (SDL_HasEvents(SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP)) return;
+  uint16_t bits = 0;
+  for (const Uint8 button : {SDL_BUTTON_LEFT, SDL_BUTTON_MIDDLE, SDL_BUTTON_RIGHT})
+    if ((real & SDL_BUTTON(button)) != 0) bits |= ButtonBit(ToMouseButton(button));
+  if (!input_.Resync(bits)) return;
   int x = 0, y = 0;
   SDL_GetMouseState(&x, &y);
-  PushMouse(x, y);
+  PushMouse(x, y, input_.Buttons());
 }
 
-void SdlHost::PushMouse(int windowX, int windowY) {
+void SdlHost::PushMouse(int windowX, int windowY, uint16_t buttons) {
   const Point p =
       WindowToScreen(PictureBox(windowWidth_, windowHeight_), windowX, windowY, TheMachine().mouse);
-  PushMouseEvent(MouseEvent{p.x, p.y, input_.Buttons()});
+  PushMouseEvent(MouseEvent{p.x, p.y, buttons});
 }
 
 void SdlHost::ToggleFullscreen() {

@@ -536,6 +536,16 @@ class App:
         self.x.xdotool('mousemove', '--window', self.window, *self.window_point(x, y),
                        'click', button)
 
+    def clicks(self, points, button=1):
+        """Presses and releases a button at each screen point in turn, all in one go with no
+        spacing at all (xdotool's own click waits between press and release)."""
+        size = self.size()
+        args = []
+        for x, y in points:
+            args += ['mousemove', '--window', self.window, *self.window_point(x, y, size),
+                     'mousedown', button, 'mouseup', button]
+        self.x.xdotool(*args)
+
     def key(self, *names):
         self.x.xdotool('key', '--delay', 20, *names)
 
