@@ -44,9 +44,7 @@ std::string HiddenName(std::string_view kind) {
 bool CreateHidden(const std::string& folder, std::string_view kind, HiddenFile& file) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string name = HiddenName(kind);
-    file.path = folder.empty()          ? name
-                : folder.back() == '/' ? folder + name
-                                       : folder + "/" + name;
+    file.path = folder.empty() ? name : folder.back() == '/' ? folder + name : folder + "/" + name;
     file.fd = hostcall::Open(
         file.path.c_str(),
         O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);

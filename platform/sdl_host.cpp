@@ -12,10 +12,16 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos_host.h"
+#include "platform/error_box.h"
+#include "platform/hang_up.h"
 #include "platform/host.h"
+#include "platform/lost_display.h"
 #include "platform/machine.h"
 #include "platform/mouse_driver.h"
+#include "platform/rescue_host.h"
 #include "platform/runtime.h"
+#include "platform/stale_files.h"
 #include "platform/window_input.h"
 #include "platform/window_view.h"
 
@@ -183,6 +189,13 @@ bool InitVideo(std::string& error) {
   return usable;
 }
 
+// A hang-up closes the window: SDL_QUIT, as SDL makes of SIGINT and SIGTERM.
+void PushQuit() {
+  SDL_Event event{};
+  event.type = SDL_QUIT;
+  SDL_PushEvent(&event);
+}
+
 SDL_Rect ToSdl(const Box& box) {
   return SDL_Rect{box.x, box.y, box.w, box.h};
 }
@@ -196,6 +209,8 @@ class SdlHost final : public Host {
 
   void Pump(bool blocking) override;
   void WriteOutput(std::string_view bytes) override;
+  // What the program wrote on standard output (its last few kilobytes).
+  const std::string& Output() const { return output_; }
 
  private:
   bool HandleEvent(const SDL_Event& event);  // true when the machine got input from it
@@ -233,11 +248,13 @@ class SdlHost final : public Host {
   Uint64 lastPresentMs_ = 0;
   ShownFrame shown_;
   std::vector<uint8_t> textImage_;
+  std::string output_;
 };
 
 bool SdlHost::Open(std::string& error) {
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  const bool hangUps = HoldHangUps();  // before SDL makes any thread
   if (!InitVideo(error)) return false;
 
   SDL_Rect usable{0, 0, kScreenWidth, kScreenHeight};
@@ -255,6 +272,8 @@ bool SdlHost::Open(std::string& error) {
   if (SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0)
     frameIntervalMs_ = static_cast<Uint64>(1000 / mode.refresh_rate);
   SDL_StartTextInput();
+  if (hangUps) WatchHangUps(PushQuit);
+  if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) EndOnLostDisplay();
   // Nothing is presented yet: the program's first poll shows its first screen at once.
   return true;
 }
@@ -272,6 +291,9 @@ void SdlHost::Close() {
 void SdlHost::WriteOutput(std::string_view bytes) {
   std::fwrite(bytes.data(), 1, bytes.size(), stdout);
   std::fflush(stdout);
+  constexpr size_t kKeptOutput = 4096;
+  output_.append(bytes);
+  if (output_.size() > kKeptOutput) output_.erase(0, output_.size() - kKeptOutput);
 }
 
 void SdlHost::Pump(bool blocking) {
@@ -497,13 +519,15 @@ void SdlHost::Present(Uint64 now) {
 
 }  // namespace
 
-int RunOnWindow(void (*program)()) {
+int RunOnWindow(void (*program)(), const WindowOptions& options) {
   SdlHost host;
   std::string error;
   if (!host.Open(error)) {
     std::fprintf(stderr, "quardovin: no display to open the window on (%s)\n", error.c_str());
     return 1;
   }
+  RemoveStaleHiddenFiles(HostPath("cars"));
+  RemoveStaleHiddenFiles(RescueFolder());
   SetHost(&host);
   int code = 0;
   try {
@@ -511,7 +535,10 @@ int RunOnWindow(void (*program)()) {
   } catch (const ProgramEnded& end) {
     code = end.code;
   }
+  ProgramEndedWith(code);
   std::fflush(stdout);
+  if (const auto text = ErrorBoxText(options.fromDesktop, code, host.Output(), RescueNote()))
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, kTitle, text->c_str(), nullptr);
   SetHost(nullptr);
   host.Close();
   return code;

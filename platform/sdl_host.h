@@ -2,5 +2,14 @@
 #pragma once
 
 namespace pc {
-int RunOnWindow(void (*program)());
+
+// How the window runs the program.
+struct WindowOptions {
+  // Started from the desktop entry, where no terminal shows standard output: a run-time error
+  // is also shown in a message box, after its report is written.
+  bool fromDesktop = false;
+};
+
+int RunOnWindow(void (*program)(), const WindowOptions& options = {});
+
 }  // namespace pc

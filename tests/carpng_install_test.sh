@@ -32,7 +32,7 @@ done
 
 entry="$prefix/share/applications/quardovin.desktop"
 desktop-file-validate "$entry" || fail "desktop-file-validate refuses the entry"
-for line in "Type=Application" "Name=Quardovin" "Exec=quardovin" "Icon=quardovin" \
+for line in "Type=Application" "Name=Quardovin" "Exec=quardovin --from-desktop" "Icon=quardovin" \
   "Terminal=false" "Categories=Graphics;"; do
   grep -qx -- "$line" "$entry" || fail "the entry lacks $line"
 done

@@ -56,6 +56,7 @@ struct ScenarioResult {
   bool ended = false;
   bool scriptExhausted = false;
   std::string output;
+  std::string errors;             // standard error, when the options ask for it
   std::vector<pc::Frame> frames;  // the script's captures
   pc::Frame last;                 // what the screen showed at the end
   std::vector<uint8_t> keyboard;  // keys left in the buffer
@@ -66,7 +67,12 @@ struct ScenarioResult {
 struct ScenarioOptions {
   bool noMouse = false;
   bool noGraphicsAdapter = false;
+  bool captureErrors = false;  // standard error into the result rather than the test's own
 };
+
+// The folder this test process's XDG_DATA_HOME names: the drawings that failed saves keep go
+// there, never to the user's own data folder.
+std::filesystem::path DataHome();
 
 // Runs the whole program in a child process whose current directory is `folder`, with the
 // script that `script` writes. `Call` steps run in the child: use them only to change files.

@@ -434,15 +434,19 @@ class App:
     """The program in its window, run in a temporary folder of its own. `files` maps paths in
     that folder ('cars/OLD.MAT') to the bytes they hold when the program starts."""
 
-    def __init__(self, xvfb, binary, files=None):
+    def __init__(self, xvfb, binary, files=None, args=()):
         self.x = xvfb
         self.folder = tempfile.mkdtemp(prefix='quardovin-e2e-')
+        # The user's data folder of this run, where a failed save keeps the drawing.
+        self.data = tempfile.mkdtemp(prefix='quardovin-e2e-data-')
         for path, data in (files or {}).items():
             full = os.path.join(self.folder, path)
             os.makedirs(os.path.dirname(full), exist_ok=True)
             with open(full, 'wb') as file:
                 file.write(data)
-        self.process = subprocess.Popen([binary], cwd=self.folder, env=xvfb.env(),
+        env = xvfb.env()
+        env['XDG_DATA_HOME'] = self.data
+        self.process = subprocess.Popen([binary, *args], cwd=self.folder, env=env,
                                         stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         try:
             self.window = int(wait_for(self._find_window,
@@ -583,6 +587,18 @@ class App:
         for stream in (self.process.stdout, self.process.stderr):
             stream.close()
         shutil.rmtree(self.folder, ignore_errors=True)
+        shutil.rmtree(self.data, ignore_errors=True)
+
+    def rescued(self):
+        """The drawings kept in the data folder after failed saves: {file name: bytes}."""
+        folder = os.path.join(self.data, 'quardovin', 'rescue')
+        if not os.path.isdir(folder):
+            return {}
+        found = {}
+        for name in os.listdir(folder):
+            with open(os.path.join(folder, name), 'rb') as file:
+                found[name] = file.read()
+        return found
 
     def __enter__(self):
         return self
