@@ -5,8 +5,10 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <thread>
 
 #include "platform/dos_host.h"
 #include "platform/runtime.h"
@@ -16,6 +18,8 @@ namespace {
 
 // Set once the program has ended: its exit code, for a display lost after that.
 int endedWith = -1;
+// The thread the program runs on, the one that may run its close handler.
+std::thread::id programThread;
 
 // Xlib calls its I/O error handler with the display and ends the process when it returns, so
 // this one never returns. The display is passed as an opaque pointer.
@@ -26,6 +30,7 @@ int OnIoError(void*) {
 }  // namespace
 
 bool EndOnLostDisplay() {
+  programThread = std::this_thread::get_id();
   // Only a library already loaded (by SDL's X11 video) is looked at.
   void* xlib = ::dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
   if (xlib == nullptr) return false;
@@ -51,6 +56,10 @@ std::string LostDisplayNote(int code, const std::string& saved) {
 }
 
 void CloseForLostDisplay() {
+  // Another thread (the hang-up's, waking the window) may meet the loss first: it waits, and the
+  // program's thread, whose next call to the display fails as well, closes.
+  if (std::this_thread::get_id() != programThread && programThread != std::thread::id())
+    for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
   static bool closing = false;  // a second loss while closing ends at once
   if (endedWith >= 0 || closing) {
     std::fflush(nullptr);
