@@ -115,16 +115,6 @@ TEST_F(RescueFileTest, AFailureAtAnyStepLeavesNothingAndSaysWhy) {
   }
 }
 
-// Both pictures as a frame of the editor shows them, in the car file's layout.
-Bytes ShownCar(const pc::Frame& frame) {
-  Bytes car;
-  for (int panel = 0; panel < 2; ++panel)
-    for (int c = 1; c <= 15; ++c)
-      for (int r = 1; r <= 15; ++r)
-        car.push_back(frame.Pixel(panel * 339 + 20 * c - 10, 20 * r - 10));
-  return car;
-}
-
 // The program's host calls from the moment the script asks, written by an exit procedure (the
 // first registered, so the last to run) into "calls" of the run's folder.
 void CountCallsFromHere() {
@@ -168,7 +158,7 @@ TEST(FailedSave, KeepsTheDrawingAtEveryStepAndTheReportStaysAsItWas) {
   ASSERT_EQ(clean.exitCode, 0) << clean.output;
   EXPECT_EQ(clean.errors, "");
   ASSERT_EQ(clean.frames.size(), 1u);
-  const Bytes drawing = ShownCar(clean.frames[0]);
+  const Bytes drawing = test::ShownCar(clean.frames[0]);
   EXPECT_EQ(test::ReadFileBytes(folder / "cars" / "KEEP.mat"), drawing);
   const int calls = std::stoi(
       std::string(reinterpret_cast<const char*>(test::ReadFileBytes(folder / "calls").data()),

@@ -237,6 +237,15 @@ std::vector<uint8_t> NoMouseMessagePlane() {
   return plane;
 }
 
+std::vector<uint8_t> ShownCar(const pc::Frame& frame) {
+  std::vector<uint8_t> car;
+  for (int panel = 0; panel < 2; ++panel)
+    for (int c = 1; c <= 15; ++c)
+      for (int r = 1; r <= 15; ++r)
+        car.push_back(frame.Pixel(panel * 339 + 20 * c - 10, 20 * r - 10));
+  return car;
+}
+
 std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

@@ -89,6 +89,9 @@ void ReleaseCatalogue();
 // which only the part on the screen shows — on black.
 std::vector<uint8_t> NoMouseMessagePlane();
 
+// Both pictures as a frame of the editor shows them, in the car file's layout.
+std::vector<uint8_t> ShownCar(const pc::Frame& frame);
+
 // Reads a whole file; empty when it is missing.
 std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& path);
 void WriteFileBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
