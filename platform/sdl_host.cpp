@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -185,6 +186,23 @@ bool InitVideo(std::string& error) {
   return usable;
 }
 
+// Events in SDL's queue that the host has not taken yet, as far as the filter below has counted.
+std::atomic<int> queuedEvents{0};
+// SDL's queue drops what arrives when it is full (65,535 events): a program stalled while the
+// pointer moves would lose its presses. Past this many, moves are let go instead.
+constexpr int kRoomForMoves = 32768;
+// Set when a move was let go: the host then takes the pointer's position from SDL.
+std::atomic<bool> movesLetGo{false};
+
+int SDLCALL KeepRoomForButtons(void*, SDL_Event* event) {
+  if (event->type == SDL_MOUSEMOTION && queuedEvents.load() >= kRoomForMoves) {
+    movesLetGo = true;
+    return 0;
+  }
+  ++queuedEvents;
+  return 1;
+}
+
 // A hang-up closes the window: SDL_QUIT, as SDL makes of SIGINT and SIGTERM.
 void PushQuit() {
   SDL_Event event{};
@@ -251,6 +269,7 @@ bool SdlHost::Open(std::string& error) {
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   const bool hangUps = HoldHangUps();  // before SDL makes any thread
   if (!InitVideo(error)) return false;
+  SDL_SetEventFilter(KeepRoomForButtons, nullptr);
 
   SDL_Rect usable{0, 0, kScreenWidth, kScreenHeight};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
@@ -322,9 +341,16 @@ void SdlHost::Pump(bool blocking) {
 void SdlHost::DrainEvents() {
   SDL_Event event;
   while (SDL_PollEvent(&event) == 1) HandleEvent(event);
+  queuedEvents = 0;
+  if (movesLetGo.exchange(false)) {
+    int x = 0, y = 0;
+    SDL_GetMouseState(&x, &y);  // SDL keeps the position of the moves it did not queue
+    PushMouse(x, y, input_.Buttons());
+  }
 }
 
 void SdlHost::HandleEvent(const SDL_Event& event) {
+  --queuedEvents;
   switch (event.type) {
     case SDL_QUIT:
       // The program registered what closing means now; the handler ends the program.

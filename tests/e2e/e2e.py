@@ -390,6 +390,27 @@ class Xvfb:
         self.close()
 
 
+def fake_moves(display, points):
+    """Moves the pointer through screen points (x, y of the X screen) as fast as XTEST takes
+    them: tens of thousands in a fraction of a second, where xdotool needs seconds."""
+    xlib, xtst = ctypes.CDLL('libX11.so.6'), ctypes.CDLL('libXtst.so.6')
+    xlib.XOpenDisplay.restype = ctypes.c_void_p
+    xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    xtst.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int,
+                                          ctypes.c_int, ctypes.c_ulong]
+    xlib.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    connection = xlib.XOpenDisplay(display.encode())
+    if not connection:
+        raise AssertionError(f'cannot open display {display}')
+    try:
+        for x, y in points:
+            xtst.XTestFakeMotionEvent(connection, -1, x, y, 0)
+        xlib.XSync(connection, 0)
+    finally:
+        xlib.XCloseDisplay(connection)
+
+
 class _ClientMessage(ctypes.Structure):
     _fields_ = [('type', ctypes.c_int), ('serial', ctypes.c_ulong), ('send_event', ctypes.c_int),
                 ('display', ctypes.c_void_p), ('window', ctypes.c_ulong),
@@ -549,6 +570,13 @@ class App:
             args += ['mousemove', '--window', self.window, *self.window_point(x, y, size),
                      'mousedown', button, 'mouseup', button]
         self.x.xdotool(*args)
+
+    def screen_point(self, x, y):
+        """The X screen's pixel at the middle of what shows screen point (x, y)."""
+        values = dict(line.split('=') for line in
+                      self.x.xdotool('getwindowgeometry', '--shell', self.window).split())
+        wx, wy = self.window_point(x, y, (int(values['WIDTH']), int(values['HEIGHT'])))
+        return int(values['X']) + wx, int(values['Y']) + wy
 
     def key(self, *names):
         self.x.xdotool('key', '--delay', 20, *names)

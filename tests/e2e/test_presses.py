@@ -1,6 +1,6 @@
 """No press is lost: clicks sent faster than the program takes them, or while it is stopped,
-all count, in order; and a button released while the window was hidden does not swallow the
-next click."""
+all count, in order, however many moves come between; and a button released while the window
+was hidden does not swallow the next click."""
 
 import random
 import signal
@@ -52,6 +52,21 @@ class Presses(unittest.TestCase):
                 saved = app.read(f'cars/{name.upper()}.mat')
                 wrong = [i for i in range(450) if saved[i] != car.data[i]]
                 self.assertEqual(wrong, [], f'{len(wrong)} cells not as painted')
+
+    def test_a_flood_of_moves_while_stopped_loses_no_click(self):
+        # More moves than the window library's queue holds (65,535 events), between two clicks.
+        reference = e2e.Reference(OPTIONS.frames)
+        with e2e.Xvfb() as x, e2e.App(x, OPTIONS.binary) as app:
+            app.reach_editor(reference, 'flood')
+            app.process.send_signal(signal.SIGSTOP)
+            app.clicks([e2e.palette_point(12), e2e.cell_point(1, 1, 1)])
+            ends = [app.screen_point(100, 300), app.screen_point(300, 300)]
+            e2e.fake_moves(x.display, (ends[i % 2] for i in range(80000)))
+            app.clicks([e2e.cell_point(2, 15, 15), e2e.EXIT])
+            app.process.send_signal(signal.SIGCONT)
+            app.ends_with(0)
+            saved = e2e.Car(app.read('cars/FLOOD.mat'))
+            self.assertEqual((saved.colour(1, 1, 1), saved.colour(2, 15, 15)), (12, 12))
 
     def test_a_release_made_while_hidden_does_not_swallow_the_next_click(self):
         reference = e2e.Reference(OPTIONS.frames)
