@@ -82,8 +82,12 @@ def run_tests():
 
 
 def picture_box(width, height):
-    """The 4:3 picture inside a window: (x, y, w, h), as the window computes it."""
-    if width * 3 <= height * 4:
+    """The picture inside a window: (x, y, w, h), as the window computes it: the largest whole
+    multiple of 640 x 480 that fits, centred; the largest 4:3 box in a smaller window."""
+    scale = min(width // SCREEN_W, height // SCREEN_H)
+    if scale >= 1:
+        w, h = SCREEN_W * scale, SCREEN_H * scale
+    elif width * 3 <= height * 4:
         w, h = width, max(1, width * 3 // 4)
     else:
         w, h = max(1, height * 4 // 3), height
