@@ -1,0 +1,35 @@
+// The window remembered between runs: its size and full-screen state, in a small text file
+// among the user's settings. A missing or damaged file is no error: the window opens as new.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace pc {
+
+struct WindowSettings {
+  int width = 0;  // the window's size out of full screen
+  int height = 0;
+  bool fullscreen = false;
+  bool operator==(const WindowSettings&) const = default;
+};
+
+// The settings file, ConfigHome()/quardovin/window; empty when there is no settings folder.
+std::string WindowSettingsPath();
+
+// The settings a file's text holds: lines "width N", "height N" (64..16384) and optionally
+// "fullscreen yes|no"; blank lines and lines starting with '#' are skipped, other keys ignored.
+// Nothing for any other text.
+std::optional<WindowSettings> ParseWindowSettings(std::string_view text);
+// The text of a settings file.
+std::string FormatWindowSettings(const WindowSettings& settings);
+
+// The settings in the file at `path`; nothing when it is missing, unreadable or not settings.
+std::optional<WindowSettings> LoadWindowSettings(const std::string& path);
+// Writes the file at `path` through a temporary file beside it and a rename, making its folder
+// when it is missing; false with a one-line reason in `error`, and no temporary left.
+bool SaveWindowSettings(const std::string& path, const WindowSettings& settings,
+                        std::string& error);
+
+}  // namespace pc
