@@ -34,9 +34,11 @@ bool WriteAll(int fd, const std::vector<uint8_t>& bytes) {
 std::string ScreenshotName(const std::tm& time, int number) {
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &time);
-  std::string name = std::string("quardovin-") + stamp;
-  if (number >= 2) name += "-" + std::to_string(number);
-  return name + ".png";
+  // Appended piece by piece: GCC 12 at -O3 takes "literal" + string for an overlapping copy.
+  std::string name = "quardovin-";
+  name.append(stamp);
+  if (number >= 2) name.append("-").append(std::to_string(number));
+  return name.append(".png");
 }
 
 bool SaveScreenshot(const std::vector<uint8_t>& image, const std::string& folder, std::time_t when,

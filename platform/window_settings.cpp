@@ -5,13 +5,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 
+#include "platform/machine.h"
 #include "platform/user_folders.h"
+#include "platform/window_view.h"
 
 namespace pc {
 namespace {
@@ -36,6 +39,35 @@ std::string_view Trimmed(std::string_view text) {
 }
 
 }  // namespace
+
+WindowStart ChooseWindowStart(const WindowOptions& options,
+                              const std::optional<WindowSettings>& remembered, int usableWidth,
+                              int usableHeight) {
+  WindowStart start;
+  if (options.scale > 0) {
+    start.width = kScreenWidth * options.scale;
+    start.height = kScreenHeight * options.scale;
+  } else if (remembered) {
+    start.width = std::min(remembered->width, std::max(usableWidth, kScreenWidth));
+    start.height = std::min(remembered->height, std::max(usableHeight, kScreenHeight));
+  } else {
+    const int scale = DefaultScale(usableWidth, usableHeight);
+    start.width = kScreenWidth * scale;
+    start.height = kScreenHeight * scale;
+  }
+  switch (options.screen) {
+    case WindowOptions::Screen::kRemembered:
+      start.fullscreen = remembered && remembered->fullscreen;
+      break;
+    case WindowOptions::Screen::kFullscreen:
+      start.fullscreen = true;
+      break;
+    case WindowOptions::Screen::kWindow:
+      start.fullscreen = false;
+      break;
+  }
+  return start;
+}
 
 std::string WindowSettingsPath() {
   const std::string config = ConfigHome();

@@ -15,6 +15,26 @@ struct WindowSettings {
   bool operator==(const WindowSettings&) const = default;
 };
 
+// What the command line asks of the window at its start.
+struct WindowOptions {
+  enum class Screen { kRemembered, kFullscreen, kWindow } screen = Screen::kRemembered;
+  int scale = 0;  // 1..8: a window of that multiple of 640 x 480; 0: as remembered, or as new
+};
+
+// How the window opens: its size out of full screen, and whether it starts in full screen.
+struct WindowStart {
+  int width = 0, height = 0;
+  bool fullscreen = false;
+  bool operator==(const WindowStart&) const = default;
+};
+
+// The start the options ask for, else the one remembered (no larger than the usable desktop,
+// though never below 640 x 480), else a new window's: the largest whole multiple of 640 x 480
+// that the desktop holds, out of full screen.
+WindowStart ChooseWindowStart(const WindowOptions& options,
+                              const std::optional<WindowSettings>& remembered, int usableWidth,
+                              int usableHeight);
+
 // The settings file, ConfigHome()/quardovin/window; empty when there is no settings folder.
 std::string WindowSettingsPath();
 

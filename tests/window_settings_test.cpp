@@ -45,6 +45,35 @@ TEST(WindowSettings, ParsesOnlyWhatItWrites) {
     EXPECT_EQ(pc::ParseWindowSettings(pc::FormatWindowSettings(s)), s);
 }
 
+TEST(WindowSettings, TheWindowStartsAsAskedElseAsRememberedElseAsNew) {
+  using Screen = pc::WindowOptions::Screen;
+  const std::optional<WindowSettings> none, big = WindowSettings{1920, 1440, false},
+                                            full = WindowSettings{900, 700, true},
+                                            tiny = WindowSettings{300, 200, false};
+  struct Case {
+    pc::WindowOptions options;
+    std::optional<WindowSettings> remembered;
+    int usableW, usableH;
+    pc::WindowStart want;
+  } cases[] = {
+      {{}, none, 1280, 1024, {1280, 960, false}},  // the first start, as ever
+      {{}, none, 600, 400, {640, 480, false}},
+      {{}, big, 2000, 1500, {1920, 1440, false}},
+      {{}, big, 1280, 1024, {1280, 1024, false}},  // a smaller desktop than last time
+      {{}, big, 600, 400, {640, 480, false}},
+      {{}, full, 1280, 1024, {900, 700, true}},
+      {{}, tiny, 1280, 1024, {300, 200, false}},
+      {{Screen::kWindow, 0}, full, 1280, 1024, {900, 700, false}},
+      {{Screen::kFullscreen, 0}, big, 2000, 1500, {1920, 1440, true}},
+      {{Screen::kFullscreen, 0}, none, 1280, 1024, {1280, 960, true}},
+      {{Screen::kRemembered, 3}, full, 1280, 1024, {1920, 1440, true}},  // asked, not clipped
+      {{Screen::kWindow, 1}, big, 2000, 1500, {640, 480, false}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(pc::ChooseWindowStart(c.options, c.remembered, c.usableW, c.usableH), c.want)
+        << c.usableW << "x" << c.usableH << " scale " << c.options.scale;
+}
+
 TEST(WindowSettings, TheFileLivesInTheConfigFolder) {
   {
     ScopedEnvironment config("XDG_CONFIG_HOME", "/somewhere/config");
