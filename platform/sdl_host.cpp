@@ -405,6 +405,8 @@ void SdlHost::HandleWindowEvent(const SDL_WindowEvent& event) {
 
 bool SdlHost::HandleKeyDown(const SDL_KeyboardEvent& event) {
   const KeyPress press = ToKeyPress(event);
+  // The input hears every press, so that the text of one the window takes stays away too.
+  const KeyAction action = input_.Press(press);
   switch (WindowCommandOf(press)) {
     case WindowCommand::kScreenshot:
       TakeScreenshot();
@@ -418,7 +420,6 @@ bool SdlHost::HandleKeyDown(const SDL_KeyboardEvent& event) {
     case WindowCommand::kNone:
       break;
   }
-  const KeyAction action = input_.Press(press);
   if (action.toggleFullscreen) ToggleFullscreen();
   PushCodes(action.codes);
   return !action.codes.empty();
