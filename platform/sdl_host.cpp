@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -22,8 +23,12 @@
 #include "platform/mouse_driver.h"
 #include "platform/rescue_host.h"
 #include "platform/runtime.h"
+#include "platform/screenshot.h"
 #include "platform/stale_files.h"
+#include "platform/user_folders.h"
+#include "platform/window_commands.h"
 #include "platform/window_input.h"
+#include "platform/window_settings.h"
 #include "platform/window_view.h"
 
 namespace pc {
@@ -78,6 +83,7 @@ Key ToKey(const SDL_Keysym& key) {
     default:
       break;
   }
+  if (key.sym == SDLK_PRINTSCREEN) return Key::kPrintScreen;
   if (key.sym >= SDLK_F1 && key.sym <= SDLK_F12) return FunctionKey(key.sym - SDLK_F1 + 1);
   if (key.sym >= SDLK_a && key.sym <= SDLK_z) return LetterKey(static_cast<char>(key.sym));
   if (key.sym >= 0x80 && !(key.sym & SDLK_SCANCODE_MASK) && key.scancode >= SDL_SCANCODE_A &&
@@ -216,9 +222,10 @@ SDL_Rect ToSdl(const Box& box) {
 
 class SdlHost final : public Host {
  public:
-  // Opens the window; false with `error` set when there is no display to open it on.
-  bool Open(std::string& error);
-  // Ends the host at the program's end; the process ends right after.
+  // Opens the window as the options ask, else as it was last closed; false with `error` set
+  // when there is no display to open it on.
+  bool Open(const WindowOptions& options, std::string& error);
+  // Ends the host at the program's end and remembers the window; the process ends right after.
   void Close();
 
   void Pump(bool blocking) override;
@@ -235,6 +242,8 @@ class SdlHost final : public Host {
   void ResyncButtons();
   void PushMouse(int windowX, int windowY, uint16_t buttons);
   void ToggleFullscreen();
+  void TakeScreenshot() const;
+  void RememberWindow();
 
   bool BlinkOn(Uint64 now) const { return (now / kBlinkHalfPeriodMs) % 2 == 0; }
   bool FrameChanged(Uint64 now) const;
@@ -264,7 +273,7 @@ class SdlHost final : public Host {
   std::string output_;
 };
 
-bool SdlHost::Open(std::string& error) {
+bool SdlHost::Open(const WindowOptions& options, std::string& error) {
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   const bool hangUps = HoldHangUps();  // before SDL makes any thread
@@ -273,14 +282,16 @@ bool SdlHost::Open(std::string& error) {
 
   SDL_Rect usable{0, 0, kScreenWidth, kScreenHeight};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
-  const int scale = DefaultScale(usable.w, usable.h);
-  window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             kScreenWidth * scale, kScreenHeight * scale, SDL_WINDOW_RESIZABLE);
+  const WindowStart start =
+      ChooseWindowStart(options, LoadWindowSettings(WindowSettingsPath()), usable.w, usable.h);
+  window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, start.width,
+                             start.height, SDL_WINDOW_RESIZABLE);
   if (window_ == nullptr) {
     error = SDL_GetError();
     SDL_Quit();
     return false;
   }
+  if (start.fullscreen) ToggleFullscreen();
   SDL_GetWindowSize(window_, &windowWidth_, &windowHeight_);
   SDL_DisplayMode mode;
   if (SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0)
@@ -300,6 +311,27 @@ void SdlHost::Close() {
   // connection.
   if (shadow_ != nullptr) SDL_FreeSurface(shadow_);
   shadow_ = nullptr;
+  RememberWindow();
+}
+
+void SdlHost::RememberWindow() {
+  WindowSettings settings;
+  settings.fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  settings.width = settings.fullscreen ? windowedWidth_ : windowWidth_;
+  settings.height = settings.fullscreen ? windowedHeight_ : windowHeight_;
+  const std::string path = WindowSettingsPath();
+  std::string error;
+  if (!path.empty() && !SaveWindowSettings(path, settings, error))
+    std::fprintf(stderr, "quardovin: the window is not remembered: %s\n", error.c_str());
+}
+
+void SdlHost::TakeScreenshot() const {
+  // In the blink phase the window shows, from the machine, so without the pointer.
+  const bool blinkOn = shown_.whole ? shown_.blinkOn : BlinkOn(SDL_GetTicks64());
+  std::string path, error;
+  if (!SaveScreenshot(LogicalScreen(TheMachine(), blinkOn), PicturesFolder(), std::time(nullptr),
+                      path, error))
+    std::fprintf(stderr, "quardovin: no screenshot: %s\n", error.c_str());
 }
 
 void SdlHost::WriteOutput(std::string_view bytes) {
@@ -420,7 +452,22 @@ void SdlHost::HandleWindowEvent(const SDL_WindowEvent& event) {
 }
 
 void SdlHost::HandleKeyDown(const SDL_KeyboardEvent& event) {
-  const KeyAction action = input_.Press(ToKeyPress(event));
+  const KeyPress press = ToKeyPress(event);
+  // The input hears every press, so that the text of one the window takes stays away too.
+  const KeyAction action = input_.Press(press);
+  switch (WindowCommandOf(press)) {
+    case WindowCommand::kScreenshot:
+      TakeScreenshot();
+      return;
+    case WindowCommand::kUndo:  // in the editor; elsewhere the key is the program's as ever
+      if (RequestEditCommand(EditCommand::kUndo)) return;
+      break;
+    case WindowCommand::kRedo:
+      if (RequestEditCommand(EditCommand::kRedo)) return;
+      break;
+    case WindowCommand::kNone:
+      break;
+  }
   if (action.toggleFullscreen) ToggleFullscreen();
   PushCodes(action.codes);
 }
@@ -541,7 +588,7 @@ void SdlHost::Present(Uint64 now) {
 int RunOnWindow(void (*program)(), const WindowOptions& options) {
   SdlHost host;
   std::string error;
-  if (!host.Open(error)) {
+  if (!host.Open(options, error)) {
     std::fprintf(stderr, "quardovin: no display to open the window on (%s)\n", error.c_str());
     return 1;
   }

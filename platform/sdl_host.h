@@ -1,15 +1,10 @@
 // The real window: runs the program on an SDL2 window and returns its exit code.
 #pragma once
 
+#include "platform/window_settings.h"
+
 namespace pc {
-
-// How the window runs the program.
-struct WindowOptions {
-  // Started from the desktop entry, where no terminal shows standard output: a run-time error
-  // is also shown in a message box, after its report is written.
-  bool fromDesktop = false;
-};
-
+// Opens the window as `options` ask, else as it was last closed, runs the program in it and
+// remembers the window at the end.
 int RunOnWindow(void (*program)(), const WindowOptions& options = {});
-
 }  // namespace pc

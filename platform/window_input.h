@@ -46,6 +46,8 @@ enum class Key : uint8_t {
   kBackspace,
   kEscape,
   kTab,
+  // Print Screen: a key of the window's own, never the program's.
+  kPrintScreen,
   // Letters, in alphabetical order.
   kA,
   kB,
