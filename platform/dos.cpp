@@ -13,6 +13,7 @@
 #include <limits>
 #include <string>
 
+#include "platform/atomic_file.h"
 #include "platform/dos_faults.h"
 #include "platform/dos_host.h"
 #include "platform/folder_checks.h"
@@ -146,12 +147,11 @@ int32_t ClampSize(off_t size) {
   return static_cast<int32_t>(std::min<off_t>(size, std::numeric_limits<int32_t>::max()));
 }
 
-// A file made by Rewrite and not yet put in place: the hidden file it is written to, and the
-// host path Close puts it at.
+// A file made by Rewrite and not yet put in place: the hidden file it is written to, whose
+// target Close puts it at.
 struct Uncommitted {
   FileRec* file;
-  std::string targetPath;
-  std::string temporaryPath;
+  HiddenFile hidden;
 };
 
 // The files made by Rewrite and not yet put in place; discarded at every program end.
@@ -165,27 +165,6 @@ Uncommitted* UncommittedOf(const FileRec* file) {
   for (Uncommitted& entry : UncommittedFiles())
     if (entry.file == file) return &entry;
   return nullptr;
-}
-
-// Numbers the hidden files of this process.
-unsigned hiddenFileCounter = 0;
-
-// A name no directory search can report and no DOS name can collide with.
-std::string HiddenName(std::string_view kind) {
-  return ".quardovin-" + std::to_string(::getpid()) + "-" + std::to_string(++hiddenFileCounter) +
-         "." + std::string(kind);
-}
-
-// Makes a new hidden file in a host folder; its descriptor, or -1 with errno set.
-int CreateHidden(const std::string& folder, std::string_view kind, std::string& path) {
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    path = JoinHost(folder, HiddenName(kind));
-    const int fd = hostcall::Open(
-        path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
-        0666);
-    if (fd >= 0 || errno != EEXIST) return fd;
-  }
-  return -1;
 }
 
 void DiscardUncommitted();
@@ -226,12 +205,11 @@ struct FileAccess {
     const std::string target = HostPath(file.name_);
     struct stat st;
     if (::lstat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) RunError(5, where);
-    std::string temporary;
-    const int fd = CreateHidden(FolderOf(target), "tmp", temporary);
-    if (fd < 0) RunError(DosErrorCode(errno, IoStep::kCreate), where);
-    file.handle_ = fd;
+    HiddenFile hidden;
+    if (!CreateBeside(target, "tmp", hidden)) RunError(DosErrorCode(errno, IoStep::kCreate), where);
+    file.handle_ = hidden.fd;
     file.state_ = FileState::kOutput;
-    UncommittedFiles().push_back({&file, target, temporary});
+    UncommittedFiles().push_back({&file, std::move(hidden)});
     AddExitProc(DiscardUncommitted);
   }
 
@@ -253,18 +231,9 @@ struct FileAccess {
   static void Write(FileRec& file, const void* record, std::source_location where) {
     if (file.state_ == FileState::kClosed) RunError(103, where);
     if (file.state_ == FileState::kInput) RunError(5, where);
-    const auto* bytes = static_cast<const unsigned char*>(record);
-    size_t done = 0;
-    while (done < file.recordSize_) {
-      const ssize_t n = hostcall::Write(file.handle_, bytes + done, file.recordSize_ - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        const int code = n < 0 ? DosErrorCode(errno, IoStep::kWrite) : 101;
-        Discard(file);
-        RunError(code, where);
-      }
-      done += static_cast<size_t>(n);
-    }
+    // A write that stores nothing is a full disk, 101, as ENOSPC is.
+    if (!WriteAll(file.handle_, {static_cast<const uint8_t*>(record), file.recordSize_}))
+      Fail(file, DosErrorCode(errno, IoStep::kWrite), where);
   }
 
   static void Close(FileRec& file, std::source_location where) {
@@ -278,25 +247,23 @@ struct FileAccess {
         RunError(DosErrorCode(errno, IoStep::kClose), where);
       return;
     }
-    // Put in place only what is on the disk: flush, close, then rename over the target.
-    int result;
-    do result = hostcall::Fsync(fd);
-    while (result != 0 && errno == EINTR);
-    if (result != 0) Fail(file, DosErrorCode(errno, IoStep::kWrite), where);
+    HiddenFile hidden = std::move(rewritten->hidden);
     file.handle_ = -1;
-    if (hostcall::Close(fd) != 0 && errno != EINTR)
-      Fail(file, DosErrorCode(errno, IoStep::kClose), where);
-    if (hostcall::Rename(rewritten->temporaryPath.c_str(), rewritten->targetPath.c_str()) != 0)
-      Fail(file, DosErrorCode(errno, IoStep::kClose), where);
     file.state_ = FileState::kClosed;
     Forget(file);
+    const CommitFailure failed = Commit(hidden);
+    if (failed == CommitFailure::kNone) return;
+    // A failed flush is a failed write: what was written did not reach the disk.
+    RunError(DosErrorCode(errno, failed == CommitFailure::kFlush ? IoStep::kWrite : IoStep::kClose),
+             where);
   }
 
   // Throws away what a file holds open: its descriptor and an uncommitted hidden file.
   static void Discard(FileRec& file) {
-    if (file.handle_ >= 0) hostcall::Close(file.handle_);
-    if (const Uncommitted* rewritten = UncommittedOf(&file); rewritten != nullptr)
-      hostcall::Unlink(rewritten->temporaryPath.c_str());
+    if (Uncommitted* rewritten = UncommittedOf(&file); rewritten != nullptr)
+      Abandon(rewritten->hidden);
+    else if (file.handle_ >= 0)
+      hostcall::Close(file.handle_);
     file.handle_ = -1;
     file.state_ = FileState::kClosed;
     Forget(file);
@@ -468,15 +435,15 @@ void MkDir(std::string_view path, std::source_location where) {
 namespace {
 // Ends the program unless a file can be made and removed in a host folder.
 void ProbeHostFolder(const std::string& host, std::source_location where) {
-  std::string probe;
-  const int fd = pc::CreateHidden(host, "probe", probe);
-  if (fd < 0) RunError(pc::DosErrorCode(errno, pc::IoStep::kCreate), where);
-  if (pc::hostcall::Close(fd) != 0 && errno != EINTR) {
-    const int error = errno;
-    pc::hostcall::Unlink(probe.c_str());
-    RunError(pc::DosErrorCode(error, pc::IoStep::kClose), where);
+  pc::HiddenFile probe;
+  if (!pc::CreateHidden(host, "probe", probe))
+    RunError(pc::DosErrorCode(errno, pc::IoStep::kCreate), where);
+  if (pc::hostcall::Close(probe.fd) != 0 && errno != EINTR) {
+    probe.fd = -1;
+    pc::Abandon(probe);
+    RunError(pc::DosErrorCode(errno, pc::IoStep::kClose), where);
   }
-  if (pc::hostcall::Unlink(probe.c_str()) != 0)
+  if (pc::hostcall::Unlink(probe.path.c_str()) != 0)
     RunError(pc::DosErrorCode(errno, pc::IoStep::kClose), where);
 }
 }  // namespace

@@ -6,11 +6,15 @@
 #include <gtest/gtest.h>
 #include <png.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -231,13 +235,22 @@ class CarpngTest : public ::testing::Test {
     return {code, out.str(), err.str()};
   }
 
-  // The built carpng run as a process in the test's folder.
-  ToolRun AsProcess(const std::vector<std::string>& args) {
+  // The built carpng run as a process in the test's folder, standard input from a file (none:
+  // empty), standard output to a descriptor (none: captured).
+  ToolRun AsProcess(const std::vector<std::string>& args, const fs::path& input = {},
+                    int outputFd = -1) {
     const std::string outPath = (logs / "stdout").string(), errPath = (logs / "stderr").string();
+    const std::string inPath = input.empty() ? (logs / "stdin").string() : input.string();
+    if (input.empty()) test::WriteFileBytes(inPath, {});
+    test::WriteFileBytes(outPath, {});
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
+    posix_spawn_file_actions_addopen(&actions, 0, inPath.c_str(), O_RDONLY, 0);
+    if (outputFd >= 0)
+      posix_spawn_file_actions_adddup2(&actions, outputFd, 1);
+    else
+      posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                       0644);
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0644);
     posix_spawn_file_actions_addchdir_np(&actions, folder.path().c_str());
@@ -570,7 +583,7 @@ TEST_F(CarpngTest, AFailedWriteLeavesTheTargetAsItWas) {
        {"import", "car.png", "FOLDER.MAT", "--force"},
        pc::HostCall::kMkdir,
        0,
-       "carpng: FOLDER.MAT: cannot write: Is a directory\n"},
+       "carpng: FOLDER.MAT: is a folder\n"},
       {"a PNG that cannot be written",
        {"export", "OLD.MAT", "car.png"},
        pc::HostCall::kFsync,
@@ -588,6 +601,471 @@ TEST_F(CarpngTest, AFailedWriteLeavesTheTargetAsItWas) {
     EXPECT_EQ(run.err, c.message);
     EXPECT_TRUE(Snapshot(folder.path()) == before) << "files changed or left behind";
   }
+}
+
+// --- what holds the output's name ------------------------------------------------------------
+
+// Reads what a descriptor holds now, without waiting: until its end or until it has nothing more.
+Bytes ReadAvailable(int fd) {
+  Bytes bytes;
+  uint8_t buffer[4096];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return bytes;
+    bytes.insert(bytes.end(), buffer, buffer + n);
+  }
+}
+
+// A terminal of the test's own: a pseudo-terminal in raw mode, whose far end the test reads.
+class Terminal {
+ public:
+  Terminal() {
+    master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) {
+      ADD_FAILURE() << "no pseudo-terminal: " << std::strerror(errno);
+      return;
+    }
+    path_ = ::ptsname(master_);
+    slave_ = ::open(path_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    termios raw{};
+    if (slave_ < 0 || ::tcgetattr(slave_, &raw) != 0) {
+      ADD_FAILURE() << path_ << ": " << std::strerror(errno);
+      return;
+    }
+    ::cfmakeraw(&raw);  // bytes as written: no CR before each LF
+    ::tcsetattr(slave_, TCSANOW, &raw);
+  }
+  ~Terminal() {
+    if (slave_ >= 0) ::close(slave_);
+    if (master_ >= 0) ::close(master_);
+  }
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
+
+  const std::string& Path() const { return path_; }
+  int Slave() const { return slave_; }
+  // What was written to the terminal so far.
+  Bytes Shown() const { return ReadAvailable(master_); }
+
+ private:
+  int master_ = -1;
+  int slave_ = -1;
+  std::string path_;
+};
+
+// What the test reads a stream target through: a FIFO's reading end, a socket's listener.
+struct StreamReader {
+  int fd = -1;
+  bool listening = false;
+  StreamReader() = default;
+  StreamReader(const StreamReader&) = delete;
+  StreamReader& operator=(const StreamReader&) = delete;
+  ~StreamReader() {
+    if (fd >= 0) ::close(fd);
+  }
+  // Everything the tool sent, once it has closed its end.
+  Bytes Received() const {
+    if (!listening) return ReadAvailable(fd);
+    const int connection = ::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);  // never waits
+    if (connection < 0) {
+      ADD_FAILURE() << "nothing connected: " << std::strerror(errno);
+      return {};
+    }
+    Bytes bytes = ReadAvailable(connection);
+    ::close(connection);
+    return bytes;
+  }
+};
+
+// The hidden files of a folder (entries whose names start with a dot).
+std::vector<std::string> HiddenFiles(const fs::path& folder) {
+  std::vector<std::string> hidden;
+  for (const auto& entry : fs::directory_iterator(folder))
+    if (entry.path().filename().string().front() == '.')
+      hidden.push_back(entry.path().filename().string());
+  return hidden;
+}
+
+TEST_F(CarpngTest, EveryCommandWritesByWhatHoldsTheTargetsName) {
+  WriteCar("CAR.MAT", RandomCar(70));
+  WriteAs(folder / "car.png", DrawCar(RandomCar(71), 2), Form::kRgb);
+  fs::create_directory("cars");
+  WriteCar("cars/ONE.MAT", RandomCar(72));
+  const Bytes old = {'o', 'l', 'd'};
+  // Each writing command, OUT its target; --force where a file may be replaced.
+  const std::vector<std::vector<std::string>> commands = {
+      {"export", "CAR.MAT", "OUT", "--scale", "2"},
+      {"import", "car.png", "OUT", "--force"},
+      {"sheet", "cars", "OUT", "--scale", "1"},
+      {"palette", "gpl", "OUT"},
+      {"default-car", "OUT", "--force"},
+  };
+  enum class Outcome {
+    kReplaced,  // OUT is a plain file holding the bytes
+    kStream,    // the bytes went into what OUT leads to, which stays
+    kNull,      // into /dev/null: OUT stays a link to it
+    kFolder,    // refused: exit 1, nothing changed
+    kTerminal,  // binary refused: exit 2, nothing shown; text shown
+  };
+  const struct {
+    const char* what;
+    std::function<void(StreamReader&, const Terminal&)> make;  // makes OUT
+    Outcome outcome;
+  } targets[] = {
+      {"nothing", [](StreamReader&, const Terminal&) {}, Outcome::kReplaced},
+      {"a plain file", [&](StreamReader&, const Terminal&) { test::WriteFileBytes("OUT", old); },
+       Outcome::kReplaced},
+      {"a link to a plain file",
+       [&](StreamReader&, const Terminal&) {
+         test::WriteFileBytes("OTHER", old);
+         fs::create_symlink("OTHER", "OUT");
+       },
+       Outcome::kReplaced},
+      {"a dangling link",
+       [](StreamReader&, const Terminal&) { fs::create_symlink("NOWHERE", "OUT"); },
+       Outcome::kReplaced},
+      {"a link to a character device",
+       [](StreamReader&, const Terminal&) { fs::create_symlink("/dev/null", "OUT"); },
+       Outcome::kNull},
+      {"a FIFO",
+       [](StreamReader& reader, const Terminal&) {
+         ASSERT_EQ(::mkfifo("OUT", 0644), 0);
+         reader.fd = ::open("OUT", O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+       },
+       Outcome::kStream},
+      {"a link to a FIFO",
+       [](StreamReader& reader, const Terminal&) {
+         ASSERT_EQ(::mkfifo("PIPE", 0644), 0);
+         fs::create_symlink("PIPE", "OUT");
+         reader.fd = ::open("PIPE", O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+       },
+       Outcome::kStream},
+      {"a listening socket",
+       [](StreamReader& reader, const Terminal&) {
+         reader.fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+         reader.listening = true;
+         sockaddr_un address{};
+         address.sun_family = AF_UNIX;
+         std::strcpy(address.sun_path, "OUT");
+         ASSERT_EQ(::bind(reader.fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+         ASSERT_EQ(::listen(reader.fd, 1), 0);
+       },
+       Outcome::kStream},
+      {"a link to a terminal",
+       [](StreamReader&, const Terminal& terminal) { fs::create_symlink(terminal.Path(), "OUT"); },
+       Outcome::kTerminal},
+      {"a folder", [](StreamReader&, const Terminal&) { fs::create_directory("OUT"); },
+       Outcome::kFolder},
+      {"a link to a folder",
+       [](StreamReader&, const Terminal&) {
+         fs::create_directory("DIR");
+         fs::create_symlink("DIR", "OUT");
+       },
+       Outcome::kFolder},
+  };
+  for (const auto& command : commands) {
+    // What the command writes to a plain file.
+    std::vector<std::string> args = command;
+    std::replace(args.begin(), args.end(), std::string("OUT"), std::string("expected"));
+    ASSERT_EQ(InProcess(args).code, 0) << command[0];
+    const Bytes expected = ReadBytes("expected");
+    fs::remove("expected");
+    const bool text = command[0] == "palette";
+    for (const auto& target : targets) {
+      SCOPED_TRACE(command[0] + " to " + target.what);
+      for (const char* name : {"OUT", "OTHER", "NOWHERE", "PIPE", "DIR"}) fs::remove_all(name);
+      StreamReader reader;
+      Terminal terminal;
+      target.make(reader, terminal);
+      const auto type = fs::symlink_status("OUT").type();
+      const ToolRun run = InProcess(command);
+      switch (target.outcome) {
+        case Outcome::kReplaced:
+          EXPECT_EQ(run.code, 0) << run.err;
+          EXPECT_EQ(run.err, "");
+          EXPECT_FALSE(fs::is_symlink("OUT"));
+          EXPECT_EQ(ReadBytes("OUT"), expected);
+          if (fs::exists("OTHER")) {
+            EXPECT_EQ(ReadBytes("OTHER"), old);
+          }
+          EXPECT_FALSE(fs::exists("NOWHERE"));
+          break;
+        case Outcome::kStream:
+          EXPECT_EQ(run.code, 0) << run.err;
+          EXPECT_EQ(run.err, "");
+          EXPECT_EQ(fs::symlink_status("OUT").type(), type);
+          EXPECT_EQ(reader.Received(), expected);
+          break;
+        case Outcome::kNull:
+          EXPECT_EQ(run.code, 0) << run.err;
+          EXPECT_EQ(run.err, "");
+          EXPECT_EQ(fs::read_symlink("OUT"), "/dev/null");
+          EXPECT_TRUE(fs::is_character_file("/dev/null"));
+          break;
+        case Outcome::kFolder:
+          EXPECT_EQ(run.code, 1);
+          EXPECT_EQ(run.err, "carpng: OUT: is a folder\n");
+          EXPECT_EQ(fs::symlink_status("OUT").type(), type);
+          EXPECT_TRUE(fs::is_empty("OUT"));
+          break;
+        case Outcome::kTerminal:
+          EXPECT_EQ(run.code, text ? 0 : 2) << run.err;
+          EXPECT_EQ(run.err, text ? ""
+                                  : std::string("carpng: OUT: a terminal; ") +
+                                        (command[0] == "import" || command[0] == "default-car"
+                                             ? "a car file"
+                                             : "a PNG picture") +
+                                        " is not written to one (redirect it or name a file) "
+                                        "(see carpng --help)\n");
+          EXPECT_EQ(terminal.Shown(), text ? expected : Bytes{});
+          EXPECT_TRUE(fs::is_symlink("OUT"));
+          break;
+      }
+      EXPECT_TRUE(HiddenFiles(folder.path()).empty()) << "a temporary file left behind";
+    }
+  }
+}
+
+TEST_F(CarpngTest, ImportWritesIntoAStreamWithoutForce) {
+  const Bytes car = RandomCar(73);
+  WriteAs(folder / "car.png", DrawCar(car, 1), Form::kRgb);
+  ASSERT_EQ(::mkfifo("PIPE", 0644), 0);
+  StreamReader reader;
+  reader.fd = ::open("PIPE", O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  const ToolRun run = InProcess({"import", "car.png", "PIPE"});
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(reader.Received(), car);
+}
+
+// --- standard input and output ---------------------------------------------------------------
+
+TEST_F(CarpngTest, DashIsStandardInputAndOutput) {
+  const Bytes car = RandomCar(80);
+  WriteCar("CAR.MAT", car);
+  fs::create_directory("cars");
+  WriteCar("cars/ONE.MAT", car);
+  // Each command with a file, then with "-": standard output must hold the file's bytes.
+  const struct {
+    std::vector<std::string> toFile;
+    std::vector<std::string> toStdout;
+    const char* input;  // standard input of the second run; none: empty
+  } cases[] = {
+      {{"export", "CAR.MAT", "x.png", "--scale", "3"},
+       {"export", "CAR.MAT", "-", "--scale", "3"},
+       nullptr},
+      {{"export", "CAR.MAT", "x.png"}, {"export", "-", "-"}, "CAR.MAT"},
+      {{"sheet", "cars", "x.png"}, {"sheet", "cars", "-"}, nullptr},
+      {{"palette", "pal", "x.png"}, {"palette", "pal"}, nullptr},
+      {{"palette", "txt", "x.png"}, {"palette", "txt", "-"}, nullptr},
+      {{"import", "p.png", "x.png", "--force"}, {"import", "p.png", "-"}, nullptr},
+  };
+  ASSERT_EQ(AsProcess({"export", "CAR.MAT", "p.png"}).code, 0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.toStdout[0] + " " + c.toStdout[1]);
+    ASSERT_EQ(AsProcess(c.toFile).code, 0);
+    const ToolRun run = AsProcess(c.toStdout, c.input != nullptr ? folder / c.input : fs::path());
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(Bytes(run.out.begin(), run.out.end()), ReadBytes("x.png"));
+  }
+  // import - CAR2.MAT < x.png, as the import of the file.
+  ASSERT_EQ(AsProcess({"export", "CAR.MAT", "x.png", "--scale", "5"}).code, 0);
+  ASSERT_EQ(AsProcess({"import", "x.png", "CAR1.MAT"}).code, 0);
+  const ToolRun run = AsProcess({"import", "-", "CAR2.MAT"}, folder / "x.png");
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(ReadBytes("CAR2.MAT"), ReadBytes("CAR1.MAT"));
+  EXPECT_EQ(ReadBytes("CAR2.MAT"), car);
+  EXPECT_FALSE(fs::exists(folder / "-"));
+}
+
+TEST_F(CarpngTest, ATerminalGetsNoPngAndGivesNone) {
+  WriteCar("CAR.MAT", RandomCar(81));
+  fs::create_directory("cars");
+  WriteCar("cars/ONE.MAT", RandomCar(82));
+  Terminal terminal;
+  const struct {
+    std::vector<std::string> args;
+    bool terminalIn;  // standard input is the terminal, not standard output
+    const char* message;
+  } cases[] = {
+      {{"export", "CAR.MAT", "-"},
+       false,
+       "carpng: standard output: a terminal; a PNG picture is not written to one (redirect it "
+       "or name a file) (see carpng --help)\n"},
+      {{"sheet", "cars", "-", "--scale", "2"},
+       false,
+       "carpng: standard output: a terminal; a PNG picture is not written to one (redirect it "
+       "or name a file) (see carpng --help)\n"},
+      {{"import", "-", "NEW.MAT"},
+       true,
+       "carpng: standard input: a terminal; give a PNG picture through a pipe or name a file "
+       "(see carpng --help)\n"},
+      {{"export", "-", "x.png"},
+       true,
+       "carpng: standard input: a terminal; give a car file through a pipe or name a file "
+       "(see carpng --help)\n"},
+  };
+  const auto before = Snapshot(folder.path());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    const ToolRun run =
+        c.terminalIn ? AsProcess(c.args, terminal.Path()) : AsProcess(c.args, {}, terminal.Slave());
+    EXPECT_EQ(run.code, 2);
+    EXPECT_EQ(run.err, c.message);
+    EXPECT_EQ(terminal.Shown(), Bytes{});
+    EXPECT_TRUE(Snapshot(folder.path()) == before) << "files changed or left behind";
+  }
+  // A palette is text: it may be shown.
+  const ToolRun run = AsProcess({"palette", "hex"}, {}, terminal.Slave());
+  EXPECT_EQ(run.code, 0) << run.err;
+  const Bytes shown = terminal.Shown();
+  EXPECT_EQ(std::string(shown.begin(), shown.end()).substr(0, 14), "000000\n0000aa\n");
+}
+
+// --- palettes ---------------------------------------------------------------------------------
+
+TEST_F(CarpngTest, PalettesForPixelEditorsAreTheirFormatsByteForByte) {
+  for (const char* format : {"gpl", "pal", "hex", "txt"}) {
+    SCOPED_TRACE(format);
+    const std::string name = std::string("quardovin.") + format;
+    const ToolRun run = InProcess({"palette", format, name});
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const Bytes written = ReadBytes(name);
+    const Bytes fixture = test::ReadFileBytes(fs::path(CARPNG_PALETTES) / name);
+    ASSERT_FALSE(fixture.empty());
+    EXPECT_EQ(std::string(written.begin(), written.end()),
+              std::string(fixture.begin(), fixture.end()));
+  }
+  // The fixtures themselves hold the 16 colours in order: the hex one, read back.
+  const Bytes hex = test::ReadFileBytes(fs::path(CARPNG_PALETTES) / "quardovin.hex");
+  std::istringstream lines(std::string(hex.begin(), hex.end()));
+  std::string line;
+  for (uint32_t rgb : kVga) {
+    ASSERT_TRUE(std::getline(lines, line));
+    EXPECT_EQ(std::stoul(line, nullptr, 16), rgb);
+  }
+}
+
+// --- nearest colours --------------------------------------------------------------------------
+
+TEST_F(CarpngTest, ImportNearestMapsEachCellToTheNearestOfTheSixteen) {
+  const Bytes car = RandomCar(90);
+  // The 16 colours as a 6-bit DAC gives them (0xAA is 0xA8, 0x55 0x54, 0xFF 0xFC).
+  Picture drawn = DrawCar(car, 3);
+  for (uint32_t& p : drawn.pixels) p = Opaque((p >> 8) & 0xFCFCFC);
+  WriteAs(folder / "dac.png", drawn, Form::kRgb);
+  const int coloured =
+      static_cast<int>(std::count_if(car.begin(), car.end(), [](uint8_t b) { return b != 0; }));
+  const bool hasWhite = std::count(car.begin(), car.end(), 15) > 0;
+  ASSERT_TRUE(hasWhite);
+  ToolRun run = InProcess({"import", "dac.png", "DAC.MAT", "--nearest"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(ReadBytes("DAC.MAT"), car);
+  // White is the farthest: FCFCFC is sqrt(27) from FFFFFF.
+  EXPECT_EQ(run.err, "carpng: dac.png: " + std::to_string(coloured) +
+                         " of 450 cells mapped to the nearest of the 16 colours, the largest "
+                         "distance 5.2\n");
+  // Without it, import stays exact.
+  run = InProcess({"import", "dac.png", "EXACT.MAT"});
+  EXPECT_EQ(run.code, 1);
+  EXPECT_NE(run.err.find("is not one of the 16 colours"), std::string::npos) << run.err;
+  EXPECT_FALSE(fs::exists("EXACT.MAT"));
+
+  const struct {
+    const char* what;
+    uint32_t colour;  // the first cell's new 0xRRGGBBAA
+    int becomes;      // its colour number; -1: refused
+    const char* err;  // the message's end
+  } cases[] = {
+      // 000055 is 85 from black (0) and from blue (1): the lower number.
+      {"a tie", 0x000055FF, 0,
+       "1 of 450 cells mapped to the nearest of the 16 colours, the largest distance 85.0\n"},
+      {"exact colours", Opaque(kVga[9]), 9,
+       "0 of 450 cells mapped to the nearest of the 16 colours, the largest distance 0.0\n"},
+      {"far off", 0x808080FF, 7,
+       "1 of 450 cells mapped to the nearest of the 16 colours, the largest distance 72.7\n"},
+      {"translucent", Opaque(kVga[4]) - 1, -1,
+       "left picture, column 1, row 1 (pixel 0, 0): alpha 254, not opaque\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bytes expected(450, 0);
+    Picture picture = DrawCar(expected, 1);
+    picture.pixels[0] = c.colour;
+    WriteAs(folder / "one.png", picture, Form::kRgba);
+    fs::remove("ONE.MAT");
+    run = InProcess({"import", "one.png", "ONE.MAT", "--nearest"});
+    EXPECT_EQ(run.err, std::string("carpng: one.png: ") + c.err);
+    if (c.becomes < 0) {
+      EXPECT_EQ(run.code, 1);
+      EXPECT_FALSE(fs::exists("ONE.MAT"));
+      continue;
+    }
+    ASSERT_EQ(run.code, 0);
+    expected[0] = static_cast<uint8_t>(c.becomes);
+    EXPECT_EQ(ReadBytes("ONE.MAT"), expected);
+  }
+}
+
+// --- one picture ------------------------------------------------------------------------------
+
+TEST_F(CarpngTest, ExportDrawsOnePictureAloneForSmallIcons) {
+  const Bytes car = RandomCar(95);
+  WriteCar("CAR.MAT", car);
+  for (const auto& [which, offset] : {std::pair{"left", 0}, std::pair{"right", 225}}) {
+    SCOPED_TRACE(which);
+    ToolRun run = InProcess({"export", "CAR.MAT", "one.png", "--picture", which, "--scale", "2"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    Picture picture = ReadPicture(folder / "one.png");
+    ASSERT_EQ(picture.width, 30u);
+    ASSERT_EQ(picture.height, 30u);
+    for (uint32_t y = 0; y < 30; ++y)
+      for (uint32_t x = 0; x < 30; ++x)
+        ASSERT_EQ(picture.At(x, y), Opaque(kVga[car[offset + (x / 2) * 15 + y / 2]]))
+            << x << ", " << y;
+    // 15 x 15 cells of 2 on a square of 32: one transparent pixel all round.
+    run = InProcess({"export", "CAR.MAT", "icon.png", "--picture=" + std::string(which),
+                     "--scale=2", "--square=32"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    picture = ReadPicture(folder / "icon.png");
+    ASSERT_EQ(picture.width, 32u);
+    for (uint32_t y = 0; y < 32; ++y)
+      for (uint32_t x = 0; x < 32; ++x) {
+        const bool inside = x >= 1 && x < 31 && y >= 1 && y < 31;
+        ASSERT_EQ(picture.At(x, y) & (inside ? 0xFFFFFFFFu : 0xFFu),
+                  inside ? Opaque(kVga[car[offset + ((x - 1) / 2) * 15 + (y - 1) / 2]]) : 0u)
+            << x << ", " << y;
+      }
+  }
+}
+
+// --- the command line's rules -----------------------------------------------------------------
+
+TEST_F(CarpngTest, OptionsFollowGnuRules) {
+  WriteCar("--odd.MAT", RandomCar(96));
+  ASSERT_EQ(InProcess({"export", "--odd.MAT", "x.png", "--scale", "3"}).code, 2);
+  ASSERT_EQ(InProcess({"export", "--", "--odd.MAT", "expected.png", "--scale", "3"}).code, 2)
+      << "after --, --scale is a file name";
+  ASSERT_EQ(InProcess({"export", "--scale", "3", "--", "--odd.MAT", "expected.png"}).code, 0);
+  const Bytes expected = ReadBytes("expected.png");
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"export", "--scale=3", "--", "--odd.MAT", "x.png"},
+           {"export", "--sc", "3", "--", "--odd.MAT", "x.png"},
+           {"export", "--scal=3", "--", "--odd.MAT", "x.png"},
+       }) {
+    SCOPED_TRACE(args[1]);
+    fs::remove("x.png");
+    const ToolRun run = InProcess(args);
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(ReadBytes("x.png"), expected);
+  }
+  // Options after the operands, abbreviated.
+  WriteAs(folder / "car.png", DrawCar(RandomCar(97), 1), Form::kRgb);
+  WriteCar("OLD.MAT", {});
+  EXPECT_EQ(InProcess({"import", "car.png", "OLD.MAT", "--fo"}).code, 0);
+  EXPECT_EQ(ReadBytes("OLD.MAT"), RandomCar(97));
 }
 
 // --- the contact sheet ----------------------------------------------------------------------
@@ -698,6 +1176,20 @@ TEST_F(SheetTest, ShortCarFilesAreLeftOutWithAWarning) {
   ExpectTile(sheet, c, "C", 2, 80, 8, 8 + 30 + 4, 1);
 }
 
+TEST_F(SheetTest, WarningsNameTheHostFile) {
+  fs::create_directory("cars");
+  Bytes foreign = RandomCar(43);
+  foreign[7] = 0x42;
+  WriteCar("cars/Foreign.mat", foreign);
+  WriteCar("cars/short.Mat", Bytes(10, 1));
+  const ToolRun run = InProcess({"sheet", "cars", "sheet.png"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(run.err,
+            "carpng: warning: cars/Foreign.mat: bytes above 15 drawn as their colour modulo 16, as "
+            "the editor shows them\n"
+            "carpng: warning: cars/short.Mat: 10 bytes, shorter than a car file; left out\n");
+}
+
 // --- the command line as a process -----------------------------------------------------------
 
 TEST_F(CarpngTest, HelpAndVersion) {
@@ -705,14 +1197,46 @@ TEST_F(CarpngTest, HelpAndVersion) {
   EXPECT_EQ(run.code, 0);
   EXPECT_EQ(run.out, std::string("carpng ") + CARPNG_VERSION + "\n");
   EXPECT_EQ(run.err, "");
-  run = AsProcess({"--help"});
-  EXPECT_EQ(run.code, 0);
-  EXPECT_EQ(run.out.rfind("Usage: carpng", 0), 0u);
-  for (const char* command :
-       {"carpng export CAR.MAT OUT.png [--scale N] [--square SIZE]",
-        "carpng import IN.png OUT.MAT [--force]", "carpng sheet FOLDER OUT.png [--scale N]"})
-    EXPECT_NE(run.out.find(command), std::string::npos) << command;
-  EXPECT_EQ(run.err, "");
+  const struct {
+    std::vector<std::string> args;
+    std::vector<std::string> shows;  // lines the help holds
+    std::vector<std::string> hides;  // lines it must not hold
+  } cases[] = {
+      {{"--help"},
+       {"Usage: carpng COMMAND ARGUMENTS...",
+        "  carpng export CAR.MAT OUT.png [--scale N] [--square SIZE] [--picture left|right]",
+        "  carpng import IN.png OUT.MAT [--force] [--nearest]",
+        "  carpng sheet FOLDER OUT.png [--scale N]", "  carpng palette FORMAT [OUT]",
+        "  carpng --help | --version | COMMAND --help"},
+       {"  carpng default-car OUT.MAT [--force]"}},
+      {{"export", "--help"},
+       {"Usage:",
+        "  carpng export CAR.MAT OUT.png [--scale N] [--square SIZE] [--picture left|right]"},
+       {"  carpng import IN.png OUT.MAT [--force] [--nearest]"}},
+      // After operands, abbreviated, or as -h: GNU rules.
+      {{"import", "a.png", "B.MAT", "--he"},
+       {"  carpng import IN.png OUT.MAT [--force] [--nearest]"},
+       {"  carpng sheet FOLDER OUT.png [--scale N]"}},
+      {{"palette", "-h"},
+       {"  carpng palette FORMAT [OUT]"},
+       {"  carpng sheet FOLDER OUT.png [--scale N]"}},
+      {{"sheet", "--help"},
+       {"  carpng sheet FOLDER OUT.png [--scale N]"},
+       {"  carpng palette FORMAT [OUT]"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0] + (c.args.size() > 1 ? " " + c.args.back() : ""));
+    run = AsProcess(c.args);
+    EXPECT_EQ(run.code, 0);
+    EXPECT_EQ(run.err, "");
+    const std::string lines = "\n" + run.out;
+    for (const auto& line : c.shows)
+      EXPECT_NE(lines.find("\n" + line + "\n"), std::string::npos) << line;
+    for (const auto& line : c.hides)
+      EXPECT_EQ(lines.find("\n" + line + "\n"), std::string::npos) << line;
+    EXPECT_NE(run.out.find("Exit status: 0 done, 1 a file error, 2 a usage error"),
+              std::string::npos);
+  }
 }
 
 TEST_F(CarpngTest, ErrorsAreOneLineWithTheirExitCodeAndWriteNothing) {
@@ -790,6 +1314,30 @@ TEST_F(CarpngTest, ErrorsAreOneLineWithTheirExitCodeAndWriteNothing) {
       {{"export", "CAR.MAT", "out.png", "--square", "123"},
        2,
        "carpng: --square 123 is smaller than the picture's width 248 (see carpng --help)"},
+      {{"export", "CAR.MAT", "out.png", "--picture", "left", "--square", "100", "--scale", "7"},
+       2,
+       "carpng: --square 100 is smaller than the picture's width 105 (see carpng --help)"},
+      {{"export", "CAR.MAT", "out.png", "--picture=both"},
+       2,
+       "carpng: bad picture 'both': left or right (see carpng --help)"},
+      {{"export", "CAR.MAT", "out.png", "--s", "3"},
+       2,
+       "carpng: ambiguous option '--s': --scale, --square (see carpng --help)"},
+      {{"import", "good.png", "NEW.MAT", "--force=yes"},
+       2,
+       "carpng: --force takes no value (see carpng --help)"},
+      {{"import", "good.png", "NEW.MAT", "--ne=1"},
+       2,
+       "carpng: --nearest takes no value (see carpng --help)"},
+      {{"import", "-q", "good.png", "NEW.MAT"},
+       2,
+       "carpng: unknown option '-q' for import (see carpng --help)"},
+      {{"palette", "act"},
+       2,
+       "carpng: unknown palette format 'act': gpl, pal, hex or txt (see carpng --help)"},
+      {{"palette", "gpl", "a", "b"},
+       2,
+       "carpng: palette takes FORMAT [OUT], got 3 file names (see carpng --help)"},
       // File errors.
       {{"import", "missing.png", "NEW.MAT"}, 1, "carpng: missing.png: No such file or directory"},
       {{"import", "empty", "NEW.MAT"}, 1, "carpng: empty: is a folder"},
@@ -824,6 +1372,12 @@ TEST_F(CarpngTest, ErrorsAreOneLineWithTheirExitCodeAndWriteNothing) {
        "carpng: good.png: a PNG picture, not a car file (import reads it)"},
       {{"sheet", "nowhere", "out.png"}, 1, "carpng: nowhere: No such file or directory"},
       {{"sheet", "CAR.MAT", "out.png"}, 1, "carpng: CAR.MAT: Not a directory"},
+      {{"export", "CAR.MAT", "empty"}, 1, "carpng: empty: is a folder"},
+      {{"palette", "hex", "empty"}, 1, "carpng: empty: is a folder"},
+      {{"import", "-", "NEW.MAT"}, 1, "carpng: standard input: not a PNG file"},
+      {{"export", "-", "out.png"},
+       1,
+       "carpng: standard input: 0 bytes, shorter than a car file (450 bytes)"},
       {{"sheet", "empty", "out.png"}, 1, "carpng: empty: no car files"},
       {{"export", "pipe.mat", "out.png"}, 1, "carpng: pipe.mat: not a plain file"},
       {{"sheet", "many/", "out.png", "--scale", "64"},

@@ -61,9 +61,10 @@ bool ReadCarFolder(const std::string& folder, std::vector<FolderCar>& cars, std:
     car.fileName = searchRec.name.Str();
     // As the catalogue does: the found name without its dot and extension.
     car.name = car.fileName.substr(0, car.fileName.size() >= 4 ? car.fileName.size() - 4 : 0);
+    car.hostName = pc::HostPath(car.fileName);
     std::string reason;
-    if (!ReadFileStart(pc::HostPath(car.fileName), car_format::kFileSize, car.bytes, reason)) {
-      error = car.fileName + ": " + reason;
+    if (!ReadFileStart(car.hostName, car_format::kFileSize, car.bytes, reason)) {
+      error = car.hostName + ": " + reason;
       return false;
     }
     cars.push_back(std::move(car));

@@ -12,6 +12,7 @@ namespace carpng {
 struct FolderCar {
   std::string name;            // the base name, as the catalogue lists it: CAR1
   std::string fileName;        // the name the search reported: CAR1.MAT
+  std::string hostName;        // the name of its file in the folder: car1.mat
   std::vector<uint8_t> bytes;  // its first bytes, at most one car file's worth
 };
 

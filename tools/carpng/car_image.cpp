@@ -2,6 +2,7 @@
 #include "tools/carpng/car_image.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 
 #include "platform/font_data.h"
@@ -30,17 +31,24 @@ void FillRect(IndexedImage& image, uint32_t x0, uint32_t y0, uint32_t w, uint32_
                 colour);
 }
 
-// Draws a car image's cells with their top left pixel at (x0, y0).
-void DrawCar(IndexedImage& image, const CarBytes& car, int scale, uint32_t x0, uint32_t y0) {
+// Draws a car image's cells with their top left pixel at (x0, y0): one picture, with its
+// first column at x0, or both.
+void DrawCar(IndexedImage& image, const CarBytes& car, int scale, uint32_t x0, uint32_t y0,
+             Pictures pictures = Pictures::kBoth) {
   const auto s = static_cast<uint32_t>(scale);
-  for (const auto& picture : kPictures)
+  for (const auto& picture : kPictures) {
+    const bool left = picture.offset == car_format::kLeftOffset;
+    if ((pictures == Pictures::kLeft && !left) || (pictures == Pictures::kRight && left)) continue;
+    // A picture drawn alone starts at the image's first column.
+    const int firstColumn = pictures == Pictures::kBoth ? picture.firstImageColumn : 1;
     for (int column = 1; column <= kCells; ++column)
       for (int row = 1; row <= kCells; ++row) {
         const uint8_t colour = car[picture.offset + CellIndex(column, row)] % 16;
-        const auto imageColumn = static_cast<uint32_t>(picture.firstImageColumn + column - 1);
+        const auto imageColumn = static_cast<uint32_t>(firstColumn + column - 1);
         FillRect(image, x0 + (imageColumn - 1) * s, y0 + static_cast<uint32_t>(row - 1) * s, s, s,
                  colour);
       }
+  }
 }
 
 // Draws text in the 8 x 8 font, each font pixel `magnify` x `magnify`, ink only.
@@ -67,26 +75,30 @@ std::string Hex(uint8_t r, uint8_t g, uint8_t b) {
   return text;
 }
 
-// The colour number of an opaque pixel; -1 when it is none of the 16.
-int ColourNumber(const uint8_t* rgba) {
-  for (int n = 0; n < 16; ++n)
-    if (kPalette[n].r == rgba[0] && kPalette[n].g == rgba[1] && kPalette[n].b == rgba[2]) return n;
-  return -1;
-}
-
 }  // namespace
+
+NearestColour Nearest(uint8_t r, uint8_t g, uint8_t b) {
+  NearestColour nearest{0, INT_MAX};
+  for (size_t n = 0; n < kPalette.size(); ++n) {
+    const int dr = r - kPalette[n].r, dg = g - kPalette[n].g, db = b - kPalette[n].b;
+    const int squared = dr * dr + dg * dg + db * db;
+    if (squared < nearest.squaredDistance) nearest = {static_cast<uint8_t>(n), squared};
+  }
+  return nearest;
+}
 
 bool HasForeignColours(const CarBytes& car) {
   return std::any_of(car.begin(), car.end(), [](uint8_t b) { return b > 15; });
 }
 
-IndexedImage CarImage(const CarBytes& car, int scale) {
+IndexedImage CarImage(const CarBytes& car, int scale, Pictures pictures) {
   IndexedImage image;
-  image.width = static_cast<uint32_t>(kImageColumns * scale);
+  image.width =
+      static_cast<uint32_t>((pictures == Pictures::kBoth ? kImageColumns : kCells) * scale);
   image.height = static_cast<uint32_t>(kImageRows * scale);
   image.palette = SixteenColours();
   image.pixels.assign(size_t{image.width} * image.height, kBlack);
-  DrawCar(image, car, scale, 0, 0);
+  DrawCar(image, car, scale, 0, 0, pictures);
   return image;
 }
 
@@ -106,7 +118,8 @@ IndexedImage CentreOnSquare(const IndexedImage& image, uint32_t side) {
   return square;
 }
 
-bool CarFromImage(const RgbaImage& image, CarBytes& car, std::string& error) {
+bool CarFromImage(const RgbaImage& image, CarBytes& car, std::string& error,
+                  ColourMapping* mapping) {
   const uint32_t scale = image.width / kImageColumns;
   if (scale == 0 || image.width != scale * kImageColumns || image.height != scale * kImageRows) {
     error = "wrong size " + std::to_string(image.width) + " x " + std::to_string(image.height) +
@@ -131,7 +144,7 @@ bool CarFromImage(const RgbaImage& image, CarBytes& car, std::string& error) {
               error = where() + "alpha " + std::to_string(p[3]) + ", not opaque";
               return false;
             }
-            if (ColourNumber(p) < 0) {
+            if (mapping == nullptr && Nearest(p[0], p[1], p[2]).squaredDistance != 0) {
               error = where() + "colour " + Hex(p[0], p[1], p[2]) + " is not one of the 16 colours";
               return false;
             }
@@ -141,7 +154,14 @@ bool CarFromImage(const RgbaImage& image, CarBytes& car, std::string& error) {
               return false;
             }
           }
-        car[picture.offset + CellIndex(column, row)] = static_cast<uint8_t>(ColourNumber(first));
+        // Without a mapping every pixel was one of the 16: the distance is 0.
+        const NearestColour nearest = Nearest(first[0], first[1], first[2]);
+        if (nearest.squaredDistance != 0) {
+          ++mapping->cells;
+          mapping->largestSquaredDistance =
+              std::max(mapping->largestSquaredDistance, nearest.squaredDistance);
+        }
+        car[picture.offset + CellIndex(column, row)] = nearest.number;
       }
   return true;
 }

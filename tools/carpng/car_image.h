@@ -44,19 +44,40 @@ constexpr int kMaxScale = 64;
 // Whether a car holds a byte that is no colour number (above 15).
 bool HasForeignColours(const CarBytes& car);
 
-// The car as an indexed image with the 16 colours, each cell `scale` x `scale` pixels and the
-// gap colour 0. Bytes above 15 are drawn modulo 16, as the editor shows them.
-IndexedImage CarImage(const CarBytes& car, int scale);
+// Which pictures of a car an image shows.
+enum class Pictures : uint8_t { kBoth, kLeft, kRight };
+
+// The car as an indexed image with the 16 colours, each cell `scale` x `scale` pixels: both
+// pictures with the gap (colour 0) between them, or one picture alone (15 x 15 cells). Bytes
+// above 15 are drawn modulo 16, as the editor shows them.
+IndexedImage CarImage(const CarBytes& car, int scale, Pictures pictures = Pictures::kBoth);
 
 // The image centred on a square of `side` pixels (at least its width and height), the rest
 // transparent: a 17th palette entry of alpha 0.
 IndexedImage CentreOnSquare(const IndexedImage& image, uint32_t side);
 
-// Reads a car from an image in CarImage's layout at any whole scale: every cell one of the 16
-// colours at full opacity (the gap is not looked at). False with the reason in `error`: the
-// size, or the first offending cell in car file order (left picture first, column by column,
-// each column top to bottom) with its pixel and its colour.
-bool CarFromImage(const RgbaImage& image, CarBytes& car, std::string& error);
+// The colour number nearest to an RGB colour (Euclidean distance; of equals the lower number),
+// and the square of its distance.
+struct NearestColour {
+  uint8_t number = 0;
+  int squaredDistance = 0;
+};
+NearestColour Nearest(uint8_t r, uint8_t g, uint8_t b);
+
+// What reading a car with the nearest colours did: the cells whose colour was not one of the 16,
+// and the largest squared distance of such a cell to the colour it was given.
+struct ColourMapping {
+  int cells = 0;
+  int largestSquaredDistance = 0;
+};
+
+// Reads a car from an image in CarImage's both-pictures layout at any whole scale: every cell
+// of one colour at full opacity (the gap is not looked at), one of the 16 colours, or, with
+// `mapping`, any colour, given the nearest of the 16 and counted there. False with the reason
+// in `error`: the size, or the first offending cell in car file order (left picture first,
+// column by column, each column top to bottom) with its pixel and its colour.
+bool CarFromImage(const RgbaImage& image, CarBytes& car, std::string& error,
+                  ColourMapping* mapping = nullptr);
 
 // A car of a contact sheet and the name shown under it.
 struct SheetCar {

@@ -1,15 +1,17 @@
-// Reading plain files and writing files atomically, through the platform's counted host calls
-// so that tests can make a write or a flush fail.
+// Reading inputs and writing outputs, through the platform's counted host calls so that tests can
+// make a read, a write or a flush fail.
 #include "tools/carpng/file_io.h"
 
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
+#include "platform/atomic_file.h"
 #include "platform/dos_faults.h"
 
 namespace carpng {
@@ -20,54 +22,111 @@ std::string ErrorText(int error) {
   return std::strerror(error);
 }
 
-// The folder a path names its file in; "." for a bare name.
-std::string FolderOf(const std::string& path) {
-  const auto slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? std::string("/") : path.substr(0, slash);
-}
-
-// Numbers this process's temporary files.
-unsigned temporaryCounter = 0;
-
-// Makes a new hidden file in `folder`: its descriptor, or -1 with errno set.
-int CreateTemporary(const std::string& folder, std::string& path) {
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    path = folder + "/.carpng-" + std::to_string(::getpid()) + "-" +
-           std::to_string(++temporaryCounter) + ".tmp";
-    const int fd = pc::hostcall::Open(path.c_str(),
-                                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd >= 0 || errno != EEXIST) return fd;
-  }
-  return -1;
-}
-
-bool WriteAll(int fd, std::span<const uint8_t> bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = pc::hostcall::Write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    if (n == 0) {
-      errno = ENOSPC;
+// Reads from a descriptor until its end or `maxBytes`. False with errno set.
+bool ReadUpTo(int fd, size_t maxBytes, std::vector<uint8_t>& bytes) {
+  while (bytes.size() < maxBytes) {
+    const size_t before = bytes.size();
+    const size_t want = maxBytes - before < 65536 ? maxBytes - before : 65536;
+    bytes.resize(before + want);
+    const ssize_t n = pc::hostcall::Read(fd, bytes.data() + before, want);
+    const int readError = errno;
+    bytes.resize(before + (n > 0 ? static_cast<size_t>(n) : 0));
+    if (n < 0 && readError == EINTR) continue;
+    if (n < 0) {
+      bytes.clear();
+      errno = readError;
       return false;
     }
-    done += static_cast<size_t>(n);
+    if (n == 0) break;
   }
   return true;
 }
 
-// Puts the temporary file at the target unless something is there; errno EEXIST if it is.
-// renameat2 decides in one step; where the file system cannot, a hard link does the same.
-bool MoveIntoPlaceNoReplace(const std::string& from, const std::string& to) {
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-  if (errno != EINVAL && errno != ENOSYS) return false;
-  if (::link(from.c_str(), to.c_str()) != 0) return false;
-  pc::hostcall::Unlink(from.c_str());
-  return true;
+// Connects to a listening socket of the local domain: its descriptor, or -1 with errno set.
+int ConnectSocket(const std::string& path) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (path.size() >= sizeof address.sun_path) {
+    errno = ENAMETOOLONG;
+    return -1;
+  }
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return -1;
+  }
+  return fd;
+}
+
+// Writes into a stream: standard output, or the device, FIFO or socket a path names.
+IoResult WriteStream(const std::string& path, bool isSocket, std::span<const uint8_t> bytes,
+                     bool binary, std::string& error) {
+  const bool standard = path == kStandardStream;
+  const int fd = standard   ? STDOUT_FILENO
+                 : isSocket ? ConnectSocket(path)
+                            : pc::hostcall::Open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    error = "cannot write: " + ErrorText(errno);
+    return IoResult::kFailed;
+  }
+  IoResult result = IoResult::kDone;
+  struct stat st;
+  if (::fstat(fd, &st) != 0) {
+    error = "cannot write: " + ErrorText(errno);
+    result = IoResult::kFailed;
+  } else if (!standard && (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))) {
+    // Replaced between the look and the open: writing into a file would not replace it whole.
+    error = "cannot write: changed while it was opened";
+    result = IoResult::kFailed;
+  } else if (binary && ::isatty(fd)) {
+    result = IoResult::kTerminal;
+  } else if (!pc::WriteAll(fd, bytes)) {
+    error = "cannot write: " + ErrorText(errno);
+    result = IoResult::kFailed;
+  }
+  if (!standard && pc::hostcall::Close(fd) != 0 && errno != EINTR && result == IoResult::kDone) {
+    error = "cannot write: " + ErrorText(errno);
+    result = IoResult::kFailed;
+  }
+  return result;
+}
+
+// Writes a file whole through a hidden file beside it.
+IoResult ReplaceFile(const std::string& path, std::span<const uint8_t> bytes, bool replace,
+                     std::string& error) {
+  struct stat st;
+  if (!replace && ::lstat(path.c_str(), &st) == 0) return IoResult::kExists;
+  pc::HiddenFile file;
+  if (!pc::CreateBeside(path, "tmp", file)) {
+    error = "cannot write: " + ErrorText(errno);
+    return IoResult::kFailed;
+  }
+  if (!pc::WriteAll(file.fd, bytes)) {
+    pc::Abandon(file);
+    error = "cannot write: " + ErrorText(errno);
+    return IoResult::kFailed;
+  }
+  const pc::CommitFailure failed =
+      pc::Commit(file, replace ? pc::Replace::kAlways : pc::Replace::kNever);
+  if (failed == pc::CommitFailure::kNone) return IoResult::kDone;
+  if (!replace && failed == pc::CommitFailure::kRename && errno == EEXIST) return IoResult::kExists;
+  error = "cannot write: " + ErrorText(errno);
+  return IoResult::kFailed;
 }
 
 }  // namespace
+
+std::string InputName(const std::string& path) {
+  return path == kStandardStream ? "standard input" : path;
+}
+
+std::string OutputName(const std::string& path) {
+  return path == kStandardStream ? "standard output" : path;
+}
 
 bool ReadFileStart(const std::string& path, size_t maxBytes, std::vector<uint8_t>& bytes,
                    std::string& error) {
@@ -79,69 +138,45 @@ bool ReadFileStart(const std::string& path, size_t maxBytes, std::vector<uint8_t
   }
   struct stat st;
   const bool stated = ::fstat(fd, &st) == 0;
-  if (!stated || !S_ISREG(st.st_mode)) {
+  bool ok = stated && S_ISREG(st.st_mode);
+  if (!ok)
     error = !stated ? ErrorText(errno) : S_ISDIR(st.st_mode) ? "is a folder" : "not a plain file";
-    pc::hostcall::Close(fd);
-    return false;
-  }
-  while (bytes.size() < maxBytes) {
-    const size_t before = bytes.size();
-    const size_t want = maxBytes - before < 65536 ? maxBytes - before : 65536;
-    bytes.resize(before + want);
-    const ssize_t n = pc::hostcall::Read(fd, bytes.data() + before, want);
-    const int readError = errno;
-    bytes.resize(before + (n > 0 ? static_cast<size_t>(n) : 0));
-    if (n < 0 && readError == EINTR) continue;
-    if (n < 0) {
-      error = ErrorText(readError);
-      pc::hostcall::Close(fd);
-      bytes.clear();
-      return false;
-    }
-    if (n == 0) break;
+  else if (!ReadUpTo(fd, maxBytes, bytes)) {
+    error = ErrorText(errno);
+    ok = false;
   }
   pc::hostcall::Close(fd);
-  return true;
+  return ok;
 }
 
-WriteResult WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes,
-                                bool replace, std::string& error) {
+IoResult ReadInput(const std::string& path, size_t maxBytes, std::vector<uint8_t>& bytes,
+                   std::string& error) {
+  if (path != kStandardStream)
+    return ReadFileStart(path, maxBytes, bytes, error) ? IoResult::kDone : IoResult::kFailed;
+  bytes.clear();
+  if (::isatty(STDIN_FILENO)) return IoResult::kTerminal;
+  if (ReadUpTo(STDIN_FILENO, maxBytes, bytes)) return IoResult::kDone;
+  error = ErrorText(errno);
+  return IoResult::kFailed;
+}
+
+IoResult WriteOutput(const std::string& path, std::span<const uint8_t> bytes, OutputRules rules,
+                     std::string& error) {
+  if (path == kStandardStream) return WriteStream(path, false, bytes, rules.binary, error);
   struct stat st;
-  if (!replace && ::lstat(path.c_str(), &st) == 0) {
-    error = "already exists";
-    return WriteResult::kExists;
+  if (::stat(path.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) {
+      error = "is a folder";
+      return IoResult::kFailed;
+    }
+    if (S_ISBLK(st.st_mode)) {
+      error = "a block device; not written";
+      return IoResult::kFailed;
+    }
+    if (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode))
+      return WriteStream(path, S_ISSOCK(st.st_mode), bytes, rules.binary, error);
   }
-  std::string temporary;
-  const int fd = CreateTemporary(FolderOf(path), temporary);
-  if (fd < 0) {
-    error = ErrorText(errno);
-    return WriteResult::kFailed;
-  }
-  int result;
-  bool ok = WriteAll(fd, bytes);
-  if (ok) {
-    do result = pc::hostcall::Fsync(fd);
-    while (result != 0 && errno == EINTR);
-    ok = result == 0;
-  }
-  int savedErrno = errno;
-  if (pc::hostcall::Close(fd) != 0 && errno != EINTR && ok) {
-    ok = false;
-    savedErrno = errno;
-  }
-  if (ok) {
-    ok = replace ? pc::hostcall::Rename(temporary.c_str(), path.c_str()) == 0
-                 : MoveIntoPlaceNoReplace(temporary, path);
-    savedErrno = errno;
-  }
-  if (ok) return WriteResult::kWritten;
-  pc::hostcall::Unlink(temporary.c_str());
-  if (!replace && savedErrno == EEXIST) {
-    error = "already exists";
-    return WriteResult::kExists;
-  }
-  error = ErrorText(savedErrno);
-  return WriteResult::kFailed;
+  return ReplaceFile(path, bytes, rules.replace, error);
 }
 
 }  // namespace carpng
