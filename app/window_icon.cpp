@@ -18,8 +18,7 @@ pc::WindowIcon DefaultCarIcon() {
   // The picture passes through the program's buffer: put back what the program finds there.
   const CarPicture kept = pictureBuffer;
   SetDefaultLeftPicture();
-  pc::WindowIcon icon{kIconSide,
-                      std::vector<uint8_t>(size_t{kIconSide} * kIconSide, kTransparent)};
+  pc::WindowIcon icon{kIconSide, std::vector<uint8_t>(size_t{kIconSide} * kIconSide, kTransparent)};
   constexpr int kMargin = (kIconSide - kCells * kIconCell) / 2;
   for (int y = 0; y < kCells * kIconCell; ++y)
     for (int x = 0; x < kCells * kIconCell; ++x)
