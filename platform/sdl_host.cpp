@@ -1,5 +1,5 @@
 // The window host: the machine in one SDL2 window. Presents the text screen or the graphics
-// plane through the window surface and turns SDL's key and mouse events into machine input.
+// plane through the window surface and hands SDL's key and mouse events to window_input.
 #include "platform/sdl_host.h"
 
 #include <SDL.h>
@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,7 +18,11 @@
 #include "platform/machine.h"
 #include "platform/mouse_driver.h"
 #include "platform/runtime.h"
-#include "platform/text_input.h"
+#include "platform/screenshot.h"
+#include "platform/user_folders.h"
+#include "platform/window_commands.h"
+#include "platform/window_input.h"
+#include "platform/window_settings.h"
 #include "platform/window_view.h"
 
 namespace pc {
@@ -39,108 +44,104 @@ constexpr Uint64 kBlinkHalfPeriodMs = 250;
 // Presents per second when the display does not tell its refresh rate.
 constexpr int kDefaultRefreshRate = 60;
 
-// The DOS scan code of a key that the keyboard buffer gets as 0 and then that code; 0 if none.
-uint8_t ExtendedScanCode(const SDL_Keysym& key) {
+// Our key for an SDL key: named keys by their keycode; letters by the layout's letter, or by
+// their place where the layout puts no Latin letter on the key; digits and the keypad by place.
+Key ToKey(const SDL_Keysym& key) {
   switch (key.sym) {
     case SDLK_UP:
-      return 72;
+      return Key::kUp;
     case SDLK_DOWN:
-      return 80;
+      return Key::kDown;
     case SDLK_LEFT:
-      return 75;
+      return Key::kLeft;
     case SDLK_RIGHT:
-      return 77;
+      return Key::kRight;
     case SDLK_HOME:
-      return 71;
+      return Key::kHome;
     case SDLK_END:
-      return 79;
+      return Key::kEnd;
     case SDLK_PAGEUP:
-      return 73;
+      return Key::kPageUp;
     case SDLK_PAGEDOWN:
-      return 81;
+      return Key::kPageDown;
     case SDLK_INSERT:
-      return 82;
+      return Key::kInsert;
     case SDLK_DELETE:
-      return 83;
-    case SDLK_F1:
-      return 59;
-    case SDLK_F2:
-      return 60;
-    case SDLK_F3:
-      return 61;
-    case SDLK_F4:
-      return 62;
-    case SDLK_F5:
-      return 63;
-    case SDLK_F6:
-      return 64;
-    case SDLK_F7:
-      return 65;
-    case SDLK_F8:
-      return 66;
-    case SDLK_F9:
-      return 67;
-    case SDLK_F10:
-      return 68;
+      return Key::kDelete;
+    case SDLK_RETURN:
+      return Key::kEnter;
+    case SDLK_KP_ENTER:
+      return Key::kKeypadEnter;
+    case SDLK_BACKSPACE:
+      return Key::kBackspace;
+    case SDLK_ESCAPE:
+      return Key::kEscape;
+    case SDLK_TAB:
+      return Key::kTab;
     default:
       break;
   }
-  // Without Num Lock the keypad is the cursor block; with it, its digits arrive as text.
-  if (key.mod & KMOD_NUM) return 0;
+  if (key.sym == SDLK_PRINTSCREEN) return Key::kPrintScreen;
+  if (key.sym >= SDLK_F1 && key.sym <= SDLK_F12) return FunctionKey(key.sym - SDLK_F1 + 1);
+  if (key.sym >= SDLK_a && key.sym <= SDLK_z) return LetterKey(static_cast<char>(key.sym));
+  if (key.sym >= 0x80 && !(key.sym & SDLK_SCANCODE_MASK) && key.scancode >= SDL_SCANCODE_A &&
+      key.scancode <= SDL_SCANCODE_Z)
+    return LetterKey(static_cast<char>('a' + (key.scancode - SDL_SCANCODE_A)));
+  if (key.scancode >= SDL_SCANCODE_1 && key.scancode <= SDL_SCANCODE_9)
+    return DigitKey(static_cast<char>('1' + (key.scancode - SDL_SCANCODE_1)));
+  if (key.scancode >= SDL_SCANCODE_KP_1 && key.scancode <= SDL_SCANCODE_KP_9)
+    return KeypadDigitKey(key.scancode - SDL_SCANCODE_KP_1 + 1);
   switch (key.scancode) {
-    case SDL_SCANCODE_KP_8:
-      return 72;
-    case SDL_SCANCODE_KP_2:
-      return 80;
-    case SDL_SCANCODE_KP_4:
-      return 75;
-    case SDL_SCANCODE_KP_6:
-      return 77;
-    case SDL_SCANCODE_KP_7:
-      return 71;
-    case SDL_SCANCODE_KP_1:
-      return 79;
-    case SDL_SCANCODE_KP_9:
-      return 73;
-    case SDL_SCANCODE_KP_3:
-      return 81;
+    case SDL_SCANCODE_0:
+      return Key::k0;
     case SDL_SCANCODE_KP_0:
-      return 82;
+      return Key::kKeypad0;
     case SDL_SCANCODE_KP_PERIOD:
-      return 83;
+      return Key::kKeypadPeriod;
+    case SDL_SCANCODE_KP_PLUS:
+      return Key::kKeypadPlus;
+    case SDL_SCANCODE_KP_MINUS:
+      return Key::kKeypadMinus;
+    case SDL_SCANCODE_KP_MULTIPLY:
+      return Key::kKeypadMultiply;
+    case SDL_SCANCODE_KP_DIVIDE:
+      return Key::kKeypadDivide;
     default:
-      return 0;
+      return Key::kOther;
   }
 }
 
-// The DOS code of a control key that has one of its own; 0 for the rest.
-uint8_t ControlCode(SDL_Keycode key) {
-  switch (key) {
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER:
-      return 13;
-    case SDLK_BACKSPACE:
-      return 8;
-    case SDLK_ESCAPE:
-      return 27;
-    case SDLK_TAB:
-      return 9;
-    default:
-      return 0;
-  }
+KeyPress ToKeyPress(const SDL_KeyboardEvent& event) {
+  const Uint16 mod = event.keysym.mod;
+  Modifiers held;
+  held.shift = (mod & KMOD_SHIFT) != 0;
+  held.ctrl = (mod & KMOD_CTRL) != 0;
+  held.alt = (mod & KMOD_LALT) != 0;
+  held.altGr = (mod & (KMOD_RALT | KMOD_MODE)) != 0;
+  held.numLock = (mod & KMOD_NUM) != 0;
+  return KeyPress{ToKey(event.keysym), held, event.repeat != 0};
 }
 
-// The driver's button bit of an SDL button; 0 for buttons the driver does not know.
-uint16_t ButtonBit(Uint8 button) {
+MouseButton ToMouseButton(Uint8 button) {
   switch (button) {
     case SDL_BUTTON_LEFT:
-      return 1;
+      return MouseButton::kLeft;
     case SDL_BUTTON_RIGHT:
-      return 2;
+      return MouseButton::kRight;
     case SDL_BUTTON_MIDDLE:
-      return 4;
+      return MouseButton::kMiddle;
     default:
-      return 0;
+      return MouseButton::kOther;
+  }
+}
+
+// Key codes into the keyboard buffer; 0 and the code after it go in as one extended key.
+void PushCodes(const std::vector<uint8_t>& codes) {
+  for (size_t i = 0; i < codes.size(); ++i) {
+    if (codes[i] == 0 && i + 1 < codes.size())
+      PushExtendedKey(codes[++i]);
+    else
+      PushKey(codes[i]);
   }
 }
 
@@ -216,9 +217,10 @@ SDL_Rect ToSdl(const Box& box) {
 
 class SdlHost final : public Host {
  public:
-  // Opens the window; false with `error` set when there is no display to open it on.
-  bool Open(std::string& error);
-  // Ends the host at the program's end; the process ends right after.
+  // Opens the window as the options ask, else as it was last closed; false with `error` set
+  // when there is no display to open it on.
+  bool Open(const WindowOptions& options, std::string& error);
+  // Ends the host at the program's end and remembers the window; the process ends right after.
   void Close();
 
   void Pump(bool blocking) override;
@@ -230,8 +232,11 @@ class SdlHost final : public Host {
   void HandleWindowEvent(const SDL_WindowEvent& event);
   bool HandleKeyDown(const SDL_KeyboardEvent& event);
   bool HandleMouseButton(const SDL_MouseButtonEvent& event, bool pressed);
+  void ReleaseButtonsOn(WindowChange change);
   void PushMouse(int windowX, int windowY);
   void ToggleFullscreen();
+  void TakeScreenshot() const;
+  void RememberWindow();
 
   bool BlinkOn(Uint64 now) const { return (now / kBlinkHalfPeriodMs) % 2 == 0; }
   bool FrameChanged(Uint64 now) const;
@@ -246,7 +251,7 @@ class SdlHost final : public Host {
   Uint64 pollWaitMs_ = kPollWaitMs;  // the next poll's longest wait
   Uint64 presents_ = 0;              // frames presented so far
   uint64_t drawnAtLastPoll_ = 0;     // the text screen's and the plane's versions, summed
-  uint16_t buttons_ = 0;             // buttons held, as the events have told them
+  WindowInput input_;                // key, text and button translation
   int windowWidth_ = 0;              // the window's size as the events handled so far tell it
   int windowHeight_ = 0;
   int windowedWidth_ = 0;  // the size to go back to when fullscreen ends
@@ -261,22 +266,24 @@ class SdlHost final : public Host {
   std::vector<uint8_t> textImage_;
 };
 
-bool SdlHost::Open(std::string& error) {
+bool SdlHost::Open(const WindowOptions& options, std::string& error) {
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   if (!InitVideo(error)) return false;
 
   SDL_Rect usable{0, 0, kScreenWidth, kScreenHeight};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
-  const int scale = DefaultScale(usable.w, usable.h);
-  window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             kScreenWidth * scale, kScreenHeight * scale, SDL_WINDOW_RESIZABLE);
+  const WindowStart start =
+      ChooseWindowStart(options, LoadWindowSettings(WindowSettingsPath()), usable.w, usable.h);
+  window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, start.width,
+                             start.height, SDL_WINDOW_RESIZABLE);
   if (window_ == nullptr) {
     error = SDL_GetError();
     SDL_Quit();
     return false;
   }
   ShowIcon(window_);
+  if (start.fullscreen) ToggleFullscreen();
   SDL_GetWindowSize(window_, &windowWidth_, &windowHeight_);
   SDL_DisplayMode mode;
   if (SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0)
@@ -294,6 +301,27 @@ void SdlHost::Close() {
   // connection.
   if (shadow_ != nullptr) SDL_FreeSurface(shadow_);
   shadow_ = nullptr;
+  RememberWindow();
+}
+
+void SdlHost::RememberWindow() {
+  WindowSettings settings;
+  settings.fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  settings.width = settings.fullscreen ? windowedWidth_ : windowWidth_;
+  settings.height = settings.fullscreen ? windowedHeight_ : windowHeight_;
+  const std::string path = WindowSettingsPath();
+  std::string error;
+  if (!path.empty() && !SaveWindowSettings(path, settings, error))
+    std::fprintf(stderr, "quardovin: the window is not remembered: %s\n", error.c_str());
+}
+
+void SdlHost::TakeScreenshot() const {
+  // In the blink phase the window shows, from the machine, so without the pointer.
+  const bool blinkOn = shown_.whole ? shown_.blinkOn : BlinkOn(SDL_GetTicks64());
+  std::string path, error;
+  if (!SaveScreenshot(LogicalScreen(TheMachine(), blinkOn), PicturesFolder(), std::time(nullptr),
+                      path, error))
+    std::fprintf(stderr, "quardovin: no screenshot: %s\n", error.c_str());
 }
 
 void SdlHost::WriteOutput(std::string_view bytes) {
@@ -343,9 +371,12 @@ bool SdlHost::HandleEvent(const SDL_Event& event) {
       return false;
     case SDL_KEYDOWN:
       return HandleKeyDown(event.key);
+    case SDL_KEYUP:
+      input_.Release();
+      return false;
     case SDL_TEXTINPUT: {
-      const auto codes = Cp437FromUtf8(event.text.text);
-      for (uint8_t code : codes) PushKey(code);
+      const auto codes = input_.Text(event.text.text);
+      PushCodes(codes);
       return !codes.empty();
     }
     case SDL_MOUSEMOTION:
@@ -365,6 +396,7 @@ void SdlHost::HandleWindowEvent(const SDL_WindowEvent& event) {
     case SDL_WINDOWEVENT_MINIMIZED:
     case SDL_WINDOWEVENT_HIDDEN:
       minimised_ = true;
+      ReleaseButtonsOn(WindowChange::kHidden);
       break;
     case SDL_WINDOWEVENT_RESTORED:
     case SDL_WINDOWEVENT_SHOWN:
@@ -387,13 +419,7 @@ void SdlHost::HandleWindowEvent(const SDL_WindowEvent& event) {
       repaintAll_ = true;
       break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
-      // A release that happens outside the window never arrives; the buttons count as up.
-      if (buttons_ != 0) {
-        buttons_ = 0;
-        int x = 0, y = 0;
-        SDL_GetMouseState(&x, &y);
-        PushMouse(x, y);
-      }
+      ReleaseButtonsOn(WindowChange::kFocusLost);
       break;
     default:
       break;
@@ -401,35 +427,43 @@ void SdlHost::HandleWindowEvent(const SDL_WindowEvent& event) {
 }
 
 bool SdlHost::HandleKeyDown(const SDL_KeyboardEvent& event) {
-  const SDL_Keysym& key = event.keysym;
-  if ((key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER) && (key.mod & KMOD_ALT)) {
-    if (event.repeat == 0) ToggleFullscreen();
-    return false;
+  const KeyPress press = ToKeyPress(event);
+  switch (WindowCommandOf(press)) {
+    case WindowCommand::kScreenshot:
+      TakeScreenshot();
+      return false;
+    case WindowCommand::kUndo:  // in the editor; elsewhere the key is the program's as ever
+      if (RequestEditCommand(EditCommand::kUndo)) return true;
+      break;
+    case WindowCommand::kRedo:
+      if (RequestEditCommand(EditCommand::kRedo)) return true;
+      break;
+    case WindowCommand::kNone:
+      break;
   }
-  if (const uint8_t code = ControlCode(key.sym); code != 0) {
-    PushKey(code);
-    return true;
-  }
-  if (const uint8_t scan = ExtendedScanCode(key); scan != 0) {
-    PushExtendedKey(scan);
-    return true;
-  }
-  return false;  // printable keys arrive as text; modifiers alone give nothing
+  const KeyAction action = input_.Press(press);
+  if (action.toggleFullscreen) ToggleFullscreen();
+  PushCodes(action.codes);
+  return !action.codes.empty();
 }
 
 bool SdlHost::HandleMouseButton(const SDL_MouseButtonEvent& event, bool pressed) {
-  const uint16_t bit = ButtonBit(event.button);
-  if (bit == 0) return false;
-  buttons_ =
-      pressed ? static_cast<uint16_t>(buttons_ | bit) : static_cast<uint16_t>(buttons_ & ~bit);
+  if (!input_.Button(ToMouseButton(event.button), pressed)) return false;
   PushMouse(event.x, event.y);
   return true;
+}
+
+void SdlHost::ReleaseButtonsOn(WindowChange change) {
+  if (!input_.Window(change)) return;
+  int x = 0, y = 0;
+  SDL_GetMouseState(&x, &y);
+  PushMouse(x, y);
 }
 
 void SdlHost::PushMouse(int windowX, int windowY) {
   const Point p =
       WindowToScreen(PictureBox(windowWidth_, windowHeight_), windowX, windowY, TheMachine().mouse);
-  PushMouseEvent(MouseEvent{p.x, p.y, buttons_});
+  PushMouseEvent(MouseEvent{p.x, p.y, input_.Buttons()});
 }
 
 void SdlHost::ToggleFullscreen() {
@@ -522,10 +556,10 @@ void SetWindowIcon(WindowIcon icon) {
   windowIcon = std::move(icon);
 }
 
-int RunOnWindow(void (*program)()) {
+int RunOnWindow(void (*program)(), const WindowOptions& options) {
   SdlHost host;
   std::string error;
-  if (!host.Open(error)) {
+  if (!host.Open(options, error)) {
     std::fprintf(stderr, "quardovin: no display to open the window on (%s)\n", error.c_str());
     return 1;
   }

@@ -4,8 +4,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/window_settings.h"
+
 namespace pc {
-int RunOnWindow(void (*program)());
+// Opens the window as `options` ask, else as it was last closed, runs the program in it and
+// remembers the window at the end.
+int RunOnWindow(void (*program)(), const WindowOptions& options = {});
 
 // A picture for the window's icon: colour numbers row by row, any number above 15 transparent.
 struct WindowIcon {

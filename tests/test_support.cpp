@@ -23,6 +23,21 @@
 
 namespace test {
 
+ScopedEnvironment::ScopedEnvironment(const char* name, const char* value) : name_(name) {
+  if (const char* old = std::getenv(name)) old_ = old;
+  if (value != nullptr)
+    setenv(name, value, 1);
+  else
+    unsetenv(name);
+}
+
+ScopedEnvironment::~ScopedEnvironment() {
+  if (old_)
+    setenv(name_, old_->c_str(), 1);
+  else
+    unsetenv(name_);
+}
+
 void MachineTest::SetUp() {
   pc::PowerOn();
   pc::SetHost(&host);

@@ -1,0 +1,172 @@
+// A window's input as the machine takes it, without any window library: key presses, typed text,
+// mouse buttons and window changes in, key codes for the keyboard buffer and button bits out.
+// Every host with a window (SDL, a browser page) maps its own events onto these types.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace pc {
+
+// A key of a PC keyboard, by what it is, not by any host's numbering. A host maps its own key
+// identities onto these: SDL keycodes and scancodes, or a DOM KeyboardEvent.code ("ArrowUp" is
+// kUp, "KeyB" kB, "Digit1" k1, "Numpad8" kKeypad8, "NumpadEnter" kKeypadEnter). Letters and
+// digits are the keys that type them on the user's layout; every key not named here (a
+// modifier alone, punctuation, space) is kOther, and types only through its text.
+enum class Key : uint8_t {
+  kOther,
+  // The cursor block.
+  kUp,
+  kDown,
+  kLeft,
+  kRight,
+  kHome,
+  kEnd,
+  kPageUp,
+  kPageDown,
+  kInsert,
+  kDelete,
+  // Function keys.
+  kF1,
+  kF2,
+  kF3,
+  kF4,
+  kF5,
+  kF6,
+  kF7,
+  kF8,
+  kF9,
+  kF10,
+  kF11,
+  kF12,
+  // Control keys.
+  kEnter,
+  kKeypadEnter,
+  kBackspace,
+  kEscape,
+  kTab,
+  // Print Screen: a key of the window's own, never the program's.
+  kPrintScreen,
+  // Letters, in alphabetical order.
+  kA,
+  kB,
+  kC,
+  kD,
+  kE,
+  kF,
+  kG,
+  kH,
+  kI,
+  kJ,
+  kK,
+  kL,
+  kM,
+  kN,
+  kO,
+  kP,
+  kQ,
+  kR,
+  kS,
+  kT,
+  kU,
+  kV,
+  kW,
+  kX,
+  kY,
+  kZ,
+  // The digits of the main block, 0 to 9.
+  k0,
+  k1,
+  k2,
+  k3,
+  k4,
+  k5,
+  k6,
+  k7,
+  k8,
+  k9,
+  // The numeric keypad, 0 to 9, then its other keys.
+  kKeypad0,
+  kKeypad1,
+  kKeypad2,
+  kKeypad3,
+  kKeypad4,
+  kKeypad5,
+  kKeypad6,
+  kKeypad7,
+  kKeypad8,
+  kKeypad9,
+  kKeypadPeriod,
+  kKeypadPlus,
+  kKeypadMinus,
+  kKeypadMultiply,
+  kKeypadDivide,
+};
+
+// The letter key for 'a'..'z' (either case); kOther for anything else.
+Key LetterKey(char letter);
+// The digit key for '0'..'9'; kOther for anything else.
+Key DigitKey(char digit);
+// The keypad key for its digit 0..9.
+Key KeypadDigitKey(int digit);
+// The function key F1..F12 for 1..12.
+Key FunctionKey(int number);
+
+// The modifiers held (and Num Lock's state) when a key goes down. `altGr` is the right Alt
+// key, which types a layout's third characters (@, € ...) where it has them.
+struct Modifiers {
+  bool shift = false;
+  bool ctrl = false;
+  bool alt = false;
+  bool altGr = false;
+  bool numLock = false;
+};
+
+struct KeyPress {
+  Key key = Key::kOther;
+  Modifiers modifiers;
+  bool repeat = false;  // the host's auto-repeat of a key held down
+};
+
+// What a key press does.
+struct KeyAction {
+  std::vector<uint8_t> codes;  // for the keyboard buffer, in order; an extended key is 0, scan code
+  bool toggleFullscreen = false;  // the window's own key: nothing reaches the program
+};
+
+enum class MouseButton : uint8_t { kLeft, kRight, kMiddle, kOther };
+
+// Window changes that matter to input.
+enum class WindowChange : uint8_t { kFocusLost, kHidden, kRestored };
+
+// The driver's button bit of a button (bit 0 left, 1 right, 2 middle); 0 for the others.
+uint16_t ButtonBit(MouseButton button);
+
+// The input of one window: the translation of its events and the little they must remember.
+// Feed it every key press and release, every text, button and window change, in the order the
+// window reports them.
+class WindowInput {
+ public:
+  // A key went down (or repeats).
+  KeyAction Press(const KeyPress& press);
+  // A key went up.
+  void Release();
+  // The text the host's layout made of the last key press (UTF-8): the code page 437 codes
+  // that reach the keyboard buffer.
+  std::vector<uint8_t> Text(std::string_view utf8);
+
+  // A button went down or up; true when the machine must get a new mouse state (for every
+  // button the driver knows, so a press or release is seen at its own place).
+  bool Button(MouseButton button, bool pressed);
+  // A change of the window; true when it released buttons held.
+  bool Window(WindowChange change);
+  // The driver's bits of the buttons held.
+  uint16_t Buttons() const { return buttons_; }
+
+ private:
+  bool dropText_ = false;  // the last key press gave its own codes: its text must not follow
+  uint16_t buttons_ = 0;
+};
+
+}  // namespace pc
