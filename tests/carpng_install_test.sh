@@ -48,6 +48,8 @@ for side in "${sides[@]}"; do
   header="$(od -An -tx1 -j12 -N14 "$icon" | tr -d ' \n')"
   printf -v want '49484452%08x%08x08' "$side" "$side"
   [[ "$header" == "${want}03" ]] || fail "icon $side: header $header, want ${want}03"
+  # The shipped icon, never one the build drew: a cross build cannot run what it built.
+  cmp -s "$icon" "$source/data/icons/${side}x${side}.png" || fail "icon $side is not the one in data/icons"
 done
 
 # The Makefile's install passes PREFIX and DESTDIR on to cmake --install of the release build.
