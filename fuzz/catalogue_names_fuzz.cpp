@@ -1,13 +1,13 @@
 // Fuzz target: host names in the folder "cars" (any bytes but '/' and NUL, any length, dot-files,
 // case variants) for plain files, empty files, links inside and outside the folder, dangling
 // links, folders and FIFOs. The catalogue holds only 8.3 names, every car file the folder has,
-// each once; each loads from its own file; no path outside the folder is ever opened.
+// each once, a link under its own name wherever it leads; each loads from its own file; only the
+// folder and the car files named in it are ever opened.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -67,11 +67,6 @@ std::string CarBase(const std::string& host) {
   return base;
 }
 
-std::string RealPath(const std::string& path) {
-  char resolved[PATH_MAX];
-  return ::realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : std::string();
-}
-
 void MakeEntries(const uint8_t* data, size_t size) {
   std::string lastFile;
   size_t made = 0, start = 0;
@@ -129,11 +124,10 @@ void MakeEntries(const uint8_t* data, size_t size) {
 }
 
 // The catalogue the folder should give: for every group of host names that DOS shows as one
-// BASE.MAT, the first name in byte order, when it is a plain file or leads to one inside the
-// folder. Base name -> host name.
+// BASE.MAT, the first name in byte order, when it is a plain file or a link to one, wherever it
+// leads. Base name -> host name.
 std::map<std::string, std::string> ExpectedCatalogue() {
   std::map<std::string, std::string> first;  // base -> first host name of its group
-  const std::string folder = RealPath("cars");
   DIR* dir = ::opendir("cars");
   fuzz::Require(dir != nullptr, "the test folder can be listed");
   while (const dirent* entry = ::readdir(dir)) {
@@ -149,7 +143,6 @@ std::map<std::string, std::string> ExpectedCatalogue() {
     const std::string path = "cars/" + host;
     struct stat st;
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-    if (RealPath(path).rfind(folder + "/", 0) != 0) continue;
     expected[base] = host;
   }
   return expected;
@@ -176,7 +169,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::WriteFile("outdir/OUTDIR.MAT", outside.data(), outside.size());
   MakeEntries(data, size);
   const auto expected = ExpectedCatalogue();
-  const std::string folder = RealPath("cars");
 
   // The scan only lists the folder and the folder it lies in.
   fuzz::ResetProgram();
@@ -203,7 +195,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   for (const auto& [base, hostName] : expected) {
     fuzz::ResetProgram();
-    // Loading opens the car's own host file, which lies inside cars, and nothing else.
+    // Loading opens the car's own host file, named inside cars (a link may lead anywhere), and
+    // nothing else.
     pc::faults::WatchPaths([&](pc::HostCall call, std::string_view view) {
       const std::string path(view);
       if (call == pc::HostCall::kOpendir) {
@@ -212,7 +205,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
       fuzz::Require(call == pc::HostCall::kOpen && path == "cars/" + hostName,
                     "a car loads from its own file");
-      fuzz::Require(RealPath(path).rfind(folder + "/", 0) == 0, "a loaded file lies inside cars");
     });
     loadName = base;
     host.Run(fuzz::OpenEditorAndLoad);

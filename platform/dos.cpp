@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -71,22 +70,6 @@ std::string FolderOf(const std::string& hostPath) {
 bool IsFolder(const std::string& hostPath) {
   struct stat st;
   return ::stat(hostPath.empty() ? "." : hostPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-// Whether a host path is a symbolic link whose file lies outside the link's own folder. DOS had
-// no links; a file reached through one that leads elsewhere is kept from the program, so a car
-// folder never reaches a file outside it. The folder itself may be a link to anywhere.
-bool LinkLeadsOut(const std::string& hostPath) {
-  struct stat st;
-  if (::lstat(hostPath.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return false;
-  const std::string folderPath = FolderOf(hostPath);
-  char file[PATH_MAX], folder[PATH_MAX];
-  if (::realpath(hostPath.c_str(), file) == nullptr ||
-      ::realpath(folderPath.empty() ? "." : folderPath.c_str(), folder) == nullptr)
-    return true;
-  std::string inside(folder);
-  if (inside.back() != '/') inside += '/';
-  return std::string_view(file).substr(0, inside.size()) != inside;
 }
 
 // Every name in a host folder but "." and ".."; false (errno set) when it cannot be read.
@@ -188,7 +171,7 @@ struct FileAccess {
           where);
     }
     struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || LinkLeadsOut(path)) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
       hostcall::Close(fd);
       RunError(5, where);
     }
@@ -399,7 +382,7 @@ void FindFirst(std::string_view path, uint8_t attr, SearchRec& search) {
     if (!pc::MatchesPattern(dosName, pattern)) continue;
     struct stat st;
     if (::stat(pc::JoinHost(folder, hostName).c_str(), &st) != 0) continue;  // a dangling link
-    if (S_ISREG(st.st_mode) && !pc::LinkLeadsOut(pc::JoinHost(folder, hostName)))
+    if (S_ISREG(st.st_mode))
       search.fill->entries.push_back({dosName, Archive, pc::ClampSize(st.st_size)});
     else if (S_ISDIR(st.st_mode) && (attr & Directory) != 0)
       search.fill->entries.push_back({dosName, Directory, 0});

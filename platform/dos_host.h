@@ -15,8 +15,9 @@
 // matched without regard to (ASCII) case against the names that exist; when several host names
 // fold to the same, the first in byte order is taken, as the directory search reports it. A
 // component that matches nothing is used as given, so a new file gets the name as written.
-// Symbolic links are followed, but to a file only when it lies inside the link's own folder: a
-// link to a file elsewhere is not reported by a search, and opening it is access denied (5).
+// Symbolic links are followed wherever they lead, but only to plain files and folders: a link to
+// anything else, or to nothing, is not reported and cannot be opened. Rewrite never writes
+// through a link: the new file takes the link's place.
 //
 // Error numbers of the I/O check, from the host's errno
 // -----------------------------------------------------
@@ -24,8 +25,7 @@
 //                                    exists); 3 path not found (anything else)
 //   ENOTDIR ENAMETOOLONG ELOOP     3 path not found
 //   EMFILE ENFILE                  4 too many open files
-//   EACCES EPERM EISDIR ENXIO      5 access denied (a FIFO, socket or device counts as this too,
-//                                    and a link to a file outside its folder)
+//   EACCES EPERM EISDIR ENXIO      5 access denied (a FIFO, socket or device counts as this too)
 //   EEXIST                         5 access denied (MkDir of a name that is not a folder)
 //   ENOSPC EDQUOT                  101 disk write error, as a short write
 //   EROFS                          150 disk is write-protected

@@ -7,6 +7,8 @@
 #include <new>
 #include <source_location>
 #include <string_view>
+#include <tuple>
+#include <type_traits>
 #include <utility>
 
 #include "platform/pascal_string.h"
@@ -37,11 +39,26 @@ std::string_view ErrorLocation(const std::source_location& where, char (&buffer)
 // Writes bytes to the program's standard output.
 void WriteOutput(std::string_view bytes);
 
-// Heap allocation: an object the heap has no room for ends the program with run-time error 203.
+// Heap allocation: an object the heap has no room for ends the program with run-time error 203,
+// reported at the caller's line.
 void* GetMem(size_t size, std::source_location where = std::source_location::current());
+// A new object on the heap, made by its default constructor.
+template <typename T>
+T* New(std::source_location where = std::source_location::current()) {
+  return new (GetMem(sizeof(T), where)) T();
+}
+// The arguments of a constructor, for New: New<PushButton>(Init(x, y, ...)) is the language's
+// New(PPushButton, Init(x, y, ...)). (Held apart so that the caller's line can still be taken.)
+template <typename... Args>
+std::tuple<std::decay_t<Args>...> Init(Args&&... args) {
+  return {std::forward<Args>(args)...};
+}
+// A new object on the heap, made by the constructor that takes `init`'s arguments.
 template <typename T, typename... Args>
-T* New(Args&&... args) {
-  return new (GetMem(sizeof(T))) T(std::forward<Args>(args)...);
+T* New(std::tuple<Args...> init, std::source_location where = std::source_location::current()) {
+  void* block = GetMem(sizeof(T), where);
+  return std::apply([block](auto&&... args) { return new (block) T(std::move(args)...); },
+                    std::move(init));
 }
 // Releases an object made by New.
 template <typename T>

@@ -1,13 +1,13 @@
-// Screenshots as indexed PNG files, created exclusively so that no name is ever taken twice.
+// Screenshots as indexed PNG files, each written whole and given a name nothing holds yet.
 #include "platform/screenshot.h"
 
-#include <fcntl.h>
-#include <unistd.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
+#include "platform/atomic_file.h"
 #include "platform/machine.h"
 #include "platform/palette.h"
 #include "platform/png_io.h"
@@ -17,17 +17,6 @@ namespace {
 
 // More shots than this in one second would be a runaway key, not a person.
 constexpr int kMaxShotsASecond = 1000;
-
-bool WriteAll(int fd, const std::vector<uint8_t>& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -62,20 +51,25 @@ bool SaveScreenshot(const std::vector<uint8_t>& image, const std::string& folder
   const std::string prefix = folder.empty() || folder.ends_with('/') ? folder : folder + "/";
   for (int number = 1; number <= kMaxShotsASecond; ++number) {
     path = prefix + ScreenshotName(local, number);
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0 && errno == EEXIST) continue;
-    if (fd < 0) {
-      error = "cannot create " + path + ": " + std::strerror(errno);
+    struct stat taken;
+    if (lstat(path.c_str(), &taken) == 0) continue;
+    // Written whole beside its name, then given the name only where nothing holds it yet.
+    HiddenFile hidden;
+    if (!CreateBeside(path, "tmp", hidden)) {
+      error = "cannot write in " + (folder.empty() ? std::string(".") : folder) + ": " +
+              std::strerror(errno);
       return false;
     }
-    const bool written = WriteAll(fd, file);
-    const int writeErrno = errno;
-    if (close(fd) != 0 || !written) {
-      error = "cannot write " + path + ": " + std::strerror(written ? errno : writeErrno);
-      unlink(path.c_str());
+    if (!WriteAll(hidden.fd, file)) {
+      error = "cannot write " + path + ": " + std::strerror(errno);
+      Abandon(hidden);
       return false;
     }
-    return true;
+    const CommitFailure failure = Commit(hidden, Replace::kNever);
+    if (failure == CommitFailure::kNone) return true;
+    if (failure == CommitFailure::kRename && errno == EEXIST) continue;  // taken meanwhile
+    error = "cannot write " + path + ": " + std::strerror(errno);
+    return false;
   }
   error = "every name for this second is taken in " + (folder.empty() ? "." : folder);
   return false;

@@ -428,6 +428,8 @@ void SdlHost::HandleWindowEvent(const SDL_WindowEvent& event) {
 
 bool SdlHost::HandleKeyDown(const SDL_KeyboardEvent& event) {
   const KeyPress press = ToKeyPress(event);
+  // The input hears every press, so that the text of one the window takes stays away too.
+  const KeyAction action = input_.Press(press);
   switch (WindowCommandOf(press)) {
     case WindowCommand::kScreenshot:
       TakeScreenshot();
@@ -441,7 +443,6 @@ bool SdlHost::HandleKeyDown(const SDL_KeyboardEvent& event) {
     case WindowCommand::kNone:
       break;
   }
-  const KeyAction action = input_.Press(press);
   if (action.toggleFullscreen) ToggleFullscreen();
   PushCodes(action.codes);
   return !action.codes.empty();

@@ -113,8 +113,9 @@ Key KeypadDigitKey(int digit);
 // The function key F1..F12 for 1..12.
 Key FunctionKey(int number);
 
-// The modifiers held (and Num Lock's state) when a key goes down. `altGr` is the right Alt
-// key, which types a layout's third characters (@, € ...) where it has them.
+// The modifiers held (and Num Lock's state) when a key goes down. `alt` is the left Alt key;
+// `altGr` the right one, which types a layout's third characters (@, { ...) where it has them
+// and is Alt where it has none.
 struct Modifiers {
   bool shift = false;
   bool ctrl = false;
@@ -145,10 +146,16 @@ uint16_t ButtonBit(MouseButton button);
 
 // The input of one window: the translation of its events and the little they must remember.
 // Feed it every key press and release, every text, button and window change, in the order the
-// window reports them.
+// window reports them. Keys give what DOS's key read gave on a PC keyboard: Enter 13, Backspace
+// 8, Esc 27, Tab 9; cursor and function keys 0 and their scan code (Shift, Ctrl and Alt with F1
+// .. F10 and Ctrl with the cursor keys their own); the keypad the cursor block unless Num Lock
+// or Shift (not both) makes it type digits; Ctrl+letter its control code 1..26; Alt+letter and
+// Alt+digit 0 and the key's scan code. Printable keys type through the layout's text, which a
+// key with codes of its own, Ctrl or Alt never sends after them.
 class WindowInput {
  public:
-  // A key went down (or repeats).
+  // A key went down (or repeats). A letter or digit with AltGr alone gives its codes only with
+  // its text, which tells whether the layout typed a character of its own.
   KeyAction Press(const KeyPress& press);
   // A key went up.
   void Release();
@@ -165,7 +172,8 @@ class WindowInput {
   uint16_t Buttons() const { return buttons_; }
 
  private:
-  bool dropText_ = false;  // the last key press gave its own codes: its text must not follow
+  bool dropText_ = false;       // the last key press gave its own codes: its text must not follow
+  Key altGrKey_ = Key::kOther;  // a letter or digit pressed with AltGr alone, its text awaited
   uint16_t buttons_ = 0;
 };
 

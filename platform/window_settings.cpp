@@ -1,17 +1,17 @@
 // The window's settings file: a few "key value" lines, read leniently, written atomically.
 #include "platform/window_settings.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <fstream>
+#include <span>
 #include <sstream>
 
+#include "platform/atomic_file.h"
 #include "platform/machine.h"
 #include "platform/user_folders.h"
 #include "platform/window_view.h"
@@ -134,20 +134,19 @@ bool SaveWindowSettings(const std::string& path, const WindowSettings& settings,
     error = "cannot make " + folder + ": " + std::strerror(errno);
     return false;
   }
-  std::string temporary = folder + "/.window-XXXXXX";
-  const int fd = mkstemp(temporary.data());
-  if (fd < 0) {
+  HiddenFile hidden;
+  const std::string text = FormatWindowSettings(settings);
+  if (!CreateBeside(path, "tmp", hidden)) {
     error = "cannot write in " + folder + ": " + std::strerror(errno);
     return false;
   }
-  const std::string text = FormatWindowSettings(settings);
-  const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-  const int writeErrno = errno;
-  const bool readable = fchmod(fd, 0644) == 0;  // mkstemp makes it for its owner alone
-  const bool closed = close(fd) == 0;
-  if (!written || !readable || !closed || rename(temporary.c_str(), path.c_str()) != 0) {
-    error = "cannot write " + path + ": " + std::strerror(written ? errno : writeErrno);
-    unlink(temporary.c_str());
+  if (!WriteAll(hidden.fd, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()))) {
+    error = "cannot write " + path + ": " + std::strerror(errno);
+    Abandon(hidden);
+    return false;
+  }
+  if (Commit(hidden) != CommitFailure::kNone) {
+    error = "cannot write " + path + ": " + std::strerror(errno);
     return false;
   }
   return true;

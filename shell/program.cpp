@@ -45,7 +45,7 @@ void StartGraphics() {
   }
   MouseSetCursorShape(arrowShape);
   continueButton =
-      New<PushButton>(Round(GetMaxX() / 2.0), Round(GetMaxY() / 20.0 * 15), 0, 0, 9, 3, 1);
+      New<PushButton>(Init(Round(GetMaxX() / 2.0), Round(GetMaxY() / 20.0 * 15), 0, 0, 9, 3, 1));
   continueButton->SetCaption(TriplexFont, HorizDir, 3, "Continue");
 }
 
@@ -55,9 +55,10 @@ void ProgramMain() {
   InitGraphLibrary();
   SetCloseHandler(EndWithoutSaving);
   MainMenu();
-  RequireCarFolder();
   StartGraphics();
   MouseSetRange(1, 1, 638, 478);
+  // After the start's own ends (no mouse: 0, no graphics: 1), before any drawing can be lost.
+  RequireCarFolder();
   exitRequested = false;
   DrawEditorScreen();
   LoadPictures();

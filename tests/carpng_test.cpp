@@ -859,7 +859,10 @@ TEST_F(CarpngTest, DashIsStandardInputAndOutput) {
       {{"palette", "pal", "x.png"}, {"palette", "pal"}, nullptr},
       {{"palette", "txt", "x.png"}, {"palette", "txt", "-"}, nullptr},
       {{"import", "p.png", "x.png", "--force"}, {"import", "p.png", "-"}, nullptr},
+      // As /dev/stdout is, when standard output is a file: written into, not replaced.
+      {{"export", "CAR.MAT", "x.png"}, {"export", "CAR.MAT", "STDOUT"}, nullptr},
   };
+  fs::create_symlink("/proc/self/fd/1", "STDOUT");
   ASSERT_EQ(AsProcess({"export", "CAR.MAT", "p.png"}).code, 0);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.toStdout[0] + " " + c.toStdout[1]);
@@ -869,6 +872,7 @@ TEST_F(CarpngTest, DashIsStandardInputAndOutput) {
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(Bytes(run.out.begin(), run.out.end()), ReadBytes("x.png"));
   }
+  EXPECT_TRUE(fs::is_symlink("STDOUT")) << "the link to standard output was replaced";
   // import - CAR2.MAT < x.png, as the import of the file.
   ASSERT_EQ(AsProcess({"export", "CAR.MAT", "x.png", "--scale", "5"}).code, 0);
   ASSERT_EQ(AsProcess({"import", "x.png", "CAR1.MAT"}).code, 0);

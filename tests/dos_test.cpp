@@ -219,15 +219,16 @@ TEST_F(DosTest, SearchReportsNoSpecialFilesOrDanglingLinks) {
   close(sock);
 }
 
-// A link is followed to a file only inside the link's own folder; the folder may be a link itself.
-TEST_F(DosTest, LinksReachOnlyFilesInsideTheirFolder) {
+// A link is followed to a plain file or a folder wherever it leads: a folder of links into a
+// shared collection works, and so does a folder that is a link itself.
+TEST_F(DosTest, LinksReachPlainFilesWhereverTheyLead) {
   fs::create_directories("elsewhere/deeper");
   fs::create_directory("cars");
-  Touch("OUTSIDE.MAT", "outside");
+  Touch("OUTSIDE.MAT", "outer");
   Touch("elsewhere/THERE.MAT", "there");
-  Touch("cars/REAL.MAT", "real");
+  Touch("cars/REAL.MAT", "real.");
   fs::create_directory("cars/sub");
-  Touch("cars/sub/DEEP.MAT", "deep");
+  Touch("cars/sub/DEEP.MAT", "deep.");
   fs::create_symlink("REAL.MAT", "cars/SAME.MAT");
   fs::create_symlink("sub/DEEP.MAT", "cars/DEEP.MAT");
   fs::create_symlink("../OUTSIDE.MAT", "cars/UP.MAT");
@@ -237,25 +238,35 @@ TEST_F(DosTest, LinksReachOnlyFilesInsideTheirFolder) {
   fs::create_symlink("elsewhere", "link");  // a folder that is a link to one beside it
   fs::create_symlink("../OUTSIDE.MAT", "elsewhere/BACK.MAT");
   EXPECT_EQ(Search("cars\\*.MAT", Archive),
-            (std::vector<std::string>{"DEEP.MAT", "REAL.MAT", "SAME.MAT"}));
-  EXPECT_EQ(Search("link\\*.MAT", Archive), std::vector<std::string>{"THERE.MAT"});
-  EXPECT_EQ(Search("cars\\away\\*.MAT", Archive), std::vector<std::string>{"THERE.MAT"});
+            (std::vector<std::string>{"ABS.MAT", "DEEP.MAT", "REAL.MAT", "ROUND.MAT", "SAME.MAT",
+                                      "UP.MAT"}));
+  EXPECT_EQ(Search("link\\*.MAT", Archive), (std::vector<std::string>{"BACK.MAT", "THERE.MAT"}));
+  EXPECT_EQ(Search("cars\\away\\*.MAT", Archive),
+            (std::vector<std::string>{"BACK.MAT", "THERE.MAT"}));
 
   const struct {
     const char* name;
-    int code;  // 0: opens
+    std::string_view bytes;  // what the first record holds
   } opens[] = {
-      {"cars\\same.mat", 0}, {"cars\\deep.mat", 0},  {"link\\there.mat", 0}, {"cars\\up.mat", 5},
-      {"cars\\abs.mat", 5},  {"cars\\round.mat", 5}, {"link\\back.mat", 5},
+      {"cars\\same.mat", "real."}, {"cars\\deep.mat", "deep."},       {"link\\there.mat", "there"},
+      {"cars\\up.mat", "outer"},   {"cars\\abs.mat", "outer"},        {"cars\\round.mat", "outer"},
+      {"link\\back.mat", "outer"}, {"cars\\away\\back.mat", "outer"},
   };
   for (const auto& c : opens) {
     File<Record> f;
     FileMode = 0;
     Assign(f, c.name);
-    host.output.clear();
-    EXPECT_EQ(EndCode([&] { Reset(f); }), c.code == 0 ? -1 : c.code) << c.name;
-    EXPECT_EQ(f.State(), c.code == 0 ? pc::FileState::kInput : pc::FileState::kClosed) << c.name;
-    if (f.State() != pc::FileState::kClosed) Close(f);
+    Record record{};
+    EXPECT_EQ(EndCode([&] {
+                Reset(f);
+                Read(f, record);
+                Close(f);
+              }),
+              -1)
+        << c.name;
+    EXPECT_EQ(std::string_view(reinterpret_cast<const char*>(record.data()), record.size()),
+              c.bytes)
+        << c.name;
   }
 }
 

@@ -206,12 +206,8 @@ TEST_F(GraphTest, CentredTextAndClipping) {
   SetTextJustify(CenterText, CenterText);
   SetTextStyle(DefaultFont, HorizDir, 5);
   OutTextXY(320, 240, "You need a mouse driver !");  // 1000 pixels: wider than the screen
-  for (int y = 0; y < 480; ++y)
-    for (int x = 0; x < 640; ++x)
-      if (At(x, y)) {
-        EXPECT_TRUE(y >= 220 && y < 260) << y;
-      }
-  EXPECT_GT(CountLit(), 1000);
+  const auto& pixels = pc::TheMachine().plane.pixels;
+  EXPECT_TRUE(std::vector<uint8_t>(pixels.begin(), pixels.end()) == test::NoMouseMessagePlane());
 }
 
 TEST_F(GraphTest, ColoursAboveFifteenAreMasked) {

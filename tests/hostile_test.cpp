@@ -120,9 +120,9 @@ struct HostileCase {
   std::function<void(const fs::path&)> make;  // the folder before the run
   std::function<void(pc::ScriptHost&)> script;
   int exitCode;
-  // The run ends on the editor screen: an error while editing. Otherwise it ends in text mode,
-  // before editing began or after saving.
-  bool endsInEditor;
+  // The run ends in graphics mode: an error while editing, or at the check of the car folder,
+  // which comes right after the graphics start. Otherwise it ends in text mode, after saving.
+  bool endsInGraphics;
   const char* newCar;  // where the car is written, from the run's folder; null: nowhere
   // What the run changes besides writing the new car (the script's own changes, or an entry the
   // new car replaces), applied to the tree expected after it.
@@ -187,7 +187,7 @@ TEST_P(HostileFolder, EndsWithAClearReportOrWorksAndChangesNothingElse) {
   ASSERT_TRUE(result.ended) << "the program still waited for input";
   EXPECT_EQ(result.exitCode, c.exitCode);
   EXPECT_EQ(ReportedCode(result.output), c.exitCode) << result.output;
-  EXPECT_EQ(result.last.mode == pc::VideoMode::kGraphics, c.endsInEditor);
+  EXPECT_EQ(result.last.mode == pc::VideoMode::kGraphics, c.endsInGraphics);
 
   Tree after = Snapshot(folder.path());
   if (c.newCar != nullptr) {
@@ -211,7 +211,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Paint(s);
                       CaptureAndExit(s);
                     },
-                    3, false, nullptr},
+                    3, true, nullptr},
         HostileCase{"CarsIsADanglingLink",
                     [](const fs::path& root) { fs::create_symlink("nowhere", root / "cars"); },
                     [](pc::ScriptHost& s) {
@@ -219,7 +219,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Paint(s);
                       CaptureAndExit(s);
                     },
-                    5, false, nullptr},
+                    5, true, nullptr},
         HostileCase{"CarsIsALinkToAFolderElsewhere",
                     [](const fs::path& root) {
                       test::WriteFileBytes(root / "elsewhere" / "A.MAT", CarBytes(3));
@@ -244,19 +244,19 @@ INSTANTIATE_TEST_SUITE_P(
                       CaptureAndExit(s);
                     },
                     0, false, "cars/COPY.mat"},
+        // Listed, loaded and copied; RESET reads it again; the link and its file stay.
         HostileCase{"ACarFileLinksOutOfTheFolder",
                     [](const fs::path& root) {
                       fs::create_directory(root / "cars");
                       fs::create_symlink("../beside.mat", root / "cars" / "A.MAT");
                     },
-                    // No car is listed: Enter on the warning's key brings the menu back, Up
-                    // and Enter pick "Draw new cars".
                     [](pc::ScriptHost& s) {
-                      s.Down().Enter().Up().Enter().Keys("new").Enter();
+                      CopyFirstCar(s);
                       Paint(s);
+                      s.Click(kResetX, kBarY);
                       CaptureAndExit(s);
                     },
-                    0, false, "cars/NEW.mat"},
+                    0, false, "cars/COPY.mat"},
         HostileCase{"TheNewNameIsHeldByAFolder",
                     [](const fs::path& root) {
                       fs::create_directories(root / "cars" / "NEW.MAT");
@@ -267,12 +267,13 @@ INSTANTIATE_TEST_SUITE_P(
                       Paint(s);
                       CaptureAndExit(s);
                     },
-                    5, false, nullptr},
-        // Not listed, so the name is free: the car takes the link's place, its file stays.
-        HostileCase{"TheNewNameIsALinkOutOfTheFolder",
+                    5, true, nullptr},
+        // Not listed, so the name is free: the car takes the link's place and nothing is made
+        // where the link leads.
+        HostileCase{"TheNewNameIsADanglingLink",
                     [](const fs::path& root) {
                       fs::create_directory(root / "cars");
-                      fs::create_symlink("../beside.mat", root / "cars" / "NEW.MAT");
+                      fs::create_symlink("../elsewhere/MADE.MAT", root / "cars" / "NEW.MAT");
                     },
                     [](pc::ScriptHost& s) {
                       NewCar(s);
@@ -344,6 +345,33 @@ TEST(HostileFolders, ThousandsOfCarFilesAreAllListedAndTheLastOneCanBeCopied) {
   ASSERT_EQ(after.count("cars/COPY.mat"), 1u);
   EXPECT_EQ(after["cars/COPY.mat"].bytes, CarBytes(kCars - 1));
   EXPECT_EQ(ShownCar(result.frames[2]), CarBytes(kCars - 1));
+  after.erase("cars/COPY.mat");
+  EXPECT_EQ(after, before);
+}
+
+// A folder of links into a shared collection: the car a link leads to is listed under the link's
+// name, shown as its file holds it, and copied; the link and its file stay as they were.
+TEST(HostileFolders, ACarFileThatLinksOutOfTheFolderIsListedLoadedAndCopied) {
+  test::TempFolder folder;
+  fs::create_directories(folder / "shared");
+  fs::create_directory(folder / "cars");
+  test::WriteFileBytes(folder / "shared" / "racer.mat", CarBytes(5));
+  fs::create_symlink("../shared/racer.mat", folder / "cars" / "RACER.MAT");
+  const Tree before = Snapshot(folder.path());
+
+  const auto result = test::RunScenario(folder.path(), [](pc::ScriptHost& s) {
+    s.Down().Enter().Capture().Enter().Keys("copy").Enter();
+    CaptureAndExit(s);
+  });
+  ASSERT_FALSE(result.childCrashed);
+  ASSERT_TRUE(result.ended);
+  EXPECT_EQ(result.exitCode, 0);
+  ASSERT_EQ(result.frames.size(), 2u);
+  EXPECT_EQ(result.frames[0].TextAt(28, 18, 12), "> RACER    <");
+  EXPECT_EQ(ShownCar(result.frames[1]), CarBytes(5));
+  Tree after = Snapshot(folder.path());
+  ASSERT_EQ(after.count("cars/COPY.mat"), 1u);
+  EXPECT_EQ(after["cars/COPY.mat"].bytes, CarBytes(5));
   after.erase("cars/COPY.mat");
   EXPECT_EQ(after, before);
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos_faults.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -189,20 +190,61 @@ TEST(Program, NoMouseAfterNamingShowsTheMessageAndWritesNothing) {
   EXPECT_EQ(result.exitCode, 0);
   for (const auto& [name, bytes] : Snapshot(folder.path()))
     EXPECT_EQ(name.back(), '/') << "written: " << name;
-  // The message stays in graphics mode: white, 40 pixels high, centred on row 240.
+  // The message stays in graphics mode, alone on the screen.
   ASSERT_EQ(result.last.mode, pc::VideoMode::kGraphics);
-  int inBand = 0, outside = 0, notWhite = 0;
-  for (int y = 0; y < pc::kScreenHeight; ++y)
-    for (int x = 0; x < pc::kScreenWidth; ++x) {
-      const uint8_t colour = result.last.Pixel(x, y);
-      if (colour == 0) continue;
-      if (colour != 15) ++notWhite;
-      (y >= 220 && y < 260 ? inBand : outside)++;
-    }
-  EXPECT_GT(inBand, 1000);
-  EXPECT_EQ(outside, 0);
-  EXPECT_EQ(notWhite, 0);
+  EXPECT_TRUE(result.last.pixels == test::NoMouseMessagePlane());
   EXPECT_EQ(result.keyboard, std::vector<uint8_t>{'x'});
+}
+
+// A run that ends at the graphics start ends as it always did, whatever "cars" is, and the
+// check of the car folder, which comes after the start, never looks at it.
+TEST(Program, TheStartsOwnEndsComeBeforeTheCarFolderCheck) {
+  const struct {
+    const char* what;
+    test::ScenarioOptions options;
+    int code;
+    std::string output;
+  } cases[] = {
+      {"no mouse", {.noMouse = true}, 0, ""},
+      {"no graphics adapter",
+       {.noGraphicsAdapter = true},
+       1,
+       "BGI Error: Graphics not initialized (use InitGraph)\r\n"},
+  };
+  for (const auto& c : cases)
+    for (bool carsIsAFile : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (carsIsAFile ? ", cars a plain file" : ", no cars"));
+      test::TempFolder folder, watch;
+      if (carsIsAFile) test::WriteFileBytes(folder / "cars", {'x'});
+      const auto before = Snapshot(folder.path());
+      const fs::path probed = watch / "probed";
+      const auto result = test::RunScenario(
+          folder.path(),
+          [&](pc::ScriptHost& s) {
+            s.Call([probed] {
+               // Any hidden probe file the program would make is told outside its folder.
+               pc::faults::WatchPaths([probed](pc::HostCall, std::string_view path) {
+                 if (path.find(".quardovin-") != std::string_view::npos)
+                   test::WriteFileBytes(probed, {'1'});
+               });
+             })
+                .Enter()
+                .Keys("car")
+                .Enter()
+                .Key('x');
+          },
+          c.options);
+      ASSERT_FALSE(result.childCrashed);
+      EXPECT_TRUE(result.ended);
+      EXPECT_EQ(result.exitCode, c.code);
+      EXPECT_EQ(result.output, c.output);
+      EXPECT_EQ(Snapshot(folder.path()), before);
+      EXPECT_FALSE(fs::exists(probed)) << "a probe file was made";
+      if (c.options.noMouse) {
+        ASSERT_EQ(result.last.mode, pc::VideoMode::kGraphics);
+        EXPECT_TRUE(result.last.pixels == test::NoMouseMessagePlane());
+      }
+    }
 }
 
 }  // namespace

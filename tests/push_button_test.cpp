@@ -289,7 +289,7 @@ TEST_F(PushButtonTest, DrawAndEraseHideThePointerAndEndWithItShown) {
 }
 
 TEST_F(PushButtonTest, DoneErasesThroughTheActualTypeBeforeTheStorageGoes) {
-  PushButton* button = New<RecordingButton>(320, 240, 0, 0, kFrame, kFill, kCaption);
+  PushButton* button = New<RecordingButton>(Init(320, 240, 0, 0, kFrame, kFill, kCaption));
   button->SetCaption(TriplexFont, HorizDir, 3, "Continue");
   button->Draw();
   const int left = button->Left(), top = button->Top();

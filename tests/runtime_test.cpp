@@ -51,9 +51,27 @@ TEST_F(RuntimeTest, HeapOverflowIsError203) {
   };
   Block* first = New<Block>();
   EXPECT_NE(first, nullptr);
-  EXPECT_EQ(EndCode([] { New<Block>(); }), 203);
-  EXPECT_EQ(host.output.substr(0, 17), "Runtime error 203");
+  // The report names the line that asked, as every other report does, not one inside New.
+  std::source_location site;
+  EXPECT_EQ(EndCode([&] { site = std::source_location::current(), New<Block>(); }), 203);
+  char location[10];
+  EXPECT_EQ(host.output,
+            "Runtime error 203 at " + std::string(ErrorLocation(site, location)) + ".\r\n");
+  // The same for an object made by a constructor with arguments.
+  struct Pair {
+    Pair(int a, int b) : sum(a + b) {}
+    int sum;
+    char bytes[60];
+  };
+  host.output.clear();
+  EXPECT_EQ(EndCode([&] { site = std::source_location::current(), New<Pair>(Init(1, 2)); }), 203);
+  EXPECT_EQ(host.output,
+            "Runtime error 203 at " + std::string(ErrorLocation(site, location)) + ".\r\n");
   Dispose(first);
+  SetHeapLimit(-1);
+  Pair* pair = New<Pair>(Init(1, 2));
+  EXPECT_EQ(pair->sum, 3);
+  Dispose(pair);
 }
 
 // Exit procedures run on every end but a normal return, newest first.
@@ -107,6 +125,23 @@ class ConsoleTest : public test::MachineTest {
     return pc::ScriptHost::CurrentFrame().TextAt(from, row, length);
   }
 };
+
+// The background keeps three bits: 8..15 never reach the blink bit, whatever the text colour;
+// the blink bit is the text colour's, set above 15 and kept by a change of background.
+TEST_F(ConsoleTest, TheBackgroundKeepsThreeBitsAndNeverSetsTheBlinkBit) {
+  const struct {
+    uint8_t before, colour, after;
+  } cases[] = {
+      {0x07, 15, 0x77},  {0x07, 8, 0x07},  {0x07, 9, 0x17}, {0x0F, 12, 0x4F},
+      {0x00, 255, 0x70}, {0x87, 15, 0xF7}, {0x87, 0, 0x87}, {0xF0, 1, 0x90},
+  };
+  for (const auto& c : cases) {
+    TextAttr = c.before;
+    TextBackground(c.colour);
+    EXPECT_EQ(TextAttr, c.after) << "attribute " << int(c.before) << ", background "
+                                 << int(c.colour);
+  }
+}
 
 TEST_F(ConsoleTest, ColoursBlinkAndBackgroundBits) {
   TextBackground(15);

@@ -3,7 +3,6 @@
 
 #include "mouse/mouse.h"
 #include "mouse/push_button.h"
-#include "platform/font_data.h"
 #include "platform/graph.h"
 #include "platform/mouse_driver.h"
 #include "platform/runtime.h"
@@ -53,21 +52,8 @@ TEST_F(StartupTest, WithoutAMouseTheMessageWaitsForAKeyAndLeavesItWaiting) {
   EXPECT_EQ(pc::TheMachine().mode, pc::VideoMode::kGraphics);  // graphics is not closed
   ASSERT_EQ(pc::TheMachine().keyboard.size(), 1u);
   EXPECT_EQ(pc::TheMachine().keyboard.front(), 'q');
-  // "You need a mouse driver !" in the 8 x 8 font at 5 times its size, centred on (320, 240):
-  // 1,000 by 40 pixels from (-180, 220); only the part on the screen shows.
-  const std::string message = "You need a mouse driver !";
-  int wrong = 0;
-  for (int y = 0; y < 480; ++y)
-    for (int x = 0; x < 640; ++x) {
-      uint8_t want = 0;
-      const int gx = x + 180, gy = y - 220;
-      if (gy >= 0 && gy < 40 && gx >= 0 && gx < 1000) {
-        const auto ch = static_cast<unsigned char>(message[gx / 40]);
-        if ((pc::kFont8x8[ch][gy / 5] >> (7 - (gx % 40) / 5)) & 1) want = 15;
-      }
-      wrong += Plane().Get(x, y) != want;
-    }
-  EXPECT_EQ(wrong, 0);
+  const auto& pixels = Plane().pixels;
+  EXPECT_TRUE(std::vector<uint8_t>(pixels.begin(), pixels.end()) == test::NoMouseMessagePlane());
   EXPECT_EQ(continueButton, nullptr);
 }
 

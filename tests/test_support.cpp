@@ -11,6 +11,7 @@
 
 #include "carfile/catalogue.h"
 #include "platform/console.h"
+#include "platform/font_data.h"
 #include "platform/graph.h"
 #include "platform/interrupts.h"
 #include "platform/power_on.h"
@@ -206,6 +207,20 @@ void ReleaseCatalogue() {
     catalogueHead = next;
   }
   catalogueCount = 0;
+}
+
+std::vector<uint8_t> NoMouseMessagePlane() {
+  const std::string message = "You need a mouse driver !";
+  std::vector<uint8_t> plane(static_cast<size_t>(pc::kScreenWidth) * pc::kScreenHeight, 0);
+  for (int y = 0; y < pc::kScreenHeight; ++y)
+    for (int x = 0; x < pc::kScreenWidth; ++x) {
+      const int gx = x + 180, gy = y - 220;
+      if (gy < 0 || gy >= 40 || gx < 0 || gx >= 1000) continue;
+      const auto ch = static_cast<unsigned char>(message[static_cast<size_t>(gx / 40)]);
+      if ((pc::kFont8x8[ch][gy / 5] >> (7 - (gx % 40) / 5)) & 1)
+        plane[static_cast<size_t>(y) * pc::kScreenWidth + x] = 15;
+    }
+  return plane;
 }
 
 std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& path) {

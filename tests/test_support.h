@@ -92,6 +92,11 @@ ScenarioResult RunScenario(const std::filesystem::path& folder,
 // scans lets it go, so that the next scan in the same process loses nothing.
 void ReleaseCatalogue();
 
+// The 640 x 480 plane the no-mouse message leaves: "You need a mouse driver !" in the 8 x 8 font
+// at 5 times its size, white, centred on (320, 240) — 1,000 by 40 pixels from (-180, 220), of
+// which only the part on the screen shows — on black.
+std::vector<uint8_t> NoMouseMessagePlane();
+
 // Reads a whole file; empty when it is missing.
 std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& path);
 void WriteFileBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);

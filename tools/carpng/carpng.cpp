@@ -67,7 +67,7 @@ constexpr std::string_view kPaletteUsage =
     "  carpng palette FORMAT [OUT]\n"
     "      Writes the 16 colours in the order of their numbers as a palette for pixel\n"
     "      editors, to standard output without OUT: gpl (GIMP, Aseprite, Krita), pal\n"
-    "      (JASC-PAL: GrafX2, Aseprite, Paint Shop Pro), hex (one RRGGBB a line) or txt\n"
+    "      (JASC-PAL: GrafX2, Aseprite, Paint Shop Pro), hex (one rrggbb a line) or txt\n"
     "      (Paint.NET).\n";
 constexpr std::string_view kDefaultCarUsage =
     "  carpng default-car OUT.MAT [--force]\n"
@@ -79,7 +79,7 @@ constexpr std::string_view kHelpEnd =
     "output; PNG pictures and car files are never written to a terminal. An output that\n"
     "is a device, a FIFO or a socket is written into, a folder is refused, and a file is\n"
     "replaced whole or not at all.\n"
-    "Exit status: 0 done, 1 a file error, 2 a usage error (a terminal for a PNG too).\n";
+    "Exit status: 0 done, 1 a file error, 2 a usage error (a terminal for binary too).\n";
 
 // The ids getopt_long gives the long options; -h is 'h'.
 enum OptionId : int {
@@ -130,7 +130,7 @@ struct Command {
   size_t maxFiles;
   const option* options;
   std::string_view usage;
-  int (*run)(const Options&, std::ostream& out, std::ostream& err);
+  int (*run)(const Options&, std::ostream& err);
 };
 
 // The text with control characters (a file name's newline) shown as '?', to stay on one line.
@@ -190,8 +190,8 @@ void WarnOfForeignColours(std::ostream& err, const std::string& path, const CarB
     Warn(err, path + ": bytes above 15 drawn as their colour modulo 16, as the editor shows them");
 }
 
-// Writes a file's bytes to an output (kind: "a PNG picture"), replacing a file only with
-// `replace`.
+// Writes a file's bytes to an output by the rules; `kind` names them in messages ("a PNG
+// picture").
 int WriteOut(std::ostream& err, const std::string& path, std::span<const uint8_t> bytes,
              std::string_view kind, OutputRules rules) {
   std::string reason;
@@ -240,7 +240,7 @@ std::optional<int> ReadIn(std::ostream& err, const std::string& path, size_t max
   return Fail(err, kExitFileError, InputName(path) + ": " + reason);
 }
 
-int Export(const Options& options, std::ostream&, std::ostream& err) {
+int Export(const Options& options, std::ostream& err) {
   const std::string& carPath = options.files[0];
   const std::string& pngPath = options.files[1];
   const std::string carName = InputName(carPath);
@@ -266,7 +266,7 @@ int Export(const Options& options, std::ostream&, std::ostream& err) {
   return WritePng(err, pngPath, image);
 }
 
-int Import(const Options& options, std::ostream&, std::ostream& err) {
+int Import(const Options& options, std::ostream& err) {
   const std::string& pngPath = options.files[0];
   const std::string& carPath = options.files[1];
   const std::string pngName = InputName(pngPath);
@@ -294,7 +294,7 @@ int Import(const Options& options, std::ostream&, std::ostream& err) {
   return WriteCar(err, carPath, car, options.force);
 }
 
-int Sheet(const Options& options, std::ostream&, std::ostream& err) {
+int Sheet(const Options& options, std::ostream& err) {
   const std::string& folder = options.files[0];
   const std::string& pngPath = options.files[1];
   std::vector<FolderCar> found;
@@ -321,7 +321,7 @@ int Sheet(const Options& options, std::ostream&, std::ostream& err) {
   return WritePng(err, pngPath, ContactSheet(cars, options.scale));
 }
 
-int Palette(const Options& options, std::ostream&, std::ostream& err) {
+int Palette(const Options& options, std::ostream& err) {
   const std::optional<std::string> file = PaletteFile(options.files[0]);
   if (!file)
     return UsageError(
@@ -334,7 +334,7 @@ int Palette(const Options& options, std::ostream&, std::ostream& err) {
 }
 
 // Writes the editor's default car, as the build's icon starts from it.
-int DefaultCar(const Options& options, std::ostream&, std::ostream& err) {
+int DefaultCar(const Options& options, std::ostream& err) {
   CarBytes car{};
   SetDefaultLeftPicture();
   std::copy(pictureBuffer.begin(), pictureBuffer.end(), car.begin() + car_format::kLeftOffset);
@@ -503,7 +503,7 @@ int RunCarpng(const std::vector<std::string>& args, std::ostream& out, std::ostr
     out << "Usage:\n" << command->usage << kHelpEnd;
     return kExitSuccess;
   }
-  return command->run(options, out, err);
+  return command->run(options, err);
 }
 
 }  // namespace carpng

@@ -62,23 +62,15 @@ int ConnectSocket(const std::string& path) {
   return fd;
 }
 
-// Writes into a stream: standard output, or the device, FIFO or socket a path names.
-IoResult WriteStream(const std::string& path, bool isSocket, std::span<const uint8_t> bytes,
-                     bool binary, std::string& error) {
-  const bool standard = path == kStandardStream;
-  const int fd = standard   ? STDOUT_FILENO
-                 : isSocket ? ConnectSocket(path)
-                            : pc::hostcall::Open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) {
-    error = "cannot write: " + ErrorText(errno);
-    return IoResult::kFailed;
-  }
+// Writes into a descriptor in one stream; one the tool `opened` is checked and closed.
+IoResult WriteInto(int fd, bool opened, std::span<const uint8_t> bytes, bool binary,
+                   std::string& error) {
   IoResult result = IoResult::kDone;
   struct stat st;
   if (::fstat(fd, &st) != 0) {
     error = "cannot write: " + ErrorText(errno);
     result = IoResult::kFailed;
-  } else if (!standard && (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))) {
+  } else if (opened && (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))) {
     // Replaced between the look and the open: writing into a file would not replace it whole.
     error = "cannot write: changed while it was opened";
     result = IoResult::kFailed;
@@ -88,11 +80,33 @@ IoResult WriteStream(const std::string& path, bool isSocket, std::span<const uin
     error = "cannot write: " + ErrorText(errno);
     result = IoResult::kFailed;
   }
-  if (!standard && pc::hostcall::Close(fd) != 0 && errno != EINTR && result == IoResult::kDone) {
+  if (opened && pc::hostcall::Close(fd) != 0 && errno != EINTR && result == IoResult::kDone) {
     error = "cannot write: " + ErrorText(errno);
     result = IoResult::kFailed;
   }
   return result;
+}
+
+// Writes into the device, FIFO or socket a path names.
+IoResult WriteStream(const std::string& path, bool isSocket, std::span<const uint8_t> bytes,
+                     bool binary, std::string& error) {
+  const int fd = isSocket ? ConnectSocket(path)
+                          : pc::hostcall::Open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    error = "cannot write: " + ErrorText(errno);
+    return IoResult::kFailed;
+  }
+  return WriteInto(fd, true, bytes, binary, error);
+}
+
+// The standard output or error whose file a link leads to (as /dev/stdout does when it is
+// redirected to a file); -1 for none.
+int StandardStreamAt(const std::string& path, const struct stat& file) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return -1;
+  for (const int fd : {STDOUT_FILENO, STDERR_FILENO})
+    if (::fstat(fd, &st) == 0 && st.st_dev == file.st_dev && st.st_ino == file.st_ino) return fd;
+  return -1;
 }
 
 // Writes a file whole through a hidden file beside it.
@@ -162,7 +176,7 @@ IoResult ReadInput(const std::string& path, size_t maxBytes, std::vector<uint8_t
 
 IoResult WriteOutput(const std::string& path, std::span<const uint8_t> bytes, OutputRules rules,
                      std::string& error) {
-  if (path == kStandardStream) return WriteStream(path, false, bytes, rules.binary, error);
+  if (path == kStandardStream) return WriteInto(STDOUT_FILENO, false, bytes, rules.binary, error);
   struct stat st;
   if (::stat(path.c_str(), &st) == 0) {
     if (S_ISDIR(st.st_mode)) {
@@ -175,6 +189,9 @@ IoResult WriteOutput(const std::string& path, std::span<const uint8_t> bytes, Ou
     }
     if (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode))
       return WriteStream(path, S_ISSOCK(st.st_mode), bytes, rules.binary, error);
+    // The link is how the stream is named here, not a file to replace.
+    if (const int fd = StandardStreamAt(path, st); fd >= 0)
+      return WriteInto(fd, false, bytes, rules.binary, error);
   }
   return ReplaceFile(path, bytes, rules.replace, error);
 }

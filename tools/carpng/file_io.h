@@ -46,6 +46,8 @@ struct OutputRules {
 // - "-": standard output, in one stream;
 // - a character device, a FIFO or a socket, or a link that leads to one: opened (a socket
 //   connected) and written into in one stream, nothing replaced;
+// - a link to the file standard output or standard error is open on (/dev/stdout, when it is
+//   redirected to a file): written into that stream, the link left as it is;
 // - a folder, or a link to one, and a block device: refused;
 // - a plain file, a link to one, a dangling link or nothing: written to a hidden file beside it,
 //   flushed to disk and renamed over it (platform/atomic_file.h), so that it is either the old
