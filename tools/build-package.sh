@@ -9,8 +9,16 @@ work=build/package
 tree="$work/quardovin-$version"
 rm -rf "$work" build/quardovin_*.deb
 mkdir -p "$tree"
-git ls-files -z --cached --others --exclude-standard |
-  while IFS= read -r -d '' file; do [[ -e "$file" ]] && printf '%s\0' "$file"; done |
+# The tree's files: those git knows and does not ignore, or, outside a git checkout (a source
+# tarball), everything but build/.
+files() {
+  if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    git ls-files -z --cached --others --exclude-standard
+  else
+    find . -path ./build -prune -o -type f -printf '%P\0'
+  fi
+}
+files | while IFS= read -r -d '' file; do [[ -e "$file" ]] && printf '%s\0' "$file"; done |
   tar --null -T - -cf - | tar -xf - -C "$tree"
 echo "Building the Debian package in $tree (log: $work/build.log)"
 if ! (cd "$tree" && dpkg-buildpackage -us -uc -b -jauto) >"$work/build.log" 2>&1; then
