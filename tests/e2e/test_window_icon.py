@@ -37,7 +37,6 @@ class WindowIcon(unittest.TestCase):
             text = e2e.wait_for(
                 lambda: (lambda t: t if '=' in t else None)(
                     window_property(x, app.window, '_NET_WM_ICON')), 'the window icon')
-            entry = open(os.path.join(DATA, 'io.github.quardovin.Quardovin.desktop')).read()
             wm_class = window_property(x, app.window, 'WM_CLASS')
         values = [int(v) for v in re.findall(r'\d+', text.split('=', 1)[1])]
         self.assertEqual(values[:2], [64, 64])
@@ -47,6 +46,8 @@ class WindowIcon(unittest.TestCase):
         self.assertIsNone(first, f'icon pixel {first} (x {first % 64}, y {first // 64}): '
                                  f'{pixels[first]:#010x}, want {want[first]:#010x}'
                           if first is not None else '')
+        with open(os.path.join(DATA, 'io.github.quardovin.Quardovin.desktop')) as file:
+            entry = file.read()
         startup_class = re.search(r'^StartupWMClass=(.*)$', entry, re.M).group(1)
         self.assertIn(f'"{startup_class}"', wm_class)
 

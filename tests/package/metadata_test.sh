@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The desktop metadata and the man pages as their checkers see them: desktop-file-validate,
-# appstreamcli, man --warnings (groff), one application id throughout, and every section the
-# pages must have. Usage: SOURCE_DIR APP_ID
+# appstreamcli, man --warnings (groff), one application id and one version throughout, and every
+# section the pages must have. Usage: SOURCE_DIR APP_ID VERSION
 set -euo pipefail
 source="$1"
 id="$2"
+version="$3"
 fail() {
   echo "FAIL: $*" >&2
   exit 1
@@ -25,7 +26,13 @@ grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" |
 # No MIME type: the program opens no file it is given (see README, "Desktop").
 ! grep -q '^MimeType=' "$entry" || fail "the entry claims a MIME type"
 
+# The project's version is the package's, the newest release's and the man pages'.
+head -n 1 "$source/debian/changelog" | grep -q "^quardovin ($version) " ||
+  fail "debian/changelog does not start with version $version"
+grep -q "<release version=\"$version\"" "$metainfo" || fail "the metadata's release is not $version"
+
 for page in "$source/man/quardovin.6" "$source/man/carpng.1"; do
+  grep -q "^\.TH .* \"Quardovin $version\" " "$page" || fail "$page is not of version $version"
   warnings="$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$page" 2>&1 >/dev/null)"
   [[ -z "$warnings" ]] || fail "man --warnings on $page: $warnings"
   for section in NAME SYNOPSIS DESCRIPTION OPTIONS KEYS FILES "EXIT STATUS" EXAMPLES "SEE ALSO"; do
