@@ -17,8 +17,7 @@ deb="${debs[0]}"
 log="$dir/build.log"
 
 # The packager's build: CMake, the compiler, the linker and debhelper warn of nothing under
-# dpkg-buildflags, and
-# dh_auto_test ran the tests.
+# dpkg-buildflags, and dh_auto_test ran the tests.
 warnings="$(grep -E '(^|: )warning: |^CMake (Deprecation )?Warning' "$log" || true)"
 [[ -z "$warnings" ]] || fail "the package build warns:"$'\n'"$warnings"
 grep -qE '^100% tests passed, 0 tests failed out of [0-9]+' "$log" || fail "the package build ran no tests"
