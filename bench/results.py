@@ -163,7 +163,8 @@ def main():
     # Idle CPU.
     idle = {
         'the program in the menu': across('idle_menu'),
-        'the program in the menu, its warning blinking': across('idle_menu_blinking'),
+        'the program in the list of existing cars': across('idle_list'),
+        'the program at "EXISTING FILE", its warning blinking': across('idle_warning'),
         'the program in the editor': across('idle_editor'),
         'bare SDL window (blocks on its queue)': [r['bare']['idle'] for r in per_run],
         'naive SDL poll loop (never sleeps)': [r['naive']['idle'] for r in per_run],
@@ -176,26 +177,50 @@ def main():
         lines.append(f'| {what} | {show([p[0] for p in pairs], "%", 2, 100)} | '
                      f'{show([p[1] for p in pairs], "%", 3, 100)} |')
     lines.append('')
-    for key, what in (('idle_menu', 'the menu'),
-                      ('idle_menu_blinking', 'the menu, its warning blinking'),
-                      ('idle_editor', 'the editor')):
+    for key, what in (('idle_menu', 'the menu'), ('idle_list', 'the list'),
+                      ('idle_warning', 'the warning, blinking'), ('idle_editor', 'the editor')):
         stat = statistics.median(p[0] for p in across(key))
         exact = statistics.median(p[1] for p in across(key))
         targets.append((f'idle in {what}', f'{100 * stat:.2f}% (scheduler {100 * exact:.3f}%)',
                         'under 0.5% of one core', verdict(stat < 0.005 and exact < 0.005)))
 
-    lines += ['| idle, how many times the program\'s CPU (scheduler time) | in the menu, '
-              'blinking | in the editor |', '| --- | --- | --- |']
+    # Wake-ups: voluntary context switches of every thread, per second.
+    lines += [f'| left alone for {probe["seconds"]:.0f} s | wake-ups (voluntary context '
+              'switches of every thread) |', '| --- | --- |']
+    for what, pairs in idle.items():
+        lines.append(f'| {what} | {show([p[2] for p in pairs], "a second", 1)} |')
+    lines += ['', 'A loop that never sleeps never wakes either: the naive loop\'s none comes with '
+              'its whole core.', '']
+    for key, what in (('idle_menu', 'the menu'), ('idle_list', 'the list'),
+                      ('idle_editor', 'the editor')):
+        m = statistics.median(p[2] for p in across(key))
+        targets.append((f'wake-ups in {what}', f'{m:.1f} a second', 'none, as the bare window',
+                        verdict(m == 0)))
+    # A blink phase every 250 ms: the wake at its deadline and the wait for the X server's
+    # answer to its present.
+    m = statistics.median(p[2] for p in across('idle_warning'))
+    targets.append(('wake-ups while the warning blinks', f'{m:.1f} a second',
+                    'two a blink phase, 4 phases a second: 8', verdict(m <= 8.5)))
+
+    lines += ['| idle, how many times the program\'s CPU (scheduler time) | at "EXISTING '
+              'FILE", blinking | in the editor |', '| --- | --- | --- |']
     for who, label, need in (('dosbox', 'dosbox', 25), ('grafx2', 'grafx2', 100),
                              ('naive', 'naive poll loop', None)):
         cells_out = []
-        for key in ('idle_menu_blinking', 'idle_editor'):
-            ratios = [r[who]['idle'][1] / max(r['program'][key][1], 1e-9) for r in per_run]
-            cells_out.append(show(ratios, 'x', 0))
-            if need is not None:
+        for key in ('idle_warning', 'idle_editor'):
+            # A program that never woke used no CPU at all: no ratio is a figure then.
+            used = [r['program'][key][1] for r in per_run]
+            if min(used) == 0:
+                cells_out.append(f'no ratio: the program used none in {used.count(0)} runs')
+                m = float('inf')
+            else:
+                ratios = [r[who]['idle'][1] / p for r, p in zip(per_run, used)]
+                cells_out.append(show(ratios, 'x', 0))
                 m = statistics.median(ratios)
-                place = 'menu, blinking' if key == 'idle_menu_blinking' else 'editor'
-                targets.append((f'{label} idle / program idle ({place})', f'{m:.0f} x',
+            if need is not None:
+                place = 'warning, blinking' if key == 'idle_warning' else 'editor'
+                figure = f'{m:.0f} x' if m != float('inf') else 'the program used none'
+                targets.append((f'{label} idle / program idle ({place})', figure,
                                 f'at least {need} x', verdict(m >= need)))
         lines.append(f'| {label} | {cells_out[0]} | {cells_out[1]} |')
     lines.append('')

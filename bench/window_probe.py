@@ -1,8 +1,9 @@
 """The whole-program probes: the release binary in its window under Xvfb, beside the programs a
 user might run instead. For each, over several runs: the time from launch to the first frame,
 the time from a click to the frame that shows it, the CPU used while left alone (utime + stime
-of /proc/PID/stat, the scheduler's nanoseconds of /proc/PID/schedstat beside them) and the peak
-resident memory (VmHWM). Writes every sample to a JSON file for bench/results.py."""
+of /proc/PID/stat, the scheduler's nanoseconds of /proc/PID/schedstat beside them) with the
+wake-ups meanwhile (voluntary context switches of every thread), and the peak resident memory
+(VmHWM). Writes every sample to a JSON file for bench/results.py."""
 
 import argparse
 import json
@@ -29,6 +30,8 @@ CELL = (1, 8, 8)  # panel, column, row
 CLICK_COLOURS = (14, 9)
 # A pixel of the swatch, which shows the colour in hand.
 SWATCH = (345, 462)
+# The car file the probe's folder holds, for the list and the warning: any 450 bytes.
+OLD_CAR = bytes(range(16)) * 28 + bytes(2)
 # Where the pointer rests in the editor while it idles: below the grids, above the bar.
 REST = (200, 400)
 
@@ -79,22 +82,41 @@ def status(pid, key):
     raise KeyError(key)
 
 
+def wakeups(pid):
+    """How often the threads the process has now went to sleep of their own accord (blocked on
+    a wait, a read, a poll) since they started: each time they wake, they count one more."""
+    total = 0
+    for task in os.listdir(f'/proc/{pid}/task'):
+        try:
+            total += status(f'{pid}/task/{task}', 'voluntary_ctxt_switches')
+        except FileNotFoundError:  # a thread that ended meanwhile
+            pass
+    return total
+
+
 def idle_share(pid, seconds):
-    """The share of one core the process used over `seconds` left alone: (from stat's clock
-    ticks, from the scheduler's nanoseconds)."""
-    start, exact, begin = cpu_seconds(pid), cpu_seconds_exact(pid), time.monotonic()
+    """Over `seconds` left alone: the share of one core the process used (from stat's clock
+    ticks, from the scheduler's nanoseconds) and its wake-ups per second."""
+    start, exact, woken = cpu_seconds(pid), cpu_seconds_exact(pid), wakeups(pid)
+    begin = time.monotonic()
     time.sleep(seconds)  # the stretch measured: nothing is sent to the program meanwhile
     elapsed = time.monotonic() - begin
-    return ((cpu_seconds(pid) - start) / elapsed, (cpu_seconds_exact(pid) - exact) / elapsed)
+    return ((cpu_seconds(pid) - start) / elapsed, (cpu_seconds_exact(pid) - exact) / elapsed,
+            (wakeups(pid) - woken) / elapsed)
 
 
 class Launched:
     """A program started on the probe's display, in a temporary folder of its own (its HOME too,
     so that nothing it writes lands outside)."""
 
-    def __init__(self, x, command, environment=None):
+    def __init__(self, x, command, environment=None, files=None):
         self.folder = tempfile.mkdtemp(prefix='quardovin-probe-')
         os.makedirs(os.path.join(self.folder, '.config'))
+        for path, data in (files or {}).items():
+            full = os.path.join(self.folder, path)
+            os.makedirs(os.path.dirname(full), exist_ok=True)
+            with open(full, 'wb') as file:
+                file.write(data)
         env = x.env()
         env['HOME'] = self.folder
         env.pop('XDG_CONFIG_HOME', None)  # the window's settings go below HOME too
@@ -240,31 +262,45 @@ def launch_only(x, command, predicate, overhead_s):
     return launch_ms - overhead_s * 1000
 
 
+def wait_blinking(watcher):
+    """Waits until the window has drawn three blink phases, each more than 0.2 s after the last."""
+    blinks = []
+    while len(blinks) < 3:
+        event = watcher.next_event(time.monotonic() + TIMEOUT)
+        if event is None:
+            raise RuntimeError('the warning does not blink')
+        if event[1] == 'damage' and (not blinks or event[0] - blinks[-1] > 0.2):
+            blinks.append(event[0])
+
+
 def probe_program(x, binary, seconds, clicks, overhead_s):
-    """One run of the program: launch, idle in the menu, idle with the menu's blinking warning,
-    idle in the editor, clicks, peak memory, and closing the window (which saves the car)."""
+    """One run of the program: launch, idle in the menu, in the list of existing cars, with the
+    blinking warning of a name that exists and in the editor, clicks, peak memory, and closing
+    the window (which saves the car)."""
     result = {}
-    with xwatch.Watcher(x.display) as watcher, Launched(x, [binary]) as app:
+    with xwatch.Watcher(x.display) as watcher, \
+            Launched(x, [binary], files={'cars/OLD.MAT': OLD_CAR}) as app:
         launch_ms, window = first_frame(watcher, app, lambda c: c == LIGHT_GREY)
         result['launch_ms'] = launch_ms - overhead_s * 1000
         x.xdotool('windowfocus', '--sync', window)
         wait_quiet(watcher, app)
         result['idle_menu'] = idle_share(app.pid, seconds)
 
-        # "Modify existing cars" with no car files: the warning blinks until a key comes.
+        # "Modify existing cars": the list, with OLD marked.
         x.xdotool('key', '--delay', 20, 'Down', 'Return')
-        blinks = []
-        while len(blinks) < 3:
-            event = watcher.next_event(time.monotonic() + TIMEOUT)
-            if event is None:
-                raise RuntimeError('the warning does not blink')
-            if event[1] == 'damage' and (not blinks or event[0] - blinks[-1] > 0.2):
-                blinks.append(event[0])
-        result['idle_menu_blinking'] = idle_share(app.pid, seconds)
+        wait_quiet(watcher, app, 0.3)
+        result['idle_list'] = idle_share(app.pid, seconds)
+
+        # Copying OLD under its own name: "EXISTING FILE" blinks until a key comes.
+        x.xdotool('key', '--delay', 20, 'Return')
+        x.xdotool('type', '--delay', 20, 'old')
+        x.xdotool('key', 'Return')
+        wait_blinking(watcher)
+        result['idle_warning'] = idle_share(app.pid, seconds)
         watcher.drain()
 
-        # The waiting key is the menu's next: Up goes back to "Draw new cars".
-        x.xdotool('key', '--delay', 20, 'Up', 'Return')
+        # The key that clears the warning is thrown away; then the copy's own name.
+        x.xdotool('key', '--delay', 20, 'a')
         x.xdotool('type', '--delay', 20, 'probe')
         x.xdotool('key', 'Return')
         size = watcher.size(window)

@@ -29,16 +29,12 @@ namespace pc {
 namespace {
 
 constexpr char kTitle[] = "QUARDOVIN";
-// A program that polls (blocking = false) waits this long for an event right after input or
-// drawing of its own; each poll that finds nothing (a blink is the window's own) doubles the
-// wait, up to kIdlePollWaitMs. Input wakes a wait at once, so only a poll that nothing answers
-// waits long. (A wake-up costs about 0.15 ms of CPU on a virtual machine: at a steady 5 ms an
-// idle editor would use 2 to 3% of a core, at 100 ms 0.15%.) The longest wait is half a blink
-// cycle, so a blinking screen wakes a polling program no more often than it blinks.
+// A program that drew since its last poll may be at work between polls (nothing here knows
+// that it is not animating), so its poll waits at most this long for an event. Any other poll
+// that finds nothing pending is a program waiting for input: nothing it shows can change
+// without an event or the window's own deadline (a blink, a frame held back by the refresh),
+// so the wait lasts until one of them, and an idle window never wakes.
 constexpr Uint64 kPollWaitMs = 5;
-constexpr Uint64 kIdlePollWaitMs = 250;
-// A program waiting for a key sleeps at most this long between two looks at the clock.
-constexpr Uint64 kBlockingWaitMs = 1000;
 // Half a blink cycle of the text screen: characters and cursor blink at 2 Hz.
 constexpr Uint64 kBlinkHalfPeriodMs = 250;
 // Presents per second when the display does not tell its refresh rate.
@@ -227,11 +223,11 @@ class SdlHost final : public Host {
   void WriteOutput(std::string_view bytes) override;
 
  private:
-  bool HandleEvent(const SDL_Event& event);  // true when the machine got input from it
-  bool DrainEvents();
+  void HandleEvent(const SDL_Event& event);
+  void DrainEvents();
   void HandleWindowEvent(const SDL_WindowEvent& event);
-  bool HandleKeyDown(const SDL_KeyboardEvent& event);
-  bool HandleMouseButton(const SDL_MouseButtonEvent& event, bool pressed);
+  void HandleKeyDown(const SDL_KeyboardEvent& event);
+  void HandleMouseButton(const SDL_MouseButtonEvent& event, bool pressed);
   void ReleaseButtonsOn(WindowChange change);
   void PushMouse(int windowX, int windowY);
   void ToggleFullscreen();
@@ -248,11 +244,10 @@ class SdlHost final : public Host {
   SDL_Window* window_ = nullptr;
   SDL_Surface* shadow_ = nullptr;  // 32-bit buffer drawn into when the window surface is not 32-bit
   Uint64 frameIntervalMs_ = 1000 / kDefaultRefreshRate;
-  Uint64 pollWaitMs_ = kPollWaitMs;  // the next poll's longest wait
-  Uint64 presents_ = 0;              // frames presented so far
-  uint64_t drawnAtLastPoll_ = 0;     // the text screen's and the plane's versions, summed
-  WindowInput input_;                // key, text and button translation
-  int windowWidth_ = 0;              // the window's size as the events handled so far tell it
+  Uint64 presents_ = 0;           // frames presented so far
+  uint64_t drawnAtLastPoll_ = 0;  // the text screen's and the plane's versions, summed
+  WindowInput input_;             // key, text and button translation
+  int windowWidth_ = 0;           // the window's size as the events handled so far tell it
   int windowHeight_ = 0;
   int windowedWidth_ = 0;  // the size to go back to when fullscreen ends
   int windowedHeight_ = 0;
@@ -333,61 +328,61 @@ void SdlHost::Pump(bool blocking) {
   // A program that drew since its last poll is busy; a blink is the window's own doing.
   const Machine& machine = TheMachine();
   const uint64_t drawn = machine.text.version + machine.plane.version;
-  const bool busy = drawn != drawnAtLastPoll_;
+  const bool busy = !blocking && drawn != drawnAtLastPoll_;
   drawnAtLastPoll_ = drawn;
   Uint64 now = SDL_GetTicks64();
   PresentIfDue(now);
   now = SDL_GetTicks64();
-  Uint64 wait = blocking ? kBlockingWaitMs : pollWaitMs_;
-  if (const Uint64 deadline = NextDeadline(now); deadline != 0)
-    wait = std::min(wait, deadline > now ? deadline - now : 0);
-  // One call both takes what is queued and, when nothing is, sleeps until an event or the end
-  // of the wait.
+  // The wait ends at an event, at the window's next deadline (none: 0), or soon for a busy
+  // program. Deadlines lie within a blink cycle or a refresh of now.
+  Uint64 deadline = NextDeadline(now);
+  if (busy && (deadline == 0 || deadline > now + kPollWaitMs)) deadline = now + kPollWaitMs;
+  // One call both takes what is queued and, when nothing is, sleeps until an event or the
+  // deadline. A timed wait can end a little before the millisecond it was given; one more
+  // makes sure the deadline has passed, so that a blink does not cost a second wake-up.
   SDL_Event event;
-  bool input = false;
-  if (SDL_WaitEventTimeout(&event, static_cast<int>(wait)) == 1) {
-    input = HandleEvent(event);
-    input |= DrainEvents();
+  const int got =
+      deadline == 0
+          ? SDL_WaitEvent(&event)
+          : SDL_WaitEventTimeout(&event, static_cast<int>(deadline > now ? deadline - now + 1 : 0));
+  if (got == 1) {
+    HandleEvent(event);
+    DrainEvents();
   }
   PresentIfDue(SDL_GetTicks64());
-  const bool quiet = !input && !busy;
-  pollWaitMs_ = quiet ? std::min(pollWaitMs_ * 2, kIdlePollWaitMs) : kPollWaitMs;
 }
 
-bool SdlHost::DrainEvents() {
-  bool input = false;
+void SdlHost::DrainEvents() {
   SDL_Event event;
-  while (SDL_PollEvent(&event) == 1) input |= HandleEvent(event);
-  return input;
+  while (SDL_PollEvent(&event) == 1) HandleEvent(event);
 }
 
-bool SdlHost::HandleEvent(const SDL_Event& event) {
+void SdlHost::HandleEvent(const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT:
       // The program registered what closing means now; the handler ends the program.
       RequestClose();
     case SDL_WINDOWEVENT:
       HandleWindowEvent(event.window);
-      return false;
+      break;
     case SDL_KEYDOWN:
-      return HandleKeyDown(event.key);
+      HandleKeyDown(event.key);
+      break;
     case SDL_KEYUP:
       input_.Release();
-      return false;
-    case SDL_TEXTINPUT: {
-      const auto codes = input_.Text(event.text.text);
-      PushCodes(codes);
-      return !codes.empty();
-    }
+      break;
+    case SDL_TEXTINPUT:
+      PushCodes(input_.Text(event.text.text));
+      break;
     case SDL_MOUSEMOTION:
       PushMouse(event.motion.x, event.motion.y);
-      return true;
+      break;
     case SDL_MOUSEBUTTONDOWN:
-      return HandleMouseButton(event.button, true);
     case SDL_MOUSEBUTTONUP:
-      return HandleMouseButton(event.button, false);
+      HandleMouseButton(event.button, event.type == SDL_MOUSEBUTTONDOWN);
+      break;
     default:
-      return false;
+      break;
   }
 }
 
@@ -426,32 +421,29 @@ void SdlHost::HandleWindowEvent(const SDL_WindowEvent& event) {
   }
 }
 
-bool SdlHost::HandleKeyDown(const SDL_KeyboardEvent& event) {
+void SdlHost::HandleKeyDown(const SDL_KeyboardEvent& event) {
   const KeyPress press = ToKeyPress(event);
   // The input hears every press, so that the text of one the window takes stays away too.
   const KeyAction action = input_.Press(press);
   switch (WindowCommandOf(press)) {
     case WindowCommand::kScreenshot:
       TakeScreenshot();
-      return false;
+      return;
     case WindowCommand::kUndo:  // in the editor; elsewhere the key is the program's as ever
-      if (RequestEditCommand(EditCommand::kUndo)) return true;
+      if (RequestEditCommand(EditCommand::kUndo)) return;
       break;
     case WindowCommand::kRedo:
-      if (RequestEditCommand(EditCommand::kRedo)) return true;
+      if (RequestEditCommand(EditCommand::kRedo)) return;
       break;
     case WindowCommand::kNone:
       break;
   }
   if (action.toggleFullscreen) ToggleFullscreen();
   PushCodes(action.codes);
-  return !action.codes.empty();
 }
 
-bool SdlHost::HandleMouseButton(const SDL_MouseButtonEvent& event, bool pressed) {
-  if (!input_.Button(ToMouseButton(event.button), pressed)) return false;
-  PushMouse(event.x, event.y);
-  return true;
+void SdlHost::HandleMouseButton(const SDL_MouseButtonEvent& event, bool pressed) {
+  if (input_.Button(ToMouseButton(event.button), pressed)) PushMouse(event.x, event.y);
 }
 
 void SdlHost::ReleaseButtonsOn(WindowChange change) {
