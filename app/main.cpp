@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/window_icon.h"
 #include "platform/sdl_host.h"
 #include "shell/program.h"
 
@@ -112,5 +113,6 @@ int main(int argc, char** argv) {
   if (optind < argc) return UsageError("unexpected argument '" + std::string(argv[optind]) + "'");
   if (directory != nullptr && chdir(directory) != 0)
     return UsageError("cannot work in " + std::string(directory) + ": " + std::strerror(errno));
+  pc::SetWindowIcon(DefaultCarIcon());
   return pc::RunOnWindow(ProgramMain, window);
 }

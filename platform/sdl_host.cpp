@@ -12,6 +12,7 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/dos_host.h"
@@ -216,6 +217,27 @@ void PushQuit() {
   SDL_PushEvent(&event);
 }
 
+// The icon the window is given when it opens, as the entry set it.
+WindowIcon windowIcon;
+
+// Gives the window the icon, opaque in the palette's colours; the window manager shows it
+// (_NET_WM_ICON on X11).
+void ShowIcon(SDL_Window* window) {
+  const int side = windowIcon.side;
+  if (side <= 0 || windowIcon.pixels.size() != static_cast<size_t>(side) * side) return;
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormat(0, side, side, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (icon == nullptr) return;
+  for (int y = 0; y < side; ++y) {
+    auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(icon->pixels) + y * icon->pitch);
+    for (int x = 0; x < side; ++x) {
+      const uint8_t colour = windowIcon.pixels[static_cast<size_t>(y) * side + x];
+      row[x] = colour < kPaletteRgb.size() ? 0xFF000000u | kPaletteRgb[colour] : 0u;
+    }
+  }
+  SDL_SetWindowIcon(window, icon);
+  SDL_FreeSurface(icon);
+}
+
 SDL_Rect ToSdl(const Box& box) {
   return SDL_Rect{box.x, box.y, box.w, box.h};
 }
@@ -291,6 +313,7 @@ bool SdlHost::Open(const WindowOptions& options, std::string& error) {
     SDL_Quit();
     return false;
   }
+  ShowIcon(window_);
   if (start.fullscreen) ToggleFullscreen();
   SDL_GetWindowSize(window_, &windowWidth_, &windowHeight_);
   SDL_DisplayMode mode;
@@ -584,6 +607,10 @@ void SdlHost::Present(Uint64 now) {
 }
 
 }  // namespace
+
+void SetWindowIcon(WindowIcon icon) {
+  windowIcon = std::move(icon);
+}
 
 int RunOnWindow(void (*program)(), const WindowOptions& options) {
   SdlHost host;
