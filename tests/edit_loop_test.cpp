@@ -295,12 +295,7 @@ constexpr uint8_t kLoadedColour = 7;
 // What the program does for the editor, without the graphics start's checks and pointer shape.
 void EditorProgram() {
   InitGraphLibrary();
-  int16_t driver = Detect, mode = 0;
-  InitGraph(driver, mode, "");
-  MouseReset();
-  MouseSetRange(1, 1, 638, 478);
-  exitRequested = false;
-  DrawEditorScreen();
+  test::OpenEditorScreen();
   currentColour = kLoadedColour;
   for (uint8_t panel = 1; panel <= 2; ++panel) {
     currentPanel = panel;

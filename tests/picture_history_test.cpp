@@ -133,12 +133,7 @@ EditorState StateNow() {
 void EditPattern() {
   InitRuntime();
   InitGraphLibrary();
-  int16_t driver = Detect, mode = 0;
-  InitGraph(driver, mode, "");
-  MouseReset();
-  MouseSetRange(1, 1, 638, 478);
-  exitRequested = false;
-  DrawEditorScreen();
+  test::OpenEditorScreen();
   loadName = "PATTERN";
   LoadPictures();
   EditLoop();
