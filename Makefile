@@ -1,5 +1,5 @@
 # Two commands for a newcomer: `make run` and `make test`. Both install what they need first.
-.PHONY: all deps build run test checks format fuzz bench web install clean
+.PHONY: all deps build run test checks format fuzz bench web install package icons clean
 
 # The fuzz targets, each fuzzed for FUZZ_SECONDS by `make fuzz`.
 FUZZ_TARGETS := car_file_load catalogue_names menu_keys editor_clicks
@@ -22,6 +22,7 @@ test: deps checks web node_modules/.package-lock.json
 	cmake --build --preset release
 	cmake --preset fuzz
 	cmake --build --preset fuzz
+	tools/build-package.sh
 	cmake --preset debug
 	cmake --build --preset debug
 	ctest --preset debug
@@ -65,6 +66,15 @@ PREFIX ?= /usr/local
 install:
 	@test -x build/release/quardovin || { echo "No release build: run make build first" >&2; exit 1; }
 	DESTDIR="$(DESTDIR)" cmake --install build/release --prefix "$(PREFIX)"
+
+# The Debian package, built from a clean copy of the tree as a build machine builds it (the
+# packager's plain CMake build, its tests but the end-to-end ones): build/quardovin_VERSION_ARCH.deb.
+package: deps
+	tools/build-package.sh
+
+# Draws the icons from the default car again and puts them over the shipped ones in data/icons/.
+icons: build
+	cmake --build --preset release --target quardovin_icons_update
 
 clean:
 	rm -rf build

@@ -12,6 +12,7 @@
 #include "carfile/car_file.h"
 #include "carfile/car_names.h"
 #include "editing/edit_loop.h"
+#include "editing/picture_history.h"
 #include "editing/picture_tools.h"
 #include "platform/console.h"
 #include "platform/dos.h"
@@ -183,6 +184,43 @@ void BM_HandleClickReset(benchmark::State& state) {
   for (auto _ : state) HandleClick(resetX, kBarMiddleY);
 }
 BENCHMARK(BM_HandleClickReset)->Unit(benchmark::kMicrosecond);
+
+// A click on a cell as the editing loop takes it: the pictures read before and after, and the
+// change recorded as one step of the history (full after the first thousand).
+void BM_RecordedClickCell(benchmark::State& state) {
+  EditorScene scene;
+  LoadPictures();
+  StartPictureHistory();
+  int n = 0;
+  for (auto _ : state) {
+    const int panel = 1 + n % 2, column = 1 + n / 2 % 15, row = 1 + n / 30 % 15;
+    currentColour = static_cast<uint8_t>(n % 16);
+    const ShownPictures before = ReadShownPictures();
+    HandleClick(CellX(panel, column), CellY(row));
+    pictureHistory.Record(before, ReadShownPictures());
+    ++n;
+  }
+  StopPictureHistory();
+}
+BENCHMARK(BM_RecordedClickCell)->Unit(benchmark::kMicrosecond);
+
+// Undo and redo of a whole picture's step (copy to the right): 225 cells repainted each way.
+void BM_UndoRedoCopy(benchmark::State& state) {
+  EditorScene scene;
+  LoadPictures();
+  StartPictureHistory();
+  currentColour = 9;
+  HandleClick(CellX(1, 1), CellY(1));
+  const ShownPictures before = ReadShownPictures();
+  CopyToRightPicture();
+  pictureHistory.Record(before, ReadShownPictures());
+  for (auto _ : state) {
+    UndoPictureStep();
+    RedoPictureStep();
+  }
+  StopPictureHistory();
+}
+BENCHMARK(BM_UndoRedoCopy)->Unit(benchmark::kMicrosecond);
 
 // The whole program on the script host: the menu names a new car, then 10,000 clicks (a colour
 // pick and a cell in turn, over both grids and all 16 colours), then EXIT saves the car.

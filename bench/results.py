@@ -52,6 +52,8 @@ ACTIONS = [
     ('BM_HandleClickCell', 'HandleClick of a cell', 20),
     ('BM_HandleClickPalette', 'HandleClick of a palette colour', None),
     ('BM_HandleClickReset', 'HandleClick of RESET (defaults)', 200),
+    ('BM_RecordedClickCell', 'a click on a cell with its history step recorded', 20),
+    ('BM_UndoRedoCopy', 'undo and redo of a copy to the right (225 cells each way)', None),
     ('BM_PresentWholeFrame/1', 'present a changed frame at 1x (plane + pointer)', None),
     ('BM_PresentWholeFrame/2', 'present a changed frame at 2x (plane + pointer)', 2000),
     ('BM_PresentWholeFrame/3', 'present a changed frame at 3x (plane + pointer)', None),

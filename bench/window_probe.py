@@ -119,6 +119,7 @@ class Launched:
                 file.write(data)
         env = x.env()
         env['HOME'] = self.folder
+        env.pop('XDG_CONFIG_HOME', None)  # the window's settings go below HOME too
         env['SDL_AUDIODRIVER'] = 'dummy'
         env.update(environment or {})
         self.started = time.monotonic()

@@ -2,6 +2,7 @@
 #include "editing/edit_loop.h"
 
 #include "carfile/car_file.h"
+#include "editing/picture_history.h"
 #include "editing/picture_tools.h"
 #include "mouse/mouse.h"
 #include "platform/graph.h"
@@ -37,12 +38,17 @@ void EditLoop() {
   uint16_t clickButtons = 0;  // never examined: every button and combination counts
   MouseShow();
   currentColour = 0;
+  StartPictureHistory();
   do {
     MouseWaitClick(clickX, clickY, clickButtons);
     MouseHide();
+    // What the click changes on the screen is one step of the history.
+    const ShownPictures before = ReadShownPictures();
     HandleClick(clickX, clickY);
+    pictureHistory.Record(before, ReadShownPictures());
     MouseShow();
   } while (!exitRequested);
+  StopPictureHistory();
 }
 
 void HandleClick(int16_t x, int16_t y) {

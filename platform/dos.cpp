@@ -152,7 +152,19 @@ Uncommitted* UncommittedOf(const FileRec* file) {
 
 void DiscardUncommitted();
 
+// The host path of the last file Close put in place, for a host to tell where it went.
+std::string lastCommitted;
+// The files Close has put in place.
+uint64_t committedFiles = 0;
+
 }  // namespace
+
+const std::string& LastCommittedFile() {
+  return lastCommitted;
+}
+uint64_t CommittedFiles() {
+  return committedFiles;
+}
 
 // The file operations, with access to the file's fields.
 struct FileAccess {
@@ -235,7 +247,11 @@ struct FileAccess {
     file.state_ = FileState::kClosed;
     Forget(file);
     const CommitFailure failed = Commit(hidden);
-    if (failed == CommitFailure::kNone) return;
+    if (failed == CommitFailure::kNone) {
+      lastCommitted = hidden.target;
+      ++committedFiles;
+      return;
+    }
     // A failed flush is a failed write: what was written did not reach the disk.
     RunError(DosErrorCode(errno, failed == CommitFailure::kFlush ? IoStep::kWrite : IoStep::kClose),
              where);

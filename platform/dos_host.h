@@ -58,6 +58,11 @@ bool IsDosName(std::string_view hostName);
 // Whether a DOS name (BASE.EXT) matches a search pattern, DOS style and without regard to case.
 bool MatchesPattern(std::string_view dosName, std::string_view pattern);
 
+// The host path of the last file Close put in place ("cars/NAME.mat"); empty while none has been.
+const std::string& LastCommittedFile();
+// How many files Close has put in place.
+uint64_t CommittedFiles();
+
 // The steps of a file's life, for the error mapping.
 enum class IoStep : uint8_t { kOpen, kCreate, kRead, kWrite, kClose, kMakeFolder };
 // The DOS error number for a host errno at a step (the table above).

@@ -21,8 +21,6 @@ namespace {
 Machine theMachine;
 // A PC keyboard buffer is small; keys typed into a full buffer are dropped, not queued forever.
 constexpr size_t kKeyboardCapacity = 64;
-// Button changes a program has not polled yet; older ones are dropped beyond this.
-constexpr size_t kMouseQueueCapacity = 256;
 }  // namespace
 
 Machine& TheMachine() {
@@ -56,8 +54,9 @@ void PushMouseEvent(MouseEvent event) {
       return;
     }
   }
-  // A program that never polls must not make the queue grow without bound.
-  if (queue.size() >= kMouseQueueCapacity) queue.pop_front();
+  // Nothing is dropped, however long the program is busy: with moves folded, the queue holds
+  // at most two states a button change (the change and the move after it), which is what the
+  // user did.
   queue.push_back(event);
 }
 

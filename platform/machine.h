@@ -102,8 +102,9 @@ void ResetMachine();
 // Hardware input, called by hosts. Keys go to the keyboard buffer as on a PC.
 void PushKey(uint8_t code);
 void PushExtendedKey(uint8_t scanCode);
-// A new hardware mouse state. Moves with unchanged buttons are merged, so presses and
-// releases are never lost and are seen in order, each with its own position.
+// A new hardware mouse state. Moves with unchanged buttons are merged into the last move, so
+// presses and releases are never lost or dropped, and are seen in order, each with its own
+// position; the queue grows only with button changes.
 void PushMouseEvent(MouseEvent event);
 
 }  // namespace pc

@@ -1,4 +1,4 @@
-// The run-time library's program end, error report, heap and close hook.
+// The run-time library's program end, error report, heap and the host's hooks.
 #include "platform/runtime.h"
 
 #include <cstdio>
@@ -13,6 +13,8 @@ namespace {
 long long heapRoom = -1;
 // The system's meaning of a close request; null: end at once with code 0.
 CloseHandler closeHandler = nullptr;
+// What the window's undo and redo keys do now; null: they are no commands.
+EditCommandHandler editCommandHandler = nullptr;
 // Clean-up run, newest first, at every end of the program: each goes through Halt, the normal end
 // too.
 std::vector<ExitProc> exitProcs;
@@ -38,6 +40,7 @@ void RunExitProcs() {
 void InitRuntime() {
   heapRoom = -1;
   closeHandler = nullptr;
+  editCommandHandler = nullptr;
   exitProcs.clear();
 }
 
@@ -90,6 +93,16 @@ void SetCloseHandler(CloseHandler handler) {
 void RequestClose() {
   if (closeHandler != nullptr) closeHandler();
   Halt(0);
+}
+
+void SetEditCommandHandler(EditCommandHandler handler) {
+  editCommandHandler = handler;
+}
+
+bool RequestEditCommand(EditCommand command) {
+  if (editCommandHandler == nullptr) return false;
+  editCommandHandler(command);
+  return true;
 }
 
 void AddExitProc(ExitProc proc) {

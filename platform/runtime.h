@@ -1,5 +1,5 @@
 // The run-time library: program end, the run-time error report, the I/O check, heap
-// allocation with its overflow error, and the hook for the host's request to close.
+// allocation with its overflow error, and the hooks for the host's requests to close and to undo.
 #pragma once
 
 #include <cmath>
@@ -76,6 +76,14 @@ void SetHeapLimit(long long bytes);
 using CloseHandler = void (*)();
 void SetCloseHandler(CloseHandler handler);
 [[noreturn]] void RequestClose();
+
+// The window's own editing keys, beyond what the program reads: undo and redo of the pictures.
+// The host calls RequestEditCommand() from inside a poll; while no handler is set (outside the
+// editor) it returns false and the key is treated as any other.
+enum class EditCommand { kUndo, kRedo };
+using EditCommandHandler = void (*)(EditCommand command);
+void SetEditCommandHandler(EditCommandHandler handler);
+bool RequestEditCommand(EditCommand command);
 
 // Functions run, newest first, when the program ends by Halt or RunError (for example to
 // discard a half-written file). A function already registered is not added again.

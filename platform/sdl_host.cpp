@@ -6,17 +6,30 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "platform/dos_host.h"
+#include "platform/error_box.h"
+#include "platform/hang_up.h"
 #include "platform/host.h"
+#include "platform/lost_display.h"
 #include "platform/machine.h"
 #include "platform/mouse_driver.h"
+#include "platform/rescue_host.h"
 #include "platform/runtime.h"
+#include "platform/screenshot.h"
+#include "platform/stale_files.h"
+#include "platform/user_folders.h"
+#include "platform/window_commands.h"
 #include "platform/window_input.h"
+#include "platform/window_settings.h"
 #include "platform/window_view.h"
 
 namespace pc {
@@ -71,6 +84,7 @@ Key ToKey(const SDL_Keysym& key) {
     default:
       break;
   }
+  if (key.sym == SDLK_PRINTSCREEN) return Key::kPrintScreen;
   if (key.sym >= SDLK_F1 && key.sym <= SDLK_F12) return FunctionKey(key.sym - SDLK_F1 + 1);
   if (key.sym >= SDLK_a && key.sym <= SDLK_z) return LetterKey(static_cast<char>(key.sym));
   if (key.sym >= 0x80 && !(key.sym & SDLK_SCANCODE_MASK) && key.scancode >= SDL_SCANCODE_A &&
@@ -179,19 +193,67 @@ bool InitVideo(std::string& error) {
   return usable;
 }
 
+// Events in SDL's queue that the host has not taken yet, as far as the filter below has counted.
+std::atomic<int> queuedEvents{0};
+// SDL's queue drops what arrives when it is full (65,535 events): a program stalled while the
+// pointer moves would lose its presses. Past this many, moves are let go instead.
+constexpr int kRoomForMoves = 32768;
+// Set when a move was let go: the host then takes the pointer's position from SDL.
+std::atomic<bool> movesLetGo{false};
+
+int SDLCALL KeepRoomForButtons(void*, SDL_Event* event) {
+  if (event->type == SDL_MOUSEMOTION && queuedEvents.load() >= kRoomForMoves) {
+    movesLetGo = true;
+    return 0;
+  }
+  ++queuedEvents;
+  return 1;
+}
+
+// A hang-up closes the window: SDL_QUIT, as SDL makes of SIGINT and SIGTERM.
+void PushQuit() {
+  SDL_Event event{};
+  event.type = SDL_QUIT;
+  SDL_PushEvent(&event);
+}
+
+// The icon the window is given when it opens, as the entry set it.
+WindowIcon windowIcon;
+
+// Gives the window the icon, opaque in the palette's colours; the window manager shows it
+// (_NET_WM_ICON on X11).
+void ShowIcon(SDL_Window* window) {
+  const int side = windowIcon.side;
+  if (side <= 0 || windowIcon.pixels.size() != static_cast<size_t>(side) * side) return;
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormat(0, side, side, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (icon == nullptr) return;
+  for (int y = 0; y < side; ++y) {
+    auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(icon->pixels) + y * icon->pitch);
+    for (int x = 0; x < side; ++x) {
+      const uint8_t colour = windowIcon.pixels[static_cast<size_t>(y) * side + x];
+      row[x] = colour < kPaletteRgb.size() ? 0xFF000000u | kPaletteRgb[colour] : 0u;
+    }
+  }
+  SDL_SetWindowIcon(window, icon);
+  SDL_FreeSurface(icon);
+}
+
 SDL_Rect ToSdl(const Box& box) {
   return SDL_Rect{box.x, box.y, box.w, box.h};
 }
 
 class SdlHost final : public Host {
  public:
-  // Opens the window; false with `error` set when there is no display to open it on.
-  bool Open(std::string& error);
-  // Ends the host at the program's end; the process ends right after.
+  // Opens the window as the options ask, else as it was last closed; false with `error` set
+  // when there is no display to open it on.
+  bool Open(const WindowOptions& options, std::string& error);
+  // Ends the host at the program's end and remembers the window; the process ends right after.
   void Close();
 
   void Pump(bool blocking) override;
   void WriteOutput(std::string_view bytes) override;
+  // What the program wrote on standard output (its last few kilobytes).
+  const std::string& Output() const { return output_; }
 
  private:
   void HandleEvent(const SDL_Event& event);
@@ -199,9 +261,11 @@ class SdlHost final : public Host {
   void HandleWindowEvent(const SDL_WindowEvent& event);
   void HandleKeyDown(const SDL_KeyboardEvent& event);
   void HandleMouseButton(const SDL_MouseButtonEvent& event, bool pressed);
-  void ReleaseButtonsOn(WindowChange change);
-  void PushMouse(int windowX, int windowY);
+  void ResyncButtons();
+  void PushMouse(int windowX, int windowY, uint16_t buttons);
   void ToggleFullscreen();
+  void TakeScreenshot() const;
+  void RememberWindow();
 
   bool BlinkOn(Uint64 now) const { return (now / kBlinkHalfPeriodMs) % 2 == 0; }
   bool FrameChanged(Uint64 now) const;
@@ -228,28 +292,36 @@ class SdlHost final : public Host {
   Uint64 lastPresentMs_ = 0;
   ShownFrame shown_;
   std::vector<uint8_t> textImage_;
+  std::string output_;
 };
 
-bool SdlHost::Open(std::string& error) {
+bool SdlHost::Open(const WindowOptions& options, std::string& error) {
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  const bool hangUps = HoldHangUps();  // before SDL makes any thread
   if (!InitVideo(error)) return false;
+  SDL_SetEventFilter(KeepRoomForButtons, nullptr);
 
   SDL_Rect usable{0, 0, kScreenWidth, kScreenHeight};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
-  const int scale = DefaultScale(usable.w, usable.h);
-  window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             kScreenWidth * scale, kScreenHeight * scale, SDL_WINDOW_RESIZABLE);
+  const WindowStart start =
+      ChooseWindowStart(options, LoadWindowSettings(WindowSettingsPath()), usable.w, usable.h);
+  window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, start.width,
+                             start.height, SDL_WINDOW_RESIZABLE);
   if (window_ == nullptr) {
     error = SDL_GetError();
     SDL_Quit();
     return false;
   }
+  ShowIcon(window_);
+  if (start.fullscreen) ToggleFullscreen();
   SDL_GetWindowSize(window_, &windowWidth_, &windowHeight_);
   SDL_DisplayMode mode;
   if (SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0)
     frameIntervalMs_ = static_cast<Uint64>(1000 / mode.refresh_rate);
   SDL_StartTextInput();
+  if (hangUps) WatchHangUps(PushQuit);
+  if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) EndOnLostDisplay();
   // Nothing is presented yet: the program's first poll shows its first screen at once.
   return true;
 }
@@ -262,11 +334,35 @@ void SdlHost::Close() {
   // connection.
   if (shadow_ != nullptr) SDL_FreeSurface(shadow_);
   shadow_ = nullptr;
+  RememberWindow();
+}
+
+void SdlHost::RememberWindow() {
+  WindowSettings settings;
+  settings.fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  settings.width = settings.fullscreen ? windowedWidth_ : windowWidth_;
+  settings.height = settings.fullscreen ? windowedHeight_ : windowHeight_;
+  const std::string path = WindowSettingsPath();
+  std::string error;
+  if (!path.empty() && !SaveWindowSettings(path, settings, error))
+    std::fprintf(stderr, "quardovin: the window is not remembered: %s\n", error.c_str());
+}
+
+void SdlHost::TakeScreenshot() const {
+  // In the blink phase the window shows, from the machine, so without the pointer.
+  const bool blinkOn = shown_.whole ? shown_.blinkOn : BlinkOn(SDL_GetTicks64());
+  std::string path, error;
+  if (!SaveScreenshot(LogicalScreen(TheMachine(), blinkOn), PicturesFolder(), std::time(nullptr),
+                      path, error))
+    std::fprintf(stderr, "quardovin: no screenshot: %s\n", error.c_str());
 }
 
 void SdlHost::WriteOutput(std::string_view bytes) {
   std::fwrite(bytes.data(), 1, bytes.size(), stdout);
   std::fflush(stdout);
+  constexpr size_t kKeptOutput = 4096;
+  output_.append(bytes);
+  if (output_.size() > kKeptOutput) output_.erase(0, output_.size() - kKeptOutput);
 }
 
 void SdlHost::Pump(bool blocking) {
@@ -300,9 +396,16 @@ void SdlHost::Pump(bool blocking) {
 void SdlHost::DrainEvents() {
   SDL_Event event;
   while (SDL_PollEvent(&event) == 1) HandleEvent(event);
+  queuedEvents = 0;
+  if (movesLetGo.exchange(false)) {
+    int x = 0, y = 0;
+    SDL_GetMouseState(&x, &y);  // SDL keeps the position of the moves it did not queue
+    PushMouse(x, y, input_.Buttons());
+  }
 }
 
 void SdlHost::HandleEvent(const SDL_Event& event) {
+  --queuedEvents;
   switch (event.type) {
     case SDL_QUIT:
       // The program registered what closing means now; the handler ends the program.
@@ -320,7 +423,7 @@ void SdlHost::HandleEvent(const SDL_Event& event) {
       PushCodes(input_.Text(event.text.text));
       break;
     case SDL_MOUSEMOTION:
-      PushMouse(event.motion.x, event.motion.y);
+      PushMouse(event.motion.x, event.motion.y, input_.Buttons());
       break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
@@ -336,7 +439,7 @@ void SdlHost::HandleWindowEvent(const SDL_WindowEvent& event) {
     case SDL_WINDOWEVENT_MINIMIZED:
     case SDL_WINDOWEVENT_HIDDEN:
       minimised_ = true;
-      ReleaseButtonsOn(WindowChange::kHidden);
+      ResyncButtons();
       break;
     case SDL_WINDOWEVENT_RESTORED:
     case SDL_WINDOWEVENT_SHOWN:
@@ -344,6 +447,10 @@ void SdlHost::HandleWindowEvent(const SDL_WindowEvent& event) {
     case SDL_WINDOWEVENT_EXPOSED:
       minimised_ = false;
       repaintAll_ = true;
+      ResyncButtons();
+      break;
+    case SDL_WINDOWEVENT_ENTER:
+      ResyncButtons();
       break;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
     case SDL_WINDOWEVENT_RESIZED:
@@ -359,7 +466,8 @@ void SdlHost::HandleWindowEvent(const SDL_WindowEvent& event) {
       repaintAll_ = true;
       break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
-      ReleaseButtonsOn(WindowChange::kFocusLost);
+    case SDL_WINDOWEVENT_LEAVE:
+      ResyncButtons();
       break;
     default:
       break;
@@ -367,26 +475,51 @@ void SdlHost::HandleWindowEvent(const SDL_WindowEvent& event) {
 }
 
 void SdlHost::HandleKeyDown(const SDL_KeyboardEvent& event) {
-  const KeyAction action = input_.Press(ToKeyPress(event));
+  const KeyPress press = ToKeyPress(event);
+  // The input hears every press, so that the text of one the window takes stays away too.
+  const KeyAction action = input_.Press(press);
+  switch (WindowCommandOf(press)) {
+    case WindowCommand::kScreenshot:
+      TakeScreenshot();
+      return;
+    case WindowCommand::kUndo:  // in the editor; elsewhere the key is the program's as ever
+      if (RequestEditCommand(EditCommand::kUndo)) return;
+      break;
+    case WindowCommand::kRedo:
+      if (RequestEditCommand(EditCommand::kRedo)) return;
+      break;
+    case WindowCommand::kNone:
+      break;
+  }
   if (action.toggleFullscreen) ToggleFullscreen();
   PushCodes(action.codes);
 }
 
 void SdlHost::HandleMouseButton(const SDL_MouseButtonEvent& event, bool pressed) {
-  if (input_.Button(ToMouseButton(event.button), pressed)) PushMouse(event.x, event.y);
+  for (const uint16_t buttons : input_.Button(ToMouseButton(event.button), pressed))
+    PushMouse(event.x, event.y, buttons);
 }
 
-void SdlHost::ReleaseButtonsOn(WindowChange change) {
-  if (!input_.Window(change)) return;
+void SdlHost::ResyncButtons() {
+  // SDL's own idea of the buttons (SDL_GetMouseState) misses a release made while the window
+  // was hidden just as its events do; the display server's does not.
+  const Uint32 real = SDL_GetGlobalMouseState(nullptr, nullptr);
+  // A button event queued meanwhile is older than that state and tells it itself.
+  SDL_PumpEvents();
+  if (SDL_HasEvents(SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP)) return;
+  uint16_t bits = 0;
+  for (const Uint8 button : {SDL_BUTTON_LEFT, SDL_BUTTON_MIDDLE, SDL_BUTTON_RIGHT})
+    if ((real & SDL_BUTTON(button)) != 0) bits |= ButtonBit(ToMouseButton(button));
+  if (!input_.Resync(bits)) return;
   int x = 0, y = 0;
   SDL_GetMouseState(&x, &y);
-  PushMouse(x, y);
+  PushMouse(x, y, input_.Buttons());
 }
 
-void SdlHost::PushMouse(int windowX, int windowY) {
+void SdlHost::PushMouse(int windowX, int windowY, uint16_t buttons) {
   const Point p =
       WindowToScreen(PictureBox(windowWidth_, windowHeight_), windowX, windowY, TheMachine().mouse);
-  PushMouseEvent(MouseEvent{p.x, p.y, input_.Buttons()});
+  PushMouseEvent(MouseEvent{p.x, p.y, buttons});
 }
 
 void SdlHost::ToggleFullscreen() {
@@ -475,13 +608,19 @@ void SdlHost::Present(Uint64 now) {
 
 }  // namespace
 
-int RunOnWindow(void (*program)()) {
+void SetWindowIcon(WindowIcon icon) {
+  windowIcon = std::move(icon);
+}
+
+int RunOnWindow(void (*program)(), const WindowOptions& options) {
   SdlHost host;
   std::string error;
-  if (!host.Open(error)) {
+  if (!host.Open(options, error)) {
     std::fprintf(stderr, "quardovin: no display to open the window on (%s)\n", error.c_str());
     return 1;
   }
+  RemoveStaleHiddenFiles(HostPath("cars"));
+  RemoveStaleHiddenFiles(RescueFolder());
   SetHost(&host);
   int code = 0;
   try {
@@ -489,7 +628,10 @@ int RunOnWindow(void (*program)()) {
   } catch (const ProgramEnded& end) {
     code = end.code;
   }
+  ProgramEndedWith(code);
   std::fflush(stdout);
+  if (const auto text = ErrorBoxText(options.fromDesktop, code, host.Output(), RescueNote()))
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, kTitle, text->c_str(), nullptr);
   SetHost(nullptr);
   host.Close();
   return code;

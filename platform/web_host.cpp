@@ -10,6 +10,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "platform/machine.h"
 #include "platform/palette.h"
 #include "platform/runtime.h"
+#include "platform/window_commands.h"
 #include "platform/window_input.h"
 #include "platform/window_view.h"
 
@@ -217,8 +219,9 @@ class WebHost final : public Host {
   bool HandleKeyDown(const EmscriptenKeyboardEvent& event);
   bool HandleButton(const EmscriptenMouseEvent& event, bool pressed);
   void HandleMove(const EmscriptenMouseEvent& event);
-  void ReleaseButtonsOn(WindowChange change);
-  void PushMouse(int clientX, int clientY);
+  void ResyncButtons(uint16_t realButtons);
+  void PushMouse(int clientX, int clientY, uint16_t buttons);
+  void TakeKeys();
   void Input() {
     inputArrived_ = true;
     WakeProgram();
@@ -232,6 +235,13 @@ class WebHost final : public Host {
   WindowInput input_;  // key, text and button translation, shared with the window
   int lastX_ = 0;      // the pointer's last place in the viewport, in CSS pixels
   int lastY_ = 0;
+  // Key presses since the program last slept, taken in order inside its next poll: undo and
+  // redo run the program's code, which the page's event handlers must not.
+  struct PendingKey {
+    WindowCommand command;
+    std::vector<uint8_t> codes;  // for the keyboard buffer when no command takes the key
+  };
+  std::deque<PendingKey> keys_;
   bool inputArrived_ = false;    // the machine got input since the program last slept
   bool closeRequested_ = false;  // the page is going away: the program ends as closing asks
   bool pointerHidden_ = false;   // the system's pointer is hidden over the canvas
@@ -289,57 +299,80 @@ EM_BOOL WebHost::OnMouseMove(int, const EmscriptenMouseEvent* event, void* host)
 }
 
 EM_BOOL WebHost::OnBlur(int, const EmscriptenFocusEvent*, void* host) {
-  static_cast<WebHost*>(host)->ReleaseButtonsOn(WindowChange::kFocusLost);
+  // A release outside the browser's window never arrives: the buttons count as up.
+  static_cast<WebHost*>(host)->ResyncButtons(0);
   return false;
 }
 
 EM_BOOL WebHost::OnVisibility(int, const EmscriptenVisibilityChangeEvent* event, void* host) {
-  if (event->hidden) static_cast<WebHost*>(host)->ReleaseButtonsOn(WindowChange::kHidden);
+  if (event->hidden) static_cast<WebHost*>(host)->ResyncButtons(0);
   return false;
 }
 
 bool WebHost::HandleKeyDown(const EmscriptenKeyboardEvent& event) {
-  const KeyAction action = input_.Press(ToKeyPress(event));
+  const KeyPress press = ToKeyPress(event);
+  // The input hears every press, so that the text of one the window takes stays away too.
+  const KeyAction action = input_.Press(press);
   if (action.toggleFullscreen) {
     PageToggleFullscreen();
     return true;
   }
+  // The page takes no screenshots (F12 and Print Screen are the browser's); undo and redo are
+  // the editor's, as in the window.
+  WindowCommand command = WindowCommandOf(press);
+  if (command == WindowCommand::kScreenshot) command = WindowCommand::kNone;
   std::vector<uint8_t> codes = action.codes;
   if (const std::string_view text = TypedText(event); !text.empty()) {
     const std::vector<uint8_t> typed = input_.Text(text);
     codes.insert(codes.end(), typed.begin(), typed.end());
   }
-  if (codes.empty()) return !TypedText(event).empty();  // a character the code page lacks
-  PushCodes(codes);
-  Input();
+  if (codes.empty() && command == WindowCommand::kNone)
+    return !TypedText(event).empty();  // a character the code page lacks
+  keys_.push_back(PendingKey{command, std::move(codes)});
+  WakeProgram();
   return true;
+}
+
+void WebHost::TakeKeys() {
+  while (!keys_.empty()) {
+    const PendingKey key = std::move(keys_.front());
+    keys_.pop_front();
+    if (key.command == WindowCommand::kUndo && RequestEditCommand(EditCommand::kUndo)) continue;
+    if (key.command == WindowCommand::kRedo && RequestEditCommand(EditCommand::kRedo)) continue;
+    if (key.codes.empty()) continue;
+    PushCodes(key.codes);
+    inputArrived_ = true;
+  }
 }
 
 bool WebHost::HandleButton(const EmscriptenMouseEvent& event, bool pressed) {
-  if (!input_.Button(ToMouseButton(event.button), pressed)) return false;
-  PushMouse(event.clientX, event.clientY);
-  return true;
+  const std::vector<uint16_t> states = input_.Button(ToMouseButton(event.button), pressed);
+  for (const uint16_t buttons : states) PushMouse(event.clientX, event.clientY, buttons);
+  return !states.empty();
 }
 
 void WebHost::HandleMove(const EmscriptenMouseEvent& event) {
+  // The event tells which buttons are held now: a release made outside the page shows here.
+  ResyncButtons(static_cast<uint16_t>(event.buttons & 7));
   const Box canvas = CanvasBox();
   const int x = event.clientX - canvas.x, y = event.clientY - canvas.y;
   // The window hears of moves over it only, and of drags with a button held.
   if ((x >= 0 && y >= 0 && x < canvas.w && y < canvas.h) || input_.Buttons() != 0)
-    PushMouse(event.clientX, event.clientY);
+    PushMouse(event.clientX, event.clientY, input_.Buttons());
 }
 
-void WebHost::ReleaseButtonsOn(WindowChange change) {
-  if (input_.Window(change)) PushMouse(lastX_, lastY_);
+void WebHost::ResyncButtons(uint16_t realButtons) {
+  // DOM's button bits (1 primary, 2 secondary, 4 middle) are the driver's.
+  if (input_.Resync(realButtons)) PushMouse(lastX_, lastY_, input_.Buttons());
 }
 
-void WebHost::PushMouse(int clientX, int clientY) {
+void WebHost::PushMouse(int clientX, int clientY, uint16_t buttons) {
   const Box canvas = CanvasBox();
   lastX_ = clientX;
   lastY_ = clientY;
   const Point p = WindowToScreen(PictureBox(canvas.w, canvas.h), clientX - canvas.x,
                                  clientY - canvas.y, TheMachine().mouse);
-  PushMouseEvent(MouseEvent{p.x, p.y, input_.Buttons()});
+  PushMouseEvent(MouseEvent{p.x, p.y, buttons});
   Input();
 }
 
@@ -360,6 +393,7 @@ void WebHost::Pump(bool) {
   // Nothing in the machine changes without input; only a blinking text screen changes with time.
   // So a poll that finds nothing sleeps until an event, or until the next blink is due.
   inputArrived_ = false;
+  TakeKeys();
   Present(emscripten_get_now());
   while (!inputArrived_) {
     if (closeRequested_) {
@@ -372,6 +406,7 @@ void WebHost::Pump(bool) {
     if (machine.mode == VideoMode::kText && TextBlinks(machine.text))
       wait = (std::floor(now / kBlinkHalfPeriodMs) + 1) * kBlinkHalfPeriodMs - now;
     SleepUntilWoken(wait);
+    TakeKeys();
     Present(emscripten_get_now());
   }
 }

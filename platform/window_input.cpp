@@ -246,20 +246,23 @@ std::vector<uint8_t> WindowInput::Text(std::string_view utf8) {
   return Cp437FromUtf8(utf8);
 }
 
-bool WindowInput::Button(MouseButton button, bool pressed) {
+std::vector<uint16_t> WindowInput::Button(MouseButton button, bool pressed) {
   const uint16_t bit = ButtonBit(button);
-  if (bit == 0) return false;
-  buttons_ =
-      pressed ? static_cast<uint16_t>(buttons_ | bit) : static_cast<uint16_t>(buttons_ & ~bit);
-  return true;
+  if (bit == 0) return {};
+  const bool held = (buttons_ & bit) != 0;
+  if (held == pressed) {
+    // The other half of a click never came: it goes first, at this event's place.
+    const auto missed = static_cast<uint16_t>(buttons_ ^ bit);
+    return {missed, buttons_};
+  }
+  buttons_ = static_cast<uint16_t>(buttons_ ^ bit);
+  return {buttons_};
 }
 
-bool WindowInput::Window(WindowChange change) {
-  if (change == WindowChange::kRestored || buttons_ == 0) return false;
-  // A release that happens outside the window, or while it is hidden, never arrives; the
-  // buttons count as up.
-  buttons_ = 0;
-  return true;
+bool WindowInput::Resync(uint16_t realButtons) {
+  const auto released = static_cast<uint16_t>(buttons_ & ~realButtons);
+  buttons_ = static_cast<uint16_t>(buttons_ & ~released);
+  return released != 0;
 }
 
 }  // namespace pc

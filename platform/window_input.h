@@ -46,6 +46,8 @@ enum class Key : uint8_t {
   kBackspace,
   kEscape,
   kTab,
+  // Print Screen: a key of the window's own, never the program's.
+  kPrintScreen,
   // Letters, in alphabetical order.
   kA,
   kB,
@@ -136,9 +138,6 @@ struct KeyAction {
 
 enum class MouseButton : uint8_t { kLeft, kRight, kMiddle, kOther };
 
-// Window changes that matter to input.
-enum class WindowChange : uint8_t { kFocusLost, kHidden, kRestored };
-
 // The driver's button bit of a button (bit 0 left, 1 right, 2 middle); 0 for the others.
 uint16_t ButtonBit(MouseButton button);
 
@@ -161,11 +160,17 @@ class WindowInput {
   // that reach the keyboard buffer.
   std::vector<uint8_t> Text(std::string_view utf8);
 
-  // A button went down or up; true when the machine must get a new mouse state (for every
-  // button the driver knows, so a press or release is seen at its own place).
-  bool Button(MouseButton button, bool pressed);
-  // A change of the window; true when it released buttons held.
-  bool Window(WindowChange change);
+  // A button went down or up: the button states the machine must get, in order, each at the
+  // event's place; none for a button the driver does not know. A press of a button held, or a
+  // release of one not held, means the window missed the release or the press between (a
+  // window library that still takes a button for held ignores its next press and sends only
+  // the release): both halves of that click go to the machine, so it counts.
+  std::vector<uint16_t> Button(MouseButton button, bool pressed);
+  // The buttons as they really are now (`realButtons`, driver bits), taken when the window may
+  // have missed a release: it lost the focus or the pointer, was hidden or minimised, or came
+  // back. Only releases are taken from it (a press elsewhere is no click on the window); true
+  // when a button held is up and the machine must get a new state.
+  bool Resync(uint16_t realButtons);
   // The driver's bits of the buttons held.
   uint16_t Buttons() const { return buttons_; }
 

@@ -36,7 +36,11 @@ Rect Clip(const Rect& r, int width, int height) {
 Box PictureBox(int windowWidth, int windowHeight) {
   Box box;
   if (windowWidth <= 0 || windowHeight <= 0) return box;
-  if (static_cast<long long>(windowWidth) * 3 <= static_cast<long long>(windowHeight) * 4) {
+  if (const int scale = std::min(windowWidth / kScreenWidth, windowHeight / kScreenHeight);
+      scale >= 1) {
+    box.w = kScreenWidth * scale;
+    box.h = kScreenHeight * scale;
+  } else if (static_cast<long long>(windowWidth) * 3 <= static_cast<long long>(windowHeight) * 4) {
     box.w = windowWidth;
     box.h = std::max(1, windowWidth * 3 / 4);
   } else {
@@ -167,6 +171,21 @@ Box RenderScaled(const uint8_t* image, int imageWidth, int imageHeight, const Re
     previousLine = line;
   }
   return out;
+}
+
+std::vector<uint8_t> LogicalScreen(const Machine& machine, bool blinkOn) {
+  if (machine.mode == VideoMode::kGraphics)
+    return std::vector<uint8_t>(machine.plane.pixels.begin(), machine.plane.pixels.end());
+  static_assert(kTextImageWidth == kScreenWidth, "text lines are copied whole");
+  std::vector<uint8_t> text(static_cast<size_t>(kTextImageWidth) * kTextImageHeight);
+  RenderTextImage(machine.text, blinkOn, text.data());
+  std::vector<uint8_t> image(static_cast<size_t>(kScreenWidth) * kScreenHeight);
+  for (int y = 0; y < kScreenHeight; ++y) {
+    const int line = SourceAt(y, kScreenHeight, kTextImageHeight);
+    std::copy_n(text.begin() + static_cast<std::ptrdiff_t>(line) * kTextImageWidth, kScreenWidth,
+                image.begin() + static_cast<std::ptrdiff_t>(y) * kScreenWidth);
+  }
+  return image;
 }
 
 void FillBars(const Box& picture, uint32_t black, const PixelTarget& target) {

@@ -28,8 +28,9 @@ struct Point {
   bool operator==(const Point&) const = default;
 };
 
-// The picture in a window of this size: the largest 4:3 box that fits, centred; the rest of the
-// window is black bars.
+// The picture in a window of this size: the largest whole multiple of 640 x 480 that fits,
+// centred, so that every screen pixel is a square of whole window pixels; only a window smaller
+// than 640 x 480 gets the largest 4:3 box that fits. The rest of the window is black.
 Box PictureBox(int windowWidth, int windowHeight);
 
 // The whole multiple of 640 x 480 a new window has on a desktop with this usable area: the
@@ -68,6 +69,11 @@ void RenderTextCells(const TextScreen& text, bool blinkOn, const Rect& cells, ui
 // with the phase, the cursor with its place, its hiding and the phase.
 Rect ChangedTextCells(const TextScreen& before, bool blinkBefore, const TextScreen& after,
                       bool blinkAfter);
+
+// The 640 x 480 picture the window shows of the machine, as colour numbers, without the
+// window's bars and at 1 x: the graphics plane without the driver's pointer, or the text screen
+// in blink phase `blinkOn`, stretched as the window stretches it.
+std::vector<uint8_t> LogicalScreen(const Machine& machine, bool blinkOn);
 
 // A 32-bit pixel buffer: a window surface, or one in its place.
 struct PixelTarget {

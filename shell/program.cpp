@@ -2,6 +2,7 @@
 #include "shell/program.h"
 
 #include "carfile/car_file.h"
+#include "carfile/kept_drawing.h"
 #include "editing/edit_loop.h"
 #include "mouse/mouse.h"
 #include "mouse/push_button.h"
@@ -24,6 +25,7 @@ namespace {
 // The end of editing, by EXIT or by closing the window: the car is saved, nothing is lost.
 [[noreturn]] void FinishEditing() {
   MouseHide();
+  KeepDrawingUntilSaved();
   SavePictures();
   CloseGraph();
   Halt(0);

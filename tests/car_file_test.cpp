@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <array>
 #include <cerrno>
 #include <filesystem>
 #include <regex>
@@ -17,11 +18,13 @@
 #include "carfile/car_picture.h"
 #include "carfile/catalogue.h"
 #include "carfile/default_pictures.h"
+#include "carfile/kept_drawing.h"
 #include "platform/dos.h"
 #include "platform/dos_faults.h"
 #include "platform/dos_host.h"
 #include "platform/folder_checks.h"
 #include "platform/graph.h"
+#include "platform/runtime.h"
 #include "screen/cell_state.h"
 #include "screen/editor_screen.h"
 #include "tests/test_support.h"
@@ -308,6 +311,53 @@ TEST_F(CarFileTest, ANewCarSavedUnchangedHoldsTheDefaults) {
   SavePictures();
   EXPECT_EQ(test::ReadFileBytes("cars/NEWCAR.mat"),
             Joined(DefaultPicture(SetDefaultLeftPicture), DefaultPicture(SetDefaultRightPicture)));
+}
+
+// Keeping the drawing for a rescue reads the screen only: the save after it makes the same host
+// calls, writes the same bytes and leaves the same state; with the car in place, an end rescues
+// nothing.
+TEST_F(CarFileTest, KeepingTheDrawingChangesNothingOfASave) {
+  const Bytes bytes = CarBytes(16);
+  const fs::path rescue = test::DataHome() / "quardovin" / "rescue";
+  const auto rescued = [&] {
+    return fs::is_directory(rescue)
+               ? std::distance(fs::directory_iterator(rescue), fs::directory_iterator())
+               : 0;
+  };
+  struct Run {
+    int calls;
+    std::vector<pc::HostCall> named;  // the calls that name a path, in order
+    Bytes saved;
+    CarPicture buffer;
+    std::array<int, 3> cell;
+    std::string output;
+    bool operator==(const Run&) const = default;
+  };
+  const auto save = [&](bool keep) {
+    fs::remove_all("cars");
+    Show(1, Half(bytes, 0));
+    Show(2, Half(bytes, 225));
+    host.output.clear();
+    pc::faults::Reset();
+    Run run;
+    pc::faults::WatchPaths([&](pc::HostCall call, std::string_view) { run.named.push_back(call); });
+    if (keep) KeepDrawingUntilSaved();
+    SavePictures();
+    pc::faults::WatchPaths(nullptr);
+    run.calls = pc::faults::CallCount();
+    run.saved = test::ReadFileBytes("cars/NEWCAR.mat");
+    run.buffer = pictureBuffer;
+    run.cell = {currentPanel, currentColumn, currentRow};
+    run.output = host.output;
+    return run;
+  };
+  const Run plain = save(false);
+  const auto before = rescued();
+  const Run kept = save(true);
+  EXPECT_TRUE(kept == plain);
+  EXPECT_EQ(kept.saved, bytes);
+  EXPECT_EQ(EndCode([] { Halt(0); }), 0);
+  EXPECT_EQ(rescued(), before);
 }
 
 TEST_F(CarFileTest, SavingMakesTheFolderAndReplacesALongerFile) {

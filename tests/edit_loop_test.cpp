@@ -31,12 +31,19 @@ struct ClickCase {
   int a = 0, b = 0;
 };
 
+// A coordinate in a test's name, "m" for the minus sign (built by appending: GCC 12 at -O3
+// warns falsely about a string inserted before another).
+std::string Coordinate(int v) {
+  std::string name = v < 0 ? "m" : "";
+  name += std::to_string(v < 0 ? -v : v);
+  return name;
+}
+
 std::string Describe(const ClickCase& c) {
   static const char* const kNames[] = {"nothing", "left",  "right", "pick",  "exit",
                                        "reset",   "copyR", "copyL", "mirror"};
-  std::string s = std::string(kNames[static_cast<int>(c.act)]) + "_at_" +
-                  (c.x < 0 ? "m" + std::to_string(-c.x) : std::to_string(c.x)) + "_" +
-                  (c.y < 0 ? "m" + std::to_string(-c.y) : std::to_string(c.y));
+  std::string s = std::string(kNames[static_cast<int>(c.act)]) + "_at_" + Coordinate(c.x) + "_" +
+                  Coordinate(c.y);
   if (c.act == Act::kLeft || c.act == Act::kRight)
     s += "_cell_" + std::to_string(c.a) + "_" + std::to_string(c.b);
   if (c.act == Act::kPick) s += "_colour_" + std::to_string(c.a);
@@ -288,12 +295,7 @@ constexpr uint8_t kLoadedColour = 7;
 // What the program does for the editor, without the graphics start's checks and pointer shape.
 void EditorProgram() {
   InitGraphLibrary();
-  int16_t driver = Detect, mode = 0;
-  InitGraph(driver, mode, "");
-  MouseReset();
-  MouseSetRange(1, 1, 638, 478);
-  exitRequested = false;
-  DrawEditorScreen();
+  test::OpenEditorScreen();
   currentColour = kLoadedColour;
   for (uint8_t panel = 1; panel <= 2; ++panel) {
     currentPanel = panel;

@@ -5,6 +5,8 @@
 
 #include "carfile/car_file.h"
 #include "carfile/car_names.h"
+#include "mouse/mouse.h"
+#include "platform/graph.h"
 #include "platform/machine.h"
 #include "screen/cell_state.h"
 #include "screen/editor_screen.h"
@@ -89,6 +91,15 @@ Pictures ReadPictures() {
     for (int c = 1; c <= 15; ++c)
       for (int r = 1; r <= 15; ++r) p.At(panel, c, r) = plane.Get(CentreX(panel, c), CentreY(r));
   return p;
+}
+
+void OpenEditorScreen() {
+  int16_t driver = Detect, mode = 0;
+  InitGraph(driver, mode, "");
+  MouseReset();
+  MouseSetRange(1, 1, 638, 478);
+  exitRequested = false;
+  DrawEditorScreen();
 }
 
 void PaintPictures(const Pictures& pictures) {

@@ -37,6 +37,9 @@ Pictures Mirrored(Pictures p);
 std::vector<uint8_t> PlaneCopy();
 // Reads both pictures back from the cell centres of the plane.
 Pictures ReadPictures();
+// The editor screen as the program opens it, without the graphics start's checks and pointer
+// shape: graphics open, the mouse reset and confined, exitRequested cleared, the screen drawn.
+void OpenEditorScreen();
 // Paints every cell of both pictures through PaintCell.
 void PaintPictures(const Pictures& pictures);
 // Writes every cell interior and preview pixel of both pictures into a copy of the plane.

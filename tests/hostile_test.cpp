@@ -82,16 +82,6 @@ Tree Snapshot(const fs::path& root) {
   return tree;
 }
 
-// Both pictures as a frame of the editor shows them, in the car file's layout.
-Bytes ShownCar(const pc::Frame& frame) {
-  Bytes car;
-  for (int panel = 0; panel < 2; ++panel)
-    for (int c = 1; c <= 15; ++c)
-      for (int r = 1; r <= 15; ++r)
-        car.push_back(frame.Pixel(panel * 339 + 20 * c - 10, 20 * r - 10));
-  return car;
-}
-
 // The error number of the run-time report; 0 for no output, -1 for anything else.
 int ReportedCode(const std::string& output) {
   static const std::regex kReport(R"(Runtime error (\d{3}) at [0-9A-F]{4}:[0-9A-F]{4}\.\r\n)");
@@ -193,7 +183,8 @@ TEST_P(HostileFolder, EndsWithAClearReportOrWorksAndChangesNothingElse) {
   if (c.newCar != nullptr) {
     ASSERT_EQ(after.count(c.newCar), 1u) << "no car file " << c.newCar;
     ASSERT_FALSE(result.frames.empty());
-    EXPECT_EQ(after[c.newCar].bytes, ShownCar(result.frames.back())) << "the car is what was drawn";
+    EXPECT_EQ(after[c.newCar].bytes, test::ShownCar(result.frames.back()))
+        << "the car is what was drawn";
     after.erase(c.newCar);
   }
   EXPECT_EQ(after, expected);
@@ -344,7 +335,7 @@ TEST(HostileFolders, ThousandsOfCarFilesAreAllListedAndTheLastOneCanBeCopied) {
   Tree after = Snapshot(folder.path());
   ASSERT_EQ(after.count("cars/COPY.mat"), 1u);
   EXPECT_EQ(after["cars/COPY.mat"].bytes, CarBytes(kCars - 1));
-  EXPECT_EQ(ShownCar(result.frames[2]), CarBytes(kCars - 1));
+  EXPECT_EQ(test::ShownCar(result.frames[2]), CarBytes(kCars - 1));
   after.erase("cars/COPY.mat");
   EXPECT_EQ(after, before);
 }
@@ -368,7 +359,7 @@ TEST(HostileFolders, ACarFileThatLinksOutOfTheFolderIsListedLoadedAndCopied) {
   EXPECT_EQ(result.exitCode, 0);
   ASSERT_EQ(result.frames.size(), 2u);
   EXPECT_EQ(result.frames[0].TextAt(28, 18, 12), "> RACER    <");
-  EXPECT_EQ(ShownCar(result.frames[1]), CarBytes(5));
+  EXPECT_EQ(test::ShownCar(result.frames[1]), CarBytes(5));
   Tree after = Snapshot(folder.path());
   ASSERT_EQ(after.count("cars/COPY.mat"), 1u);
   EXPECT_EQ(after["cars/COPY.mat"].bytes, CarBytes(5));

@@ -24,6 +24,21 @@
 
 namespace test {
 
+ScopedEnvironment::ScopedEnvironment(const char* name, const char* value) : name_(name) {
+  if (const char* old = std::getenv(name)) old_ = old;
+  if (value != nullptr)
+    setenv(name, value, 1);
+  else
+    unsetenv(name);
+}
+
+ScopedEnvironment::~ScopedEnvironment() {
+  if (old_)
+    setenv(name_, old_->c_str(), 1);
+  else
+    unsetenv(name_);
+}
+
 void MachineTest::SetUp() {
   pc::PowerOn();
   pc::SetHost(&host);
@@ -135,6 +150,8 @@ ScenarioResult RunScenario(const std::filesystem::path& folder,
   const pid_t child = fork();
   if (child == 0) {
     if (chdir(folder.c_str()) != 0) _exit(3);
+    std::FILE* errors = options.captureErrors ? std::tmpfile() : nullptr;
+    if (errors != nullptr) dup2(fileno(errors), STDERR_FILENO);
     pc::ScriptHost host;
     host.noMouse = options.noMouse;
     host.noGraphicsAdapter = options.noGraphicsAdapter;
@@ -150,6 +167,13 @@ ScenarioResult RunScenario(const std::filesystem::path& folder,
     w.Pod(host.ended);
     w.Pod(host.scriptExhausted);
     w.Bytes(host.output.data(), host.output.size());
+    std::string errorText;
+    if (errors != nullptr) {
+      std::fflush(stderr);
+      std::rewind(errors);
+      for (int c; (c = std::fgetc(errors)) != EOF;) errorText += static_cast<char>(c);
+    }
+    w.Bytes(errorText.data(), errorText.size());
     w.Pod(host.frames.size());
     for (const auto& frame : host.frames) w.Frame(frame);
     w.Frame(pc::ScriptHost::CurrentFrame());
@@ -173,6 +197,7 @@ ScenarioResult RunScenario(const std::filesystem::path& folder,
   r.Pod(result.ended);
   r.Pod(result.scriptExhausted);
   r.Bytes(result.output);
+  r.Bytes(result.errors);
   size_t frames = 0;
   r.Pod(frames);
   result.frames.resize(frames);
@@ -183,6 +208,25 @@ ScenarioResult RunScenario(const std::filesystem::path& folder,
   std::fclose(channel);
   if (!r.ok()) result.childCrashed = true;
   return result;
+}
+
+namespace {
+// Gives every test process a data folder of its own, removed at its end.
+class DataHomeEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override { setenv("XDG_DATA_HOME", folder_.path().c_str(), 1); }
+  const std::filesystem::path& path() const { return folder_.path(); }
+
+ private:
+  TempFolder folder_;
+};
+// The test process's data folder; registered before the tests run, owned by GoogleTest.
+DataHomeEnvironment* const dataHome =
+    static_cast<DataHomeEnvironment*>(::testing::AddGlobalTestEnvironment(new DataHomeEnvironment));
+}  // namespace
+
+std::filesystem::path DataHome() {
+  return dataHome->path();
 }
 
 void ReleaseCatalogue() {
@@ -206,6 +250,15 @@ std::vector<uint8_t> NoMouseMessagePlane() {
         plane[static_cast<size_t>(y) * pc::kScreenWidth + x] = 15;
     }
   return plane;
+}
+
+std::vector<uint8_t> ShownCar(const pc::Frame& frame) {
+  std::vector<uint8_t> car;
+  for (int panel = 0; panel < 2; ++panel)
+    for (int c = 1; c <= 15; ++c)
+      for (int r = 1; r <= 15; ++r)
+        car.push_back(frame.Pixel(panel * 339 + 20 * c - 10, 20 * r - 10));
+  return car;
 }
 
 std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& path) {

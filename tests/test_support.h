@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,11 +52,25 @@ class InFolder {
   std::filesystem::path previous_;
 };
 
+// Sets an environment variable for the lifetime of the object; null unsets it.
+class ScopedEnvironment {
+ public:
+  ScopedEnvironment(const char* name, const char* value);
+  ~ScopedEnvironment();
+  ScopedEnvironment(const ScopedEnvironment&) = delete;
+  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
 struct ScenarioResult {
   int exitCode = -1;
   bool ended = false;
   bool scriptExhausted = false;
   std::string output;
+  std::string errors;             // standard error, when the options ask for it
   std::vector<pc::Frame> frames;  // the script's captures
   pc::Frame last;                 // what the screen showed at the end
   std::vector<uint8_t> keyboard;  // keys left in the buffer
@@ -66,7 +81,12 @@ struct ScenarioResult {
 struct ScenarioOptions {
   bool noMouse = false;
   bool noGraphicsAdapter = false;
+  bool captureErrors = false;  // standard error into the result rather than the test's own
 };
+
+// The folder this test process's XDG_DATA_HOME names: the drawings that failed saves keep go
+// there, never to the user's own data folder.
+std::filesystem::path DataHome();
 
 // Runs the whole program in a child process whose current directory is `folder`, with the
 // script that `script` writes. `Call` steps run in the child: use them only to change files.
@@ -82,6 +102,9 @@ void ReleaseCatalogue();
 // at 5 times its size, white, centred on (320, 240) — 1,000 by 40 pixels from (-180, 220), of
 // which only the part on the screen shows — on black.
 std::vector<uint8_t> NoMouseMessagePlane();
+
+// Both pictures as a frame of the editor shows them, in the car file's layout.
+std::vector<uint8_t> ShownCar(const pc::Frame& frame);
 
 // Reads a whole file; empty when it is missing.
 std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& path);

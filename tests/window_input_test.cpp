@@ -11,8 +11,8 @@ namespace {
 
 using pc::Key;
 using pc::MouseButton;
-using pc::WindowChange;
 using Codes = std::vector<uint8_t>;
+using States = std::vector<uint16_t>;
 
 // What a key press gives: its own codes, and whether the text the layout makes of it follows.
 struct Gives {
@@ -273,49 +273,77 @@ TEST(WindowInput, EveryButtonSetsAndClearsItsOwnBit) {
   uint16_t held = 0;
   for (const Case& c : cases) {
     EXPECT_EQ(pc::ButtonBit(c.button), c.bit);
-    EXPECT_TRUE(input.Button(c.button, true));
     held |= c.bit;
+    EXPECT_EQ(input.Button(c.button, true), States{held});
     EXPECT_EQ(input.Buttons(), held);
   }
   for (const Case& c : cases) {
-    EXPECT_TRUE(input.Button(c.button, false));
     held &= static_cast<uint16_t>(~c.bit);
+    EXPECT_EQ(input.Button(c.button, false), States{held});
     EXPECT_EQ(input.Buttons(), held);
   }
   // A fourth button (or a wheel's) is nothing the driver knows: no state goes to the machine.
   EXPECT_EQ(pc::ButtonBit(MouseButton::kOther), 0);
-  EXPECT_FALSE(input.Button(MouseButton::kOther, true));
+  EXPECT_TRUE(input.Button(MouseButton::kOther, true).empty());
   EXPECT_EQ(input.Buttons(), 0);
 }
 
-TEST(WindowInput, LosingTheWindowReleasesTheButtonsHeld) {
+// The button that never came up: a press on a cell, the window minimised (or another window
+// takes the pointer) while it is held, the release made there, the window back. Each step is
+// what the window reports; a resync takes the display's state of the buttons at that moment.
+TEST(WindowInput, AReleaseTheWindowMissedNeverSwallowsTheNextClick) {
+  enum Step { kPress, kRelease, kResync };
+  struct Event {
+    Step step;
+    uint16_t real;  // the display's buttons, for kResync
+    States want;    // the states the machine gets
+  };
   struct Case {
-    WindowChange change;
-    bool releases;
+    const char* what;
+    std::vector<Event> events;
   } cases[] = {
-      {WindowChange::kFocusLost, true},
-      {WindowChange::kHidden, true},
-      {WindowChange::kRestored, false},
+      {"released while hidden; the window library then ignores the next press",
+       {{kPress, 0, {1}},
+        {kResync, 1, {}},   // hidden, still held
+        {kResync, 0, {0}},  // shown again: the release is taken
+        {kRelease, 0, {1, 0}}}},
+      {"released while hidden; the next press arrives after all",
+       {{kPress, 0, {1}}, {kResync, 0, {0}}, {kPress, 0, {1}}, {kRelease, 0, {0}}}},
+      {"no resync: a second press means the release was missed",
+       {{kPress, 0, {1}}, {kPress, 0, {0, 1}}, {kRelease, 0, {0}}}},
+      {"focus lost while held: the release that comes after is an ordinary one",
+       {{kPress, 0, {1}}, {kResync, 1, {}}, {kRelease, 0, {0}}}},
+      {"a button held outside the window makes no press when the pointer comes in",
+       {{kResync, 1, {}}, {kPress, 1, {1}}, {kRelease, 0, {0}}}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(static_cast<int>(c.change));
-    for (const MouseButton button :
-         {MouseButton::kLeft, MouseButton::kRight, MouseButton::kMiddle}) {
-      pc::WindowInput input;
-      input.Button(button, true);
-      EXPECT_EQ(input.Window(c.change), c.releases);
-      EXPECT_EQ(input.Buttons(), c.releases ? 0 : pc::ButtonBit(button));
+    SCOPED_TRACE(c.what);
+    pc::WindowInput input;
+    size_t index = 0;
+    for (const Event& e : c.events) {
+      SCOPED_TRACE("event " + std::to_string(index++));
+      States got;
+      if (e.step == kResync) {
+        if (input.Resync(e.real)) got.push_back(input.Buttons());
+      } else {
+        got = input.Button(MouseButton::kLeft, e.step == kPress);
+      }
+      EXPECT_EQ(got, e.want);
     }
-    // With no button held there is nothing to tell the machine.
-    pc::WindowInput idle;
-    EXPECT_FALSE(idle.Window(c.change));
+    EXPECT_EQ(input.Buttons(), 0);
   }
-  // A release that comes back after all changes nothing held.
-  pc::WindowInput input;
-  input.Button(MouseButton::kLeft, true);
-  input.Window(WindowChange::kFocusLost);
-  input.Button(MouseButton::kLeft, false);
-  EXPECT_EQ(input.Buttons(), 0);
+}
+
+TEST(WindowInput, AResyncReleasesOnlyTheButtonsThatAreUp) {
+  for (uint16_t held = 0; held < 8; ++held)
+    for (uint16_t real = 0; real < 8; ++real) {
+      pc::WindowInput input;
+      for (const MouseButton button :
+           {MouseButton::kLeft, MouseButton::kRight, MouseButton::kMiddle})
+        if (held & pc::ButtonBit(button)) input.Button(button, true);
+      EXPECT_EQ(input.Resync(real), (held & ~real) != 0) << held << " " << real;
+      EXPECT_EQ(input.Buttons(), held & real) << held << " " << real;
+    }
 }
 
 }  // namespace

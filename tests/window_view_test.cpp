@@ -45,23 +45,49 @@ pc::MouseDriverState FullRange() {
   return pc::MouseDriverState{};
 }
 
-TEST(WindowView, PictureBoxIsTheLargestCentred4By3Box) {
+TEST(WindowView, PictureBoxIsTheLargestWholeScaleCentred) {
   struct Case {
     int w, h;
     Box box;
   } cases[] = {
       {640, 480, {0, 0, 640, 480}},
       {1280, 960, {0, 0, 1280, 960}},
-      {1000, 600, {100, 0, 800, 600}},
+      {1000, 800, {180, 160, 640, 480}},   // scale 1, centred on black
+      {1300, 980, {10, 10, 1280, 960}},    // scale 2
+      {1279, 1200, {319, 360, 640, 480}},  // one pixel short of scale 2 across
+      {1920, 1080, {320, 60, 1280, 960}},
+      {2000, 1500, {40, 30, 1920, 1440}},
+      {1000, 600, {180, 60, 640, 480}},
       {640, 600, {0, 60, 640, 480}},
       {641, 480, {0, 0, 640, 480}},
-      {1021, 767, {0, 1, 1021, 765}},
+      // Smaller than 640 x 480 across or down: the largest 4:3 box, at a fractional scale.
+      {500, 400, {0, 12, 500, 375}},
+      {639, 480, {0, 0, 639, 479}},
+      {900, 400, {183, 0, 533, 400}},
       {4, 3, {0, 0, 4, 3}},
       {1, 1, {0, 0, 1, 1}},
       {0, 480, {0, 0, 0, 0}},
       {640, 0, {0, 0, 0, 0}},
   };
   for (const Case& c : cases) EXPECT_EQ(pc::PictureBox(c.w, c.h), c.box) << c.w << "x" << c.h;
+}
+
+// A click on the bars reaches the nearest edge of the picture, in each kind of box.
+TEST(WindowView, ClicksOnTheBarsReachTheNearestEdge) {
+  const pc::MouseDriverState full = FullRange();
+  struct Case {
+    int w, h, wx, wy;
+    Point want;
+  } cases[] = {
+      {1000, 800, 0, 0, {0, 0}},          {1000, 800, 999, 799, {639, 479}},
+      {1000, 800, 100, 400, {0, 240}},    {1000, 800, 900, 100, {639, 0}},
+      {1000, 800, 500, 700, {320, 479}},  {1300, 980, 5, 5, {0, 0}},
+      {1300, 980, 1295, 975, {639, 479}}, {1300, 980, 650, 3, {320, 0}},
+      {500, 400, 250, 5, {320, 0}},       {500, 400, 250, 395, {320, 479}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(pc::WindowToScreen(pc::PictureBox(c.w, c.h), c.wx, c.wy, full), c.want)
+        << c.w << "x" << c.h << " at " << c.wx << "," << c.wy;
 }
 
 TEST(WindowView, DefaultScaleIsTheLargestWholeMultipleThatFits) {
@@ -116,8 +142,14 @@ TEST(WindowView, EveryWindowPixelShowsThePixelItsClickReaches) {
       [](int, int y) { return static_cast<uint8_t>((y >> 8) & 15); },
   };
   const pc::MouseDriverState full = FullRange();
-  for (auto [w, h] :
-       {std::pair{640, 480}, {1280, 960}, {1000, 600}, {700, 900}, {1021, 767}, {333, 250}}) {
+  for (auto [w, h] : {std::pair{640, 480},
+                      {1280, 960},
+                      {1000, 800},
+                      {1300, 980},
+                      {500, 400},
+                      {700, 900},
+                      {1021, 767},
+                      {333, 250}}) {
     const Box box = pc::PictureBox(w, h);
     std::vector<Window> renders;
     for (auto digit : digits) {
@@ -145,7 +177,8 @@ TEST(WindowView, ScaledRectangleIsExactlyThePixelsShowingIt) {
   const Rect rects[] = {{0, 0, 0, 0},         {639, 479, 639, 479}, {21, 21, 39, 39},
                         {152, 352, 152, 352}, {-10, -10, 5, 5},     {600, 400, 700, 500},
                         kWholeScreen};
-  for (auto [w, h] : {std::pair{640, 480}, {1280, 960}, {1000, 600}, {1021, 767}, {333, 250}}) {
+  for (auto [w, h] :
+       {std::pair{640, 480}, {1280, 960}, {1000, 600}, {1021, 767}, {333, 250}, {500, 400}}) {
     const Box picture = pc::PictureBox(w, h);
     for (const Rect& r : rects) {
       const Box box = pc::ScaleRect(picture, pc::kScreenWidth, pc::kScreenHeight, r);
@@ -505,6 +538,40 @@ TEST_F(Presenting, GraphicsFramesDrawTheDirtyRectangleAndThePointer) {
   for (const Box& box : drawn) EXPECT_LT(box.w * box.h, 64 * 64);
   EXPECT_TRUE(machine->plane.dirty.Empty());
   EXPECT_TRUE(window.pixels == Whole(true).pixels);
+}
+
+}  // namespace
+
+namespace {
+
+// The picture a screenshot takes is what a 640 x 480 window shows, without the driver's pointer:
+// the plane as it is, or the text screen in its blink phase stretched to 480 lines.
+TEST(WindowView, TheLogicalScreenIsWhatA640By480WindowShowsWithoutThePointer) {
+  auto machine = std::make_unique<pc::Machine>();
+  machine->mode = pc::VideoMode::kGraphics;
+  for (int i = 0; i < pc::kScreenWidth * pc::kScreenHeight; ++i)
+    machine->plane.pixels[static_cast<size_t>(i)] = static_cast<uint8_t>((i / 3 + i / 2000) & 15);
+  machine->mouse.hideLevel = 0;  // shown, over the middle of the screen
+  const auto plane = pc::LogicalScreen(*machine, true);
+  EXPECT_TRUE(std::equal(plane.begin(), plane.end(), machine->plane.pixels.begin(),
+                         machine->plane.pixels.end()));
+
+  machine->mode = pc::VideoMode::kText;
+  for (int i = 0; i < pc::kTextColumns * pc::kTextRows; ++i)
+    machine->text.cells[static_cast<size_t>(i)] = {static_cast<uint8_t>(i),
+                                                   static_cast<uint8_t>(i)};
+  for (bool blinkOn : {true, false}) {
+    Window window(pc::kScreenWidth, pc::kScreenHeight);
+    pc::ShownFrame nothingShown;
+    std::vector<uint8_t> textImage;
+    pc::PresentFrame(*machine, blinkOn, kIdentity, textImage, nothingShown, window.Target());
+    const auto shot = pc::LogicalScreen(*machine, blinkOn);
+    ASSERT_EQ(shot.size(), window.pixels.size());
+    int wrong = 0;
+    for (size_t i = 0; i < shot.size(); ++i) wrong += shot[i] != window.pixels[i];
+    EXPECT_EQ(wrong, 0) << "blink " << blinkOn;
+  }
+  EXPECT_NE(pc::LogicalScreen(*machine, true), pc::LogicalScreen(*machine, false));
 }
 
 }  // namespace

@@ -82,8 +82,12 @@ def run_tests():
 
 
 def picture_box(width, height):
-    """The 4:3 picture inside a window: (x, y, w, h), as the window computes it."""
-    if width * 3 <= height * 4:
+    """The picture inside a window: (x, y, w, h), as the window computes it: the largest whole
+    multiple of 640 x 480 that fits, centred; the largest 4:3 box in a smaller window."""
+    scale = min(width // SCREEN_W, height // SCREEN_H)
+    if scale >= 1:
+        w, h = SCREEN_W * scale, SCREEN_H * scale
+    elif width * 3 <= height * 4:
         w, h = width, max(1, width * 3 // 4)
     else:
         w, h = max(1, height * 4 // 3), height
@@ -119,6 +123,32 @@ def click_args(points):
 # Points inside the tool buttons, RESET and EXIT.
 MIRROR, COPY_TO_LEFT, COPY_TO_RIGHT, RESET, EXIT = (419, 469), (469, 469), (519, 469), \
     (569, 469), (620, 470)
+
+
+def logical_screen(frame):
+    """The 640 x 480 picture a screenshot takes of a reference frame: a graphics frame as it is,
+    a text frame's 400 lines stretched to 480 as the window stretches them."""
+    mode, width, height, pixels = frame
+    if mode == 'graphics':
+        return pixels
+    return b''.join(pixels[(y * height // SCREEN_H) * width:(y * height // SCREEN_H + 1) * width]
+                    for y in range(SCREEN_H))
+
+
+def read_png(path):
+    """A PNG file as (Shot of its pixels, bit depth, colour type, palette entries)."""
+    with open(path, 'rb') as file:
+        data = file.read()
+    assert data[:8] == b'\x89PNG\r\n\x1a\n', f'{path} is not a PNG'
+    depth, colour_type, palette, position = data[24], data[25], 0, 8
+    while position + 8 <= len(data):
+        length = int.from_bytes(data[position:position + 4], 'big')
+        if data[position + 4:position + 8] == b'PLTE':
+            palette = length // 3
+        position += 12 + length
+    ppm = subprocess.run(['/usr/bin/convert', path, 'ppm:-'], capture_output=True,
+                         timeout=DEFAULT_TIMEOUT, check=True).stdout
+    return _parse_ppm(ppm), depth, colour_type, palette
 
 
 class Car:
@@ -390,6 +420,27 @@ class Xvfb:
         self.close()
 
 
+def fake_moves(display, points):
+    """Moves the pointer through screen points (x, y of the X screen) as fast as XTEST takes
+    them: tens of thousands in a fraction of a second, where xdotool needs seconds."""
+    xlib, xtst = ctypes.CDLL('libX11.so.6'), ctypes.CDLL('libXtst.so.6')
+    xlib.XOpenDisplay.restype = ctypes.c_void_p
+    xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    xtst.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int,
+                                          ctypes.c_int, ctypes.c_ulong]
+    xlib.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    connection = xlib.XOpenDisplay(display.encode())
+    if not connection:
+        raise AssertionError(f'cannot open display {display}')
+    try:
+        for x, y in points:
+            xtst.XTestFakeMotionEvent(connection, -1, x, y, 0)
+        xlib.XSync(connection, 0)
+    finally:
+        xlib.XCloseDisplay(connection)
+
+
 class _ClientMessage(ctypes.Structure):
     _fields_ = [('type', ctypes.c_int), ('serial', ctypes.c_ulong), ('send_event', ctypes.c_int),
                 ('display', ctypes.c_void_p), ('window', ctypes.c_ulong),
@@ -430,19 +481,35 @@ def send_delete_window(display, window):
         xlib.XCloseDisplay(connection)
 
 
+def user_env(config, pictures):
+    """The user's folders a run of the program sees: its settings under `config`, its
+    screenshots in `pictures`, never the developer's own."""
+    return {'XDG_CONFIG_HOME': config, 'XDG_PICTURES_DIR': pictures}
+
+
 class App:
     """The program in its window, run in a temporary folder of its own. `files` maps paths in
-    that folder ('cars/OLD.MAT') to the bytes they hold when the program starts."""
+    that folder ('cars/OLD.MAT') to the bytes they hold when the program starts; `args` are its
+    command line. Its settings live in `config` (a temporary folder of its own when None, so
+    that two runs share them only when given the same), its screenshots go to `self.pictures`."""
 
-    def __init__(self, xvfb, binary, files=None):
+    def __init__(self, xvfb, binary, files=None, args=(), config=None):
         self.x = xvfb
         self.folder = tempfile.mkdtemp(prefix='quardovin-e2e-')
+        self._own_config = config is None
+        self.config = config or tempfile.mkdtemp(prefix='quardovin-config-')
+        self.pictures = tempfile.mkdtemp(prefix='quardovin-pictures-')
+        # The user's data folder of this run, where a failed save keeps the drawing.
+        self.data = tempfile.mkdtemp(prefix='quardovin-e2e-data-')
         for path, data in (files or {}).items():
             full = os.path.join(self.folder, path)
             os.makedirs(os.path.dirname(full), exist_ok=True)
             with open(full, 'wb') as file:
                 file.write(data)
-        self.process = subprocess.Popen([binary], cwd=self.folder, env=xvfb.env(),
+        env = xvfb.env()
+        env.update(user_env(self.config, self.pictures))
+        env['XDG_DATA_HOME'] = self.data
+        self.process = subprocess.Popen([binary, *args], cwd=self.folder, env=env,
                                         stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         try:
             self.window = int(wait_for(self._find_window,
@@ -536,6 +603,23 @@ class App:
         self.x.xdotool('mousemove', '--window', self.window, *self.window_point(x, y),
                        'click', button)
 
+    def clicks(self, points, button=1):
+        """Presses and releases a button at each screen point in turn, all in one go with no
+        spacing at all (xdotool's own click waits between press and release)."""
+        size = self.size()
+        args = []
+        for x, y in points:
+            args += ['mousemove', '--window', self.window, *self.window_point(x, y, size),
+                     'mousedown', button, 'mouseup', button]
+        self.x.xdotool(*args)
+
+    def screen_point(self, x, y):
+        """The X screen's pixel at the middle of what shows screen point (x, y)."""
+        values = dict(line.split('=') for line in
+                      self.x.xdotool('getwindowgeometry', '--shell', self.window).split())
+        wx, wy = self.window_point(x, y, (int(values['WIDTH']), int(values['HEIGHT'])))
+        return int(values['X']) + wx, int(values['Y']) + wy
+
     def key(self, *names):
         self.x.xdotool('key', '--delay', 20, *names)
 
@@ -573,6 +657,21 @@ class App:
         for stream in (self.process.stdout, self.process.stderr):
             stream.close()
         shutil.rmtree(self.folder, ignore_errors=True)
+        shutil.rmtree(self.pictures, ignore_errors=True)
+        if self._own_config:
+            shutil.rmtree(self.config, ignore_errors=True)
+        shutil.rmtree(self.data, ignore_errors=True)
+
+    def rescued(self):
+        """The drawings kept in the data folder after failed saves: {file name: bytes}."""
+        folder = os.path.join(self.data, 'quardovin', 'rescue')
+        if not os.path.isdir(folder):
+            return {}
+        found = {}
+        for name in os.listdir(folder):
+            with open(os.path.join(folder, name), 'rb') as file:
+                found[name] = file.read()
+        return found
 
     def __enter__(self):
         return self

@@ -16,6 +16,7 @@
 // OPTIONS:
 //   --car FILE    puts a copy of FILE into cars/ before the run (may be given more than once)
 //   --blink-off   draws a text frame in the blink phase that hides blinking characters
+//   --no-pointer  draws a graphics frame without the driver's pointer, as a screenshot takes it
 //   --saved       (editor, modify) clicks EXIT after the clicks and writes the 450 bytes of the
 //                 car file the program saved instead of a frame
 // A frame is written as "text 640 400\n" or "graphics 640 480\n" and then one colour number a
@@ -54,7 +55,7 @@ void WriteFrame(const pc::Frame& frame, bool blinkOn) {
 int Usage() {
   std::fprintf(stderr,
                "usage: e2e_frames font\n"
-               "       e2e_frames [--car FILE]... [--blink-off] [--saved] first\n"
+               "       e2e_frames [--car FILE]... [--blink-off] [--no-pointer] [--saved] first\n"
                "       e2e_frames ... menu STEP...\n"
                "       e2e_frames ... editor NAME X Y [CX,CY ...]\n"
                "       e2e_frames ... modify CARFILE NAME X Y [CX,CY ...]\n");
@@ -104,7 +105,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   std::vector<std::filesystem::path> cars;
-  bool blinkOn = true, saved = false;
+  bool blinkOn = true, saved = false, pointer = true;
   int at = 1;
   for (; at < argc && std::string_view(argv[at]).starts_with("--"); ++at) {
     const std::string_view option = argv[at];
@@ -114,6 +115,8 @@ int main(int argc, char** argv) {
       blinkOn = false;
     } else if (option == "--saved") {
       saved = true;
+    } else if (option == "--no-pointer") {
+      pointer = false;
     } else {
       return Usage();
     }
@@ -159,10 +162,16 @@ int main(int argc, char** argv) {
     if (!PutCar(car)) return Fail("cannot copy " + car.string() + " into cars/");
   }
 
+  std::vector<uint8_t> plane;  // the plane alone when the frame was captured
   if (saved) {
     host.Click(kExitX, kExitY);
   } else {
-    host.Capture().Close();
+    host.Capture()
+        .Call([&plane] {
+          const auto& pixels = pc::TheMachine().plane.pixels;
+          plane.assign(pixels.begin(), pixels.end());
+        })
+        .Close();
   }
   host.Run(ProgramMain);
 
@@ -184,6 +193,8 @@ int main(int argc, char** argv) {
     return Fail("the program never waited for that input (exit code " +
                 std::to_string(host.exitCode) + ")");
   }
-  WriteFrame(host.frames.back(), blinkOn);
+  pc::Frame& frame = host.frames.back();
+  if (!pointer && frame.mode == pc::VideoMode::kGraphics) frame.pixels = plane;
+  WriteFrame(frame, blinkOn);
   return 0;
 }

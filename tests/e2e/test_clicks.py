@@ -1,5 +1,6 @@
-"""Clicks reach the program at the screen point under the pointer at every window size, each
-quick press and release counts, and closing the window in the editor saves the car."""
+"""Clicks reach the program at the screen point under the pointer at every window size (whole
+scales centred on black, the fractional scale below 640 x 480), each quick press and release
+counts, and closing the window in the editor saves the car."""
 
 import os
 import unittest
@@ -35,11 +36,14 @@ class Clicks(unittest.TestCase):
         steps = [
             (None, 4, 1, 2, 2),
             ((640, 480), 12, 2, 2, 3),
-            ((1000, 600), 9, 1, 15, 15),
+            ((1000, 800), 9, 1, 15, 15),   # scale 1, centred on black
+            ((1300, 980), 10, 1, 8, 1),    # scale 2
+            ((500, 400), 13, 2, 1, 14),    # smaller than 640 x 480: the fractional scale
             ((640, 900), 14, 2, 15, 1),
         ]
         clicks = []
-        with e2e.Xvfb() as x, e2e.App(x, OPTIONS.binary) as app:
+        # A screen that holds the 1300 x 980 window whole, for the screenshots.
+        with e2e.Xvfb(1600, 1200) as x, e2e.App(x, OPTIONS.binary) as app:
             app.reach_editor(reference, 'click1', pointer)
             for size, colour, panel, column, row in steps:
                 with self.subTest(size=size):

@@ -1,5 +1,6 @@
-"""Closing the window (or the signals SDL turns into a close) ends the program as the program
-has said: in the menu with exit code 0 and nothing written, in the editor by saving the car."""
+"""Closing the window, or a signal that stands for it (SIGINT, SIGTERM, and SIGHUP when the
+terminal closes), ends the program as the program has said: in the menu with exit code 0 and
+nothing written, in the editor by saving the car."""
 
 import os
 import signal
@@ -14,7 +15,7 @@ class Close(unittest.TestCase):
     def test_in_the_menu_ends_with_nothing_written(self):
         reference = e2e.Reference(OPTIONS.frames)
         first = reference.frame('first')
-        for how in ('window', 'SIGINT', 'SIGTERM'):
+        for how in ('window', 'SIGINT', 'SIGTERM', 'SIGHUP'):
             with self.subTest(how=how), e2e.Xvfb() as x, e2e.App(x, OPTIONS.binary) as app:
                 self.assertEqual(first[0], 'text')
                 app.wait_for_frame(first, 'the menu')
@@ -28,7 +29,7 @@ class Close(unittest.TestCase):
 
     def test_in_the_editor_saves_the_car(self):
         reference = e2e.Reference(OPTIONS.frames)
-        for how in ('window', 'SIGTERM'):
+        for how in ('window', 'SIGTERM', 'SIGHUP'):
             with self.subTest(how=how), e2e.Xvfb() as x, e2e.App(x, OPTIONS.binary) as app:
                 app.reach_editor(reference, 'shut1')
                 app.click(150, 469)  # colour 7
@@ -37,8 +38,8 @@ class Close(unittest.TestCase):
                 if how == 'window':
                     app.close_window()
                 else:
-                    app.process.send_signal(signal.SIGTERM)
-                self.assertEqual(app.wait_exit(), 0)
+                    app.process.send_signal(getattr(signal, how))
+                app.ends_with(0)
                 with open(os.path.join(app.folder, 'cars', 'SHUT1.mat'), 'rb') as car:
                     data = car.read()
                 self.assertEqual(len(data), 450)

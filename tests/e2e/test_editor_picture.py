@@ -1,5 +1,5 @@
-"""The editor screen shows pixel for pixel at every window size: whole multiples, and
-letterboxed with black bars when the window is not 4:3."""
+"""The editor screen shows pixel for pixel at every window size: at the largest whole scale
+that fits, centred on black, and at a fractional scale in a window smaller than 640 x 480."""
 
 import unittest
 
@@ -14,13 +14,13 @@ class EditorPicture(unittest.TestCase):
         pointer = (200, 400)
         with e2e.Xvfb() as x, e2e.App(x, OPTIONS.binary) as app:
             editor = app.reach_editor(reference, 'view1', pointer)  # at 2x, 1280 x 960
-            for size in [(640, 480), (1000, 600), (700, 900), (1021, 767)]:
+            for size in [(640, 480), (1000, 600), (1000, 800), (700, 900), (1021, 767), (500, 400)]:
                 with self.subTest(size=size):
                     app.resize(*size)
                     # The window may tell the program a new pointer position as it changes
                     # under the pointer: put it back on the same screen point.
                     app.move(*pointer)
-                    # The whole window: the picture scaled into its 4:3 box, black bars around.
+                    # The whole window: the picture scaled into its box, black around it.
                     app.wait_for_frame(editor, f'the editor at {size}')
 
 

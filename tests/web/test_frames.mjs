@@ -79,6 +79,28 @@ test('keys reach the program as the window gives them', async () => {
   await page.close();
 });
 
+test('Ctrl+Z and Ctrl+Y undo and redo in the editor, as in the window', async () => {
+  const page = await web.open(browser, site.url);
+  const frame = (...clicks) =>
+      reference('editor', 'undo', 5, 5, ...clicks.map(([x, y]) => `${x},${y}`));
+  const colour = web.palettePoint(4), cell = web.cellPoint(1, 8, 8);
+  await web.newCar(page, 'undo');
+  await web.move(page, 5, 5);
+  await web.click(page, colour, cell);
+  await page.keyboard.down('Control');
+  await page.keyboard.press('KeyZ');
+  await page.keyboard.up('Control');
+  await web.click(page, colour);
+  await web.waitForFrame(page, frame(colour, colour), 'the cell undone');
+  await page.keyboard.down('Control');
+  await page.keyboard.press('KeyY');
+  await page.keyboard.up('Control');
+  await web.click(page, colour);
+  await web.waitForFrame(page, frame(colour, cell, colour), 'the cell painted again');
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
 test('the screen is shown at the largest whole scale of device pixels that fits', async () => {
   const cases = [
     // viewport, device pixel ratio, CSS width of the 640-pixel-wide screen

@@ -22,7 +22,8 @@ class InsideFolder {
  public:
   InsideFolder() : previous_(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
   ~InsideFolder() {
-    if (entered_) (void)::fchdir(previous_);
+    // Going back fails only when the folder before has gone: nothing is left to do then.
+    if (entered_ && ::fchdir(previous_) != 0) entered_ = false;
     if (previous_ >= 0) ::close(previous_);
   }
   InsideFolder(const InsideFolder&) = delete;

@@ -10,7 +10,7 @@
 
 #include "carfile/car_format.h"
 #include "platform/palette.h"
-#include "tools/carpng/png_io.h"
+#include "platform/png_io.h"
 
 namespace carpng {
 

@@ -14,11 +14,11 @@
 #include "carfile/car_format.h"
 #include "carfile/car_picture.h"
 #include "carfile/default_pictures.h"
+#include "platform/png_io.h"
 #include "tools/carpng/car_folder.h"
 #include "tools/carpng/car_image.h"
 #include "tools/carpng/file_io.h"
 #include "tools/carpng/palette_files.h"
-#include "tools/carpng/png_io.h"
 
 #ifndef CARPNG_VERSION
 #error "CARPNG_VERSION comes from the project's version"

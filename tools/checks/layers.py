@@ -16,7 +16,7 @@ LAYERS = ['platform', 'mouse', 'screen', 'carfile', 'editing', 'shell', 'app']
 SYSTEM = {'mouse', 'screen', 'carfile', 'editing', 'shell'}
 PROGRAM_FACING = {'platform/' + name for name in (
     'console.h', 'dos.h', 'folder_checks.h', 'graph.h', 'interrupts.h', 'pascal_string.h',
-    'runtime.h')}
+    'rescue.h', 'runtime.h')}
 # Folders outside the layers (tests, tools) may include any layer, but join the loop check.
 OTHERS = ['tools', 'tests', 'bench', 'fuzz']
 

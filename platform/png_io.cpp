@@ -1,6 +1,6 @@
 // The libpng wrapper. libpng reports errors by longjmp, so every function that calls into it
 // with a setjmp holds only plain data, and all C++ objects live in its callers.
-#include "tools/carpng/png_io.h"
+#include "platform/png_io.h"
 
 #include <png.h>
 

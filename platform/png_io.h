@@ -1,4 +1,5 @@
-// A small wrapper over libpng for carpng: any PNG into 8-bit RGBA, and indexed PNGs out.
+// A small wrapper over libpng for carpng and the window: any PNG into 8-bit RGBA, and indexed
+// PNGs out.
 #pragma once
 
 #include <cstdint>

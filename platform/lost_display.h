@@ -1,0 +1,25 @@
+// The window's display going away (the X server ended, its connection broke): the program ends
+// as closing its window ends it, so a car in the editor is saved, and the process ends there.
+#pragma once
+
+#include <string>
+
+namespace pc {
+
+// Makes a lost X11 display end the program as a closed window does. Call once the display is
+// open; false where the display is no X11 one (nothing then changes).
+bool EndOnLostDisplay();
+
+// The program has ended with `code`: a display lost after it ends the process with that code.
+void ProgramEndedWith(int code);
+
+// The line a lost display writes on standard error: where the car was saved (`saved`, a host
+// path; empty when nothing was), or that saving failed (a run-time error `code`).
+std::string LostDisplayNote(int code, const std::string& saved);
+
+// What a lost display does: runs the program's close handler as a closed window would, writes
+// the line, and ends the process with the program's exit code. No exception leaves it, so it
+// may run inside the display library's own calls.
+[[noreturn]] void CloseForLostDisplay();
+
+}  // namespace pc
