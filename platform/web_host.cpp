@@ -370,7 +370,8 @@ void WebHost::PushMouse(int clientX, int clientY, uint16_t buttons) {
   const Box canvas = CanvasBox();
   lastX_ = clientX;
   lastY_ = clientY;
-  const Point p = WindowToScreen(PictureBox(canvas.w, canvas.h), clientX - canvas.x,
+  // The canvas is the picture: the page scales it (page.js), so its whole box maps to the screen.
+  const Point p = WindowToScreen(Box{0, 0, canvas.w, canvas.h}, clientX - canvas.x,
                                  clientY - canvas.y, TheMachine().mouse);
   PushMouseEvent(MouseEvent{p.x, p.y, buttons});
   Input();

@@ -132,6 +132,9 @@ test('the screen is shown at the largest whole scale of device pixels that fits'
   }
   // Clicks land where a screen of fractional CSS pixels shows them (1.5 device pixels each).
   await page.setViewport({width: 1400, height: 800, deviceScaleFactor: 1.5});
+  await web.waitFor(async () => Math.abs(await page.$eval('#screen', (canvas) =>
+                                   canvas.getBoundingClientRect().width) - 853.3333) < 0.05,
+                    'the screen laid out at 1.5 device pixels a CSS pixel');
   await web.waitForFrame(page, reference('first'), 'the menu after the resizes');
   const clicks = [web.palettePoint(9), web.cellPoint(1, 1, 1), web.cellPoint(2, 15, 15),
                   web.cellPoint(1, 8, 8), [627, 13]];
