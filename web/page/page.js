@@ -25,7 +25,8 @@
   let durable = new Map();  // what IndexedDB holds of cars/: path -> bytes, as of the last sync
   let syncs = Promise.resolve();  // IndexedDB syncs, one after the other
   let image = null;       // ImageData over the module's frame buffer
-  let output = [];        // what the program printed
+  let output = [];        // what the program printed on its standard output (bytes)
+  let errors = [];        // and on its standard error (lines)
   let changes = 0;        // changes to the cars stored and shown so far
   let leaving = false;    // the page is being hidden for good (closed, reloaded, left)
   const deleted = new Set();  // paths of cars this page removed, to remove from IndexedDB too
@@ -317,7 +318,8 @@
       image = null;
       canvas.style.cursor = '';
       $('ending').textContent = `The program has ended (exit code ${code}).`;
-      $('report').textContent = String.fromCharCode(...output);
+      $('report').textContent =
+          String.fromCharCode(...output) + errors.map((line) => `${line}\n`).join('');
       $('ended').hidden = false;
       changed().then(() => { document.body.dataset.state = 'ended'; });
     },
@@ -326,6 +328,7 @@
   async function start() {
     $('ended').hidden = true;
     output = [];
+    errors = [];
     delete document.body.dataset.state;
     if (!compiled) compiled = window.quardovinWasm;  // index.html started it
     const module = {
@@ -347,7 +350,12 @@
         return {};
       },
       print: (text) => console.log(text),
-      printErr: (text) => console.error(text),
+      // Standard error (a failed save's rescue line, say) is shown after the report, as a
+      // terminal shows both.
+      printErr: (text) => {
+        errors.push(text);
+        console.error(text);
+      },
     };
     try {
       await Quardovin(module);
