@@ -240,9 +240,16 @@ export async function waitForEnd(page) {
   await page.waitForSelector('body[data-state=ended]', {timeout: TIMEOUT});
 }
 
+// Scratch folders of this run, removed when it ends.
+const scratchFolders = [];
+process.on('exit', () => {
+  for (const folder of scratchFolders) fs.rmSync(folder, {recursive: true, force: true});
+});
+
 // Writes a file of these bytes into a scratch folder under `name`; its path.
 export function scratchFile(name, bytes) {
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'quardovin-file-'));
+  scratchFolders.push(folder);
   const file = path.join(folder, name);
   fs.writeFileSync(file, bytes);
   return file;
