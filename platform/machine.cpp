@@ -42,6 +42,15 @@ void PushExtendedKey(uint8_t scanCode) {
   }
 }
 
+void PushKeyCodes(const std::vector<uint8_t>& codes) {
+  for (size_t i = 0; i < codes.size(); ++i) {
+    if (codes[i] == 0 && i + 1 < codes.size())
+      PushExtendedKey(codes[++i]);
+    else
+      PushKey(codes[i]);
+  }
+}
+
 void PushMouseEvent(MouseEvent event) {
   auto& queue = theMachine.mouseEvents;
   if (!queue.empty() && queue.back().buttons == event.buttons) {

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <vector>
 
 namespace pc {
 
@@ -102,6 +103,8 @@ void ResetMachine();
 // Hardware input, called by hosts. Keys go to the keyboard buffer as on a PC.
 void PushKey(uint8_t code);
 void PushExtendedKey(uint8_t scanCode);
+// Key codes as a host's input gives them: 0 and the code after it go in as one extended key.
+void PushKeyCodes(const std::vector<uint8_t>& codes);
 // A new hardware mouse state. Moves with unchanged buttons are merged into the last move, so
 // presses and releases are never lost or dropped, and are seen in order, each with its own
 // position; the queue grows only with button changes.

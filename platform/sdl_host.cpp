@@ -22,6 +22,7 @@
 #include "platform/lost_display.h"
 #include "platform/machine.h"
 #include "platform/mouse_driver.h"
+#include "platform/program_run.h"
 #include "platform/rescue_host.h"
 #include "platform/runtime.h"
 #include "platform/screenshot.h"
@@ -135,16 +136,6 @@ MouseButton ToMouseButton(Uint8 button) {
       return MouseButton::kMiddle;
     default:
       return MouseButton::kOther;
-  }
-}
-
-// Key codes into the keyboard buffer; 0 and the code after it go in as one extended key.
-void PushCodes(const std::vector<uint8_t>& codes) {
-  for (size_t i = 0; i < codes.size(); ++i) {
-    if (codes[i] == 0 && i + 1 < codes.size())
-      PushExtendedKey(codes[++i]);
-    else
-      PushKey(codes[i]);
   }
 }
 
@@ -420,7 +411,7 @@ void SdlHost::HandleEvent(const SDL_Event& event) {
       input_.Release();
       break;
     case SDL_TEXTINPUT:
-      PushCodes(input_.Text(event.text.text));
+      PushKeyCodes(input_.Text(event.text.text));
       break;
     case SDL_MOUSEMOTION:
       PushMouse(event.motion.x, event.motion.y, input_.Buttons());
@@ -492,7 +483,7 @@ void SdlHost::HandleKeyDown(const SDL_KeyboardEvent& event) {
       break;
   }
   if (action.toggleFullscreen) ToggleFullscreen();
-  PushCodes(action.codes);
+  PushKeyCodes(action.codes);
 }
 
 void SdlHost::HandleMouseButton(const SDL_MouseButtonEvent& event, bool pressed) {
@@ -621,18 +612,11 @@ int RunOnWindow(void (*program)(), const WindowOptions& options) {
   }
   RemoveStaleHiddenFiles(HostPath("cars"));
   RemoveStaleHiddenFiles(RescueFolder());
-  SetHost(&host);
-  int code = 0;
-  try {
-    program();
-  } catch (const ProgramEnded& end) {
-    code = end.code;
-  }
+  const int code = RunProgramOn(host, program);
   ProgramEndedWith(code);
   std::fflush(stdout);
   if (const auto text = ErrorBoxText(options.fromDesktop, code, host.Output(), RescueNote()))
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, kTitle, text->c_str(), nullptr);
-  SetHost(nullptr);
   host.Close();
   return code;
 }

@@ -20,6 +20,7 @@
 #include "platform/host.h"
 #include "platform/machine.h"
 #include "platform/palette.h"
+#include "platform/program_run.h"
 #include "platform/runtime.h"
 #include "platform/window_commands.h"
 #include "platform/window_input.h"
@@ -175,12 +176,6 @@ MouseButton ToMouseButton(unsigned short button) {
     default:
       return MouseButton::kOther;
   }
-}
-
-// Key codes into the keyboard buffer; 0 and the code after it go in as one extended key.
-void PushCodes(const std::vector<uint8_t>& codes) {
-  for (size_t i = 0; i < codes.size(); ++i)
-    codes[i] == 0 && i + 1 < codes.size() ? PushExtendedKey(codes[++i]) : PushKey(codes[i]);
 }
 
 // The canvas's pixel value of each colour: RGBA bytes, as ImageData holds them.
@@ -340,7 +335,7 @@ void WebHost::TakeKeys() {
     if (key.command == WindowCommand::kUndo && RequestEditCommand(EditCommand::kUndo)) continue;
     if (key.command == WindowCommand::kRedo && RequestEditCommand(EditCommand::kRedo)) continue;
     if (key.codes.empty()) continue;
-    PushCodes(key.codes);
+    PushKeyCodes(key.codes);
     inputArrived_ = true;
   }
 }
@@ -422,14 +417,7 @@ int RunOnPage(void (*program)()) {
   WebHost host;
   host.Open();
   pageHost = &host;
-  SetHost(&host);
-  int code = 0;
-  try {
-    program();
-  } catch (const ProgramEnded& end) {
-    code = end.code;
-  }
-  SetHost(nullptr);
+  const int code = RunProgramOn(host, program);
   pageHost = nullptr;
   host.Close();
   PageEnded(code);
