@@ -3,10 +3,13 @@
 # machine lacks.
 set -euo pipefail
 list="${1:-$(dirname "$0")/../deps/debian.txt}"
-# Whether an installed package provides this one (a node.js build that carries its own npm).
+# What the installed packages provide, one name a line (a node.js build that carries its own npm
+# provides npm). Read once into a variable: a `grep -q` at the end of a pipe would stop early and,
+# under pipefail, make a match look like a miss.
+provides="$(dpkg-query -W -f='${Status}|${Provides}\n' 2>/dev/null | grep "^install ok installed|" |
+  cut -d'|' -f2 | tr ',' '\n' | sed 's/(.*)//; s/ //g' || true)"
 provided() {
-  dpkg-query -W -f='${Status}|${Provides}\n' 2>/dev/null | grep "^install ok installed|" |
-    cut -d'|' -f2 | tr ',' '\n' | sed 's/(.*)//; s/ //g' | grep -qx "$1"
+  grep -qx -- "$1" <<<"$provides"
 }
 missing=()
 while read -r pkg; do
