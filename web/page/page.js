@@ -19,6 +19,13 @@
   const stage = $('stage'), canvas = $('screen'), context = canvas.getContext('2d');
   const carList = $('cars'), messages = $('messages');
 
+  // The panel's contents are laid out only once the program's first frame is painted (index.html
+  // starts it with class "later"): the menu is on the screen one layout sooner, the panel a frame
+  // after it (sooner if the program ends or cannot start).
+  function showPanel() {
+    $('panel').classList.remove('later');
+  }
+
   let program = null;     // the module of the program running or last run
   let running = false;    // the program is between its start and its end
   let compiled = null;    // the compiled wasm (a promise), for every start
@@ -46,7 +53,6 @@
   }
   new ResizeObserver(fit).observe(stage);
   window.addEventListener('resize', fit);
-  fit();
 
   // Files of cars/ -------------------------------------------------------------------------
 
@@ -149,9 +155,24 @@
     FS.chdir(MOUNT);
   }
 
+  // index.html opened the cars' database while the page loaded; IDBFS takes it if it is the one
+  // IDBFS would open. Else it is closed (it would block IDBFS's upgrade) and IDBFS opens its own.
+  async function adoptDatabase(FS) {
+    const IDBFS = FS.filesystems.IDBFS;
+    const db = await window.quardovinDb.catch(() => null);
+    if (!db) return;
+    if (db.version === IDBFS.DB_VERSION && db.objectStoreNames.contains(IDBFS.DB_STORE_NAME)) {
+      IDBFS.dbs[MOUNT] = db;
+    } else {
+      db.close();
+      window.quardovinDb = Promise.resolve(null);
+    }
+  }
+
   // At start: the cars from IndexedDB, then what the stash holds that IndexedDB missed.
   async function loadCars(FS) {
     prepareDisk(FS);
+    await adoptDatabase(FS);
     try {
       await syncfs(FS, true);
     } catch (e) {
@@ -304,6 +325,7 @@
       if (!document.body.dataset.shown) {
         document.body.dataset.shown = 'yes';
         performance.mark('quardovin-first-frame');
+        requestAnimationFrame(() => setTimeout(showPanel));  // after the frame's paint
       }
     },
     hidePointer(hidden) { canvas.style.cursor = hidden ? 'none' : ''; },
@@ -314,6 +336,7 @@
     },
     toggleFullscreen,
     ended(code) {
+      showPanel();
       running = false;
       image = null;
       canvas.style.cursor = '';
@@ -360,6 +383,7 @@
     try {
       await Quardovin(module);
     } catch (e) {
+      showPanel();
       say(`The program could not start: ${e}`, true);
     }
   }
@@ -382,6 +406,9 @@
   }
   $('fullscreen').addEventListener('click', () => { toggleFullscreen(); canvas.focus(); });
 
-  canvas.focus();
+  // The program starts first: the page's layout (fit, focus) is done while its code and cars
+  // load.
   start();
+  fit();
+  canvas.focus();
 })();
