@@ -61,15 +61,6 @@ void OnEditCommand(EditCommand command) {
 
 }  // namespace
 
-ShownPictures ReadShownPictures() {
-  ShownPictures pictures;
-  size_t i = 0;
-  for (int panel = 1; panel <= 2; ++panel)
-    for (int column = 1; column <= kCells; ++column)
-      for (int row = 1; row <= kCells; ++row) pictures[i++] = CellColour(panel, column, row);
-  return pictures;
-}
-
 void StartPictureHistory() {
   pictureHistory.Clear();
   SetEditCommandHandler(OnEditCommand);

@@ -9,10 +9,7 @@
 #include <vector>
 
 #include "carfile/car_format.h"
-
-// Both pictures as the grids show them, in the car file's layout: the left picture first, each
-// column by column.
-using ShownPictures = std::array<uint8_t, car_format::kFileSize>;
+#include "carfile/shown_pictures.h"
 
 // One cell that a step changed: its byte in the car file's layout and its colour on each side.
 struct CellChange {
@@ -47,8 +44,6 @@ class PictureHistory {
 // The editor's history of the pictures on the screen.
 extern PictureHistory pictureHistory;
 
-// Both pictures read back from the grids' cell centres.
-ShownPictures ReadShownPictures();
 // Starts an empty history and lets the window's undo and redo keys reach it.
 void StartPictureHistory();
 // Ends editing's history: the keys reach nothing again.
