@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -108,6 +109,38 @@ void Abandon(HiddenFile& file) {
   file.fd = -1;
   file.path.clear();
   errno = error;
+}
+
+WriteFailure WriteWhole(const std::string& target, std::span<const uint8_t> bytes,
+                        Replace replace) {
+  HiddenFile file;
+  if (!CreateBeside(target, "tmp", file)) return WriteFailure::kCreate;
+  if (!WriteAll(file.fd, bytes)) {
+    Abandon(file);
+    return WriteFailure::kWrite;
+  }
+  return Commit(file, replace) == CommitFailure::kNone ? WriteFailure::kNone
+                                                       : WriteFailure::kCommit;
+}
+
+std::string NumberedName(std::string_view stem, int number, std::string_view extension) {
+  // Appended piece by piece: GCC 12 at -O3 takes "literal" + string for an overlapping copy.
+  std::string name(stem);
+  if (number >= 2) name.append("-").append(std::to_string(number));
+  return name.append(extension);
+}
+
+WriteFailure WriteUnderNewName(std::string_view stem, std::string_view extension,
+                               std::span<const uint8_t> bytes, int names, std::string& path) {
+  for (int number = 1; number <= names; ++number) {
+    path = NumberedName(stem, number, extension);
+    struct stat taken;
+    if (::lstat(path.c_str(), &taken) == 0) continue;
+    const WriteFailure failure = WriteWhole(path, bytes, Replace::kNever);
+    if (failure != WriteFailure::kCommit || errno != EEXIST) return failure;  // done, or failed
+  }
+  errno = EEXIST;
+  return WriteFailure::kCommit;
 }
 
 }  // namespace pc

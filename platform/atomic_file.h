@@ -49,4 +49,20 @@ CommitFailure Commit(HiddenFile& file, Replace replace = Replace::kAlways);
 // Closes the hidden file if it is open and removes it. errno is kept.
 void Abandon(HiddenFile& file);
 
+// The step at which writing a whole file failed.
+enum class WriteFailure : uint8_t { kNone, kCreate, kWrite, kCommit };
+// Writes `bytes` as the whole file `target`: CreateBeside, WriteAll, Commit. kNone when it is in
+// place; otherwise the step that failed, errno set and the hidden file gone.
+WriteFailure WriteWhole(const std::string& target, std::span<const uint8_t> bytes,
+                        Replace replace = Replace::kAlways);
+
+// `stem` + `extension` for the first name, `stem` + "-N" + `extension` for the Nth after it.
+std::string NumberedName(std::string_view stem, int number, std::string_view extension);
+// Writes `bytes` as a new file under the first of the numbered names (NumberedName, up to
+// `names` of them) that nothing holds, never over another file, even one that takes the name
+// meanwhile. `path` is the name written, or on a failure the last one tried; when every name is
+// taken the failure is kCommit with errno EEXIST.
+WriteFailure WriteUnderNewName(std::string_view stem, std::string_view extension,
+                               std::span<const uint8_t> bytes, int names, std::string& path);
+
 }  // namespace pc

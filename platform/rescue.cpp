@@ -109,25 +109,11 @@ std::string WriteRescueFile(const std::string& folder, std::string_view name,
   if (::localtime_r(&when, &local) == nullptr ||
       std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local) == 0)
     return {};
-  const std::string base = folder + "/" + std::string(name) + "-" + stamp;
-  for (int attempt = 1; attempt <= 1000; ++attempt) {
-    std::string path = base;
-    if (attempt > 1) path.append("-").append(std::to_string(attempt));
-    path.append(".mat");
-    struct stat st;
-    if (::lstat(path.c_str(), &st) == 0) continue;  // a rescue of the same second
-    HiddenFile file;
-    if (!CreateBeside(path, "tmp", file)) return {};
-    if (!WriteAll(file.fd, bytes)) {
-      Abandon(file);
-      return {};
-    }
-    // Never over another file: one that took the name meanwhile makes the next name be tried.
-    if (Commit(file, Replace::kNever) == CommitFailure::kNone) return path;
-    if (errno != EEXIST) return {};
-  }
-  errno = EEXIST;
-  return {};
+  std::string path;
+  if (WriteUnderNewName(folder + "/" + std::string(name) + "-" + stamp, ".mat", bytes, 1000,
+                        path) != WriteFailure::kNone)
+    return {};
+  return path;
 }
 
 const std::string& RescueNote() {

@@ -18,16 +18,18 @@ namespace {
 // More shots than this in one second would be a runaway key, not a person.
 constexpr int kMaxShotsASecond = 1000;
 
+// The name of the first shot of a second, without its extension.
+std::string ScreenshotStem(const std::tm& time) {
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &time);
+  std::string stem = "quardovin-";
+  return stem.append(stamp);
+}
+
 }  // namespace
 
 std::string ScreenshotName(const std::tm& time, int number) {
-  char stamp[32];
-  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &time);
-  // Appended piece by piece: GCC 12 at -O3 takes "literal" + string for an overlapping copy.
-  std::string name = "quardovin-";
-  name.append(stamp);
-  if (number >= 2) name.append("-").append(std::to_string(number));
-  return name.append(".png");
+  return NumberedName(ScreenshotStem(time), number, ".png");
 }
 
 bool SaveScreenshot(const std::vector<uint8_t>& image, const std::string& folder, std::time_t when,
@@ -49,29 +51,23 @@ bool SaveScreenshot(const std::vector<uint8_t>& image, const std::string& folder
   std::tm local{};
   localtime_r(&when, &local);
   const std::string prefix = folder.empty() || folder.ends_with('/') ? folder : folder + "/";
-  for (int number = 1; number <= kMaxShotsASecond; ++number) {
-    path = prefix + ScreenshotName(local, number);
-    struct stat taken;
-    if (lstat(path.c_str(), &taken) == 0) continue;
-    // Written whole beside its name, then given the name only where nothing holds it yet.
-    HiddenFile hidden;
-    if (!CreateBeside(path, "tmp", hidden)) {
+  switch (WriteUnderNewName(prefix + ScreenshotStem(local), ".png", file, kMaxShotsASecond, path)) {
+    case WriteFailure::kNone:
+      return true;
+    case WriteFailure::kCreate:
       error = "cannot write in " + (folder.empty() ? std::string(".") : folder) + ": " +
               std::strerror(errno);
       return false;
-    }
-    if (!WriteAll(hidden.fd, file)) {
+    case WriteFailure::kCommit:
+      if (errno == EEXIST) {
+        error = "every name for this second is taken in " + (folder.empty() ? "." : folder);
+        return false;
+      }
+      [[fallthrough]];
+    case WriteFailure::kWrite:
       error = "cannot write " + path + ": " + std::strerror(errno);
-      Abandon(hidden);
       return false;
-    }
-    const CommitFailure failure = Commit(hidden, Replace::kNever);
-    if (failure == CommitFailure::kNone) return true;
-    if (failure == CommitFailure::kRename && errno == EEXIST) continue;  // taken meanwhile
-    error = "cannot write " + path + ": " + std::strerror(errno);
-    return false;
   }
-  error = "every name for this second is taken in " + (folder.empty() ? "." : folder);
   return false;
 }
 

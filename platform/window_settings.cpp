@@ -134,22 +134,14 @@ bool SaveWindowSettings(const std::string& path, const WindowSettings& settings,
     error = "cannot make " + folder + ": " + std::strerror(errno);
     return false;
   }
-  HiddenFile hidden;
   const std::string text = FormatWindowSettings(settings);
-  if (!CreateBeside(path, "tmp", hidden)) {
-    error = "cannot write in " + folder + ": " + std::strerror(errno);
-    return false;
-  }
-  if (!WriteAll(hidden.fd, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()))) {
-    error = "cannot write " + path + ": " + std::strerror(errno);
-    Abandon(hidden);
-    return false;
-  }
-  if (Commit(hidden) != CommitFailure::kNone) {
-    error = "cannot write " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  return true;
+  const WriteFailure failure =
+      WriteWhole(path, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+  if (failure == WriteFailure::kNone) return true;
+  error =
+      (failure == WriteFailure::kCreate ? "cannot write in " + folder : "cannot write " + path) +
+      ": " + std::strerror(errno);
+  return false;
 }
 
 }  // namespace pc

@@ -114,20 +114,10 @@ IoResult ReplaceFile(const std::string& path, std::span<const uint8_t> bytes, bo
                      std::string& error) {
   struct stat st;
   if (!replace && ::lstat(path.c_str(), &st) == 0) return IoResult::kExists;
-  pc::HiddenFile file;
-  if (!pc::CreateBeside(path, "tmp", file)) {
-    error = "cannot write: " + ErrorText(errno);
-    return IoResult::kFailed;
-  }
-  if (!pc::WriteAll(file.fd, bytes)) {
-    pc::Abandon(file);
-    error = "cannot write: " + ErrorText(errno);
-    return IoResult::kFailed;
-  }
-  const pc::CommitFailure failed =
-      pc::Commit(file, replace ? pc::Replace::kAlways : pc::Replace::kNever);
-  if (failed == pc::CommitFailure::kNone) return IoResult::kDone;
-  if (!replace && failed == pc::CommitFailure::kRename && errno == EEXIST) return IoResult::kExists;
+  const pc::WriteFailure failed =
+      pc::WriteWhole(path, bytes, replace ? pc::Replace::kAlways : pc::Replace::kNever);
+  if (failed == pc::WriteFailure::kNone) return IoResult::kDone;
+  if (!replace && failed == pc::WriteFailure::kCommit && errno == EEXIST) return IoResult::kExists;
   error = "cannot write: " + ErrorText(errno);
   return IoResult::kFailed;
 }
