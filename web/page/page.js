@@ -13,8 +13,9 @@
   const STASH = 'quardovin.unsaved';
 
   // The page says how far it is on its body, for whoever drives it (the tests, the probes):
-  // data-shown once the first frame is drawn, data-state "running" or "ended" (the end's cars
-  // stored), data-changes the number of changes to the cars stored and shown so far.
+  // data-shown once the first frame is drawn, data-state "running" (the cars listed) or "ended"
+  // (the end's cars stored), data-changes the number of changes to the cars stored and shown so
+  // far.
   const $ = (id) => document.getElementById(id);
   const stage = $('stage'), canvas = $('screen'), context = canvas.getContext('2d');
   const carList = $('cars'), messages = $('messages');
@@ -23,7 +24,10 @@
   // starts it with class "later"): the menu is on the screen one layout sooner, the panel a frame
   // after it (sooner if the program ends or cannot start).
   function showPanel() {
+    if (!$('panel').classList.contains('later')) return;
     $('panel').classList.remove('later');
+    showCars();
+    if (running) document.body.dataset.state = 'running';
   }
 
   let program = null;     // the module of the program running or last run
@@ -336,8 +340,8 @@
     },
     toggleFullscreen,
     ended(code) {
-      showPanel();
       running = false;
+      showPanel();
       image = null;
       canvas.style.cursor = '';
       $('ending').textContent = `The program has ended (exit code ${code}).`;
@@ -365,6 +369,8 @@
       onRuntimeInitialized() {
         program = module;
         running = true;
+        // The first start lists the cars with the panel, after the program's first frame.
+        if ($('panel').classList.contains('later')) return;
         showCars();
         document.body.dataset.state = 'running';
       },
@@ -381,7 +387,17 @@
       },
     };
     try {
-      await Quardovin(module);
+      // The runtime makes an Error for its file system's errors when it starts; a stack trace
+      // for it would cost V8 a second parse of the whole runtime (milliseconds at every start).
+      const limit = Error.stackTraceLimit;
+      Error.stackTraceLimit = 0;
+      let ready;
+      try {
+        ready = Quardovin(module);
+      } finally {
+        Error.stackTraceLimit = limit;
+      }
+      await ready;
     } catch (e) {
       showPanel();
       say(`The program could not start: ${e}`, true);
