@@ -75,10 +75,16 @@ def web_section(path, targets):
     load_page = [statistics.median(r['loadPage']) for r in runs]
     load_blank = [statistics.median(r['loadBlank']) for r in runs]
     load_ratio = [p / b for p, b in zip(load_page, load_blank)]
-    lines += ['| page load to the first frame | time |', '| --- | --- |',
-              f'| the program, to the menu (3 loads a run) | {show(load_page, "ms", 1)} |',
-              f'| blank page with a canvas (the same, by turns) | {show(load_blank, "ms", 1)} |',
-              f'| program / blank page | {show(load_ratio, "x", 2)} |', '']
+    lines += ['| page load to the first frame | time | / blank page |', '| --- | --- | --- |',
+              f'| the program, to the menu (3 loads a run) | {show(load_page, "ms", 1)} | '
+              f'{show(load_ratio, "x", 2)} |',
+              f'| blank page with a canvas (the same, by turns) | {show(load_blank, "ms", 1)} | |']
+    for key, label in (('loadCode', 'only the program\'s code: quardovin.js run, the wasm compiled'),
+                       ('loadCars', 'only the cars: their IndexedDB database opened and read')):
+        load = [statistics.median(r[key]) for r in runs]
+        ratio = [v / b for v, b in zip(load, load_blank)]
+        lines.append(f'| {label}, then the fill | {show(load, "ms", 1)} | {show(ratio, "x", 2)} |')
+    lines.append('')
     drawn = [statistics.median(r['click']['drawn']) for r in runs]
     shown = [statistics.median(r['click']['shown']) for r in runs]
     worst = max(max(r['click']['drawn']) for r in runs)

@@ -26,8 +26,50 @@ context.fillRect(0, 0, 640, 480);
 performance.mark('quardovin-first-frame');
 document.body.dataset.shown = 'yes';
 </script></body></html>`;
-const blankDir = fs.mkdtempSync(path.join(site, '..', 'blank-'));
-fs.writeFileSync(path.join(blankDir, 'index.html'), BLANK);
+// Two pages that do one part of the page's start each and then the blank page's fill: what the
+// program's first frame cannot come before. The code: quardovin.js run and quardovin.wasm compiled
+// as index.html does it. The cars: their IndexedDB database opened and read, as at every start.
+const FILL = `const context = document.getElementById('screen').getContext('2d');
+context.fillStyle = '#0000aa';
+context.fillRect(0, 0, 640, 480);
+performance.mark('quardovin-first-frame');
+document.body.dataset.shown = 'yes';`;
+const CODE = `<!doctype html><html><head><meta charset="utf-8"><link rel="icon" href="data:,">
+<title>code</title><script>
+const compiled = WebAssembly.compileStreaming(fetch('quardovin.wasm'));
+</script></head><body style="margin:0;background:#000">
+<canvas id="screen" width="640" height="480"></canvas><script src="quardovin.js"></script><script>
+compiled.then(() => {
+${FILL}
+});
+</script></body></html>`;
+const CARS = `<!doctype html><html><head><meta charset="utf-8"><link rel="icon" href="data:,">
+<title>cars</title><script>
+const records = new Promise((resolve, reject) => {
+  const request = indexedDB.open('/quardovin', 21);
+  request.onupgradeneeded = () =>
+      request.result.createObjectStore('FILE_DATA').createIndex('timestamp', 'timestamp');
+  request.onsuccess = () => {
+    const all = request.result.transaction('FILE_DATA').objectStore('FILE_DATA').getAll();
+    all.onsuccess = () => resolve(all.result);
+  };
+  request.onerror = () => reject(request.error);
+});
+</script></head><body style="margin:0;background:#000">
+<canvas id="screen" width="640" height="480"></canvas><script>
+records.then(() => {
+${FILL}
+});
+</script></body></html>`;
+function pageFolder(name, html, files = []) {
+  const dir = fs.mkdtempSync(path.join(site, '..', `${name}-`));
+  fs.writeFileSync(path.join(dir, 'index.html'), html);
+  for (const file of files) fs.copyFileSync(path.join(site, file), path.join(dir, file));
+  return dir;
+}
+const blankDir = pageFolder('blank', BLANK);
+const codeDir = pageFolder('code', CODE, ['quardovin.js', 'quardovin.wasm']);
+const carsDir = pageFolder('cars', CARS);
 
 // CPU time (user + system, in clock ticks) of a process and all its descendants.
 function treeTicks(pid) {
@@ -125,19 +167,19 @@ function siteSize() {
 const result = {runs: [], site: siteSize(), seconds, clicks, chromium: ''};
 const server = await web.serve(site, '/site/');
 const blank = await web.serve(blankDir, '/blank/');
+const code = await web.serve(codeDir, '/code/');
+const cars = await web.serve(carsDir, '/cars/');
 try {
   for (let run = 0; run < runs; ++run) {
     const sample = {};
     await web.withBrowser(async (browser) => {
       result.chromium = await browser.version();
-      // Load: the page and the blank page by turns, three each, after one warm-up of each.
-      await loadTime(browser, blank.url);
-      await loadTime(browser, server.url);
-      sample.loadBlank = [], sample.loadPage = [];
-      for (let i = 0; i < 3; ++i) {
-        sample.loadBlank.push(await loadTime(browser, blank.url));
-        sample.loadPage.push(await loadTime(browser, server.url));
-      }
+      // Load: the page and the others by turns, three each, after one warm-up of each.
+      const pages = {loadBlank: blank, loadCode: code, loadCars: cars, loadPage: server};
+      for (const page of Object.values(pages)) await loadTime(browser, page.url);
+      for (const key of Object.keys(pages)) sample[key] = [];
+      for (let i = 0; i < 3; ++i)
+        for (const [key, page] of Object.entries(pages)) sample[key].push(await loadTime(browser, page.url));
     });
     await web.withBrowser(async (browser) => {
       const page = await web.open(browser, blank.url);
@@ -158,8 +200,7 @@ try {
     console.log(`web probe run ${run + 1} of ${runs} done`);
   }
 } finally {
-  await server.close();
-  await blank.close();
-  fs.rmSync(blankDir, {recursive: true, force: true});
+  for (const served of [server, blank, code, cars]) await served.close();
+  for (const dir of [blankDir, codeDir, carsDir]) fs.rmSync(dir, {recursive: true, force: true});
 }
 fs.writeFileSync(values.out, JSON.stringify(result, null, 1));
