@@ -79,10 +79,13 @@ def web_section(path, targets):
               f'| the program, to the menu (3 loads a run) | {show(load_page, "ms", 1)} | '
               f'{show(load_ratio, "x", 2)} |',
               f'| blank page with a canvas (the same, by turns) | {show(load_blank, "ms", 1)} | |']
+    parts_blank = [statistics.median(r['partsBlank']) for r in runs]
+    lines.append(f'| blank page, in a browser of its own with the two below | '
+                 f'{show(parts_blank, "ms", 1)} | |')
     for key, label in (('loadCode', 'only the program\'s code: quardovin.js run, the wasm compiled'),
                        ('loadCars', 'only the cars: their IndexedDB database opened and read')):
         load = [statistics.median(r[key]) for r in runs]
-        ratio = [v / b for v, b in zip(load, load_blank)]
+        ratio = [v / b for v, b in zip(load, parts_blank)]
         lines.append(f'| {label}, then the fill | {show(load, "ms", 1)} | {show(ratio, "x", 2)} |')
     lines.append('')
     drawn = [statistics.median(r['click']['drawn']) for r in runs]

@@ -172,15 +172,18 @@ const cars = await web.serve(carsDir, '/cars/');
 try {
   for (let run = 0; run < runs; ++run) {
     const sample = {};
-    await web.withBrowser(async (browser) => {
+    // Load: pages by turns in one browser, three loads each after one warm-up of each. The code
+    // and the cars pages have a browser of their own (with the blank page again), so that what
+    // they leave running (the wasm's optimising compile) falls on none of the program's loads.
+    const loads = (pages) => web.withBrowser(async (browser) => {
       result.chromium = await browser.version();
-      // Load: the page and the others by turns, three each, after one warm-up of each.
-      const pages = {loadBlank: blank, loadCode: code, loadCars: cars, loadPage: server};
       for (const page of Object.values(pages)) await loadTime(browser, page.url);
       for (const key of Object.keys(pages)) sample[key] = [];
       for (let i = 0; i < 3; ++i)
         for (const [key, page] of Object.entries(pages)) sample[key].push(await loadTime(browser, page.url));
     });
+    await loads({loadBlank: blank, loadPage: server});
+    await loads({partsBlank: blank, loadCode: code, loadCars: cars});
     await web.withBrowser(async (browser) => {
       const page = await web.open(browser, blank.url);
       sample.idleBlank = await idleShare(browser);
