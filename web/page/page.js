@@ -161,29 +161,57 @@
 
   // index.html opened the cars' database while the page loaded; IDBFS takes it if it is the one
   // IDBFS would open. Else it is closed (it would block IDBFS's upgrade) and IDBFS opens its own.
+  // Whether IDBFS took it.
   async function adoptDatabase(FS) {
     const IDBFS = FS.filesystems.IDBFS;
     const db = await window.quardovinDb.catch(() => null);
-    if (!db) return;
+    if (!db) return false;
     if (db.version === IDBFS.DB_VERSION && db.objectStoreNames.contains(IDBFS.DB_STORE_NAME)) {
       IDBFS.dbs[MOUNT] = db;
-    } else {
-      db.close();
-      window.quardovinDb = Promise.resolve(null);
+      return true;
     }
+    db.close();
+    window.quardovinDb = Promise.resolve(null);
+    return false;
+  }
+
+  // The records index.html read while the page loaded, for the first start only: later starts
+  // read what IndexedDB holds then.
+  function takeRecords() {
+    const records = window.quardovinRecords;
+    window.quardovinRecords = Promise.resolve(null);
+    return records;
+  }
+
+  // The records into the program's folder as IDBFS's own load puts them: only what its
+  // timestamp index holds, parents before their files (the keys come sorted). False if one of
+  // them could not be put there.
+  function storeRecords(FS, {keys, values}) {
+    const IDBFS = FS.filesystems.IDBFS;
+    let stored = true;
+    keys.forEach((path, i) => {
+      const entry = values[i];
+      if (typeof path !== 'string' || !path.startsWith(`${MOUNT}/`) ||
+          !(entry && entry.timestamp instanceof Date))
+        return;
+      IDBFS.storeLocalEntry(path, entry, (e) => { if (e) stored = false; });
+    });
+    return stored;
   }
 
   // At start: the cars from IndexedDB, then what the stash holds that IndexedDB missed.
   async function loadCars(FS) {
     prepareDisk(FS);
-    await adoptDatabase(FS);
+    const stash = readStash();  // while IndexedDB is still opening
+    const adopted = await adoptDatabase(FS);
+    const records = await takeRecords();
     try {
-      await syncfs(FS, true);
+      // What could not be put from the records, IDBFS's own load puts (or says why it cannot).
+      if (!adopted || !records || !storeRecords(FS, records)) await syncfs(FS, true);
     } catch (e) {
       say(`This browser keeps no cars for this page (${e}); they last until the page closes.`, true);
     }
     durable = scanCars(FS);
-    const stash = readStash();
     if (Object.keys(stash).length === 0) return;
     for (const [path, value] of Object.entries(stash)) {
       try {
