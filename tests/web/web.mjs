@@ -55,16 +55,20 @@ export function options() {
 }
 
 // Serves the site's files under a sub-path, as a static file server does; anything else is 404.
+// hold(name) holds the answers for one file back (a slow network) until the function it returns
+// is called.
 export async function serve(site, prefix = '/some/sub/path/') {
   const types = {'.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css',
                  '.wasm': 'application/wasm'};
   const requests = [];
-  const server = http.createServer((request, response) => {
+  const held = new Map();  // file name -> a promise resolved when it is let go
+  const server = http.createServer(async (request, response) => {
     const pathname = decodeURIComponent(new URL(request.url, 'http://host').pathname);
     requests.push(pathname);
     let name = pathname.startsWith(prefix) ? pathname.slice(prefix.length) : null;
     if (name === '') name = 'index.html';
     const file = name && !name.includes('/') ? path.join(site, name) : null;
+    await held.get(name);
     fs.readFile(file ?? '', (error, data) => {
       if (error) {
         response.writeHead(404).end();
@@ -83,6 +87,14 @@ export async function serve(site, prefix = '/some/sub/path/') {
   return {
     url: `http://127.0.0.1:${server.address().port}${prefix}`,
     requests,
+    hold(name) {
+      let release;
+      held.set(name, new Promise((resolve) => { release = resolve; }));
+      return () => {
+        held.delete(name);
+        release();
+      };
+    },
     close: () => new Promise((resolve) => server.close(resolve)),
   };
 }

@@ -199,12 +199,15 @@
     return stored;
   }
 
-  // At start: the cars from IndexedDB, then what the stash holds that IndexedDB missed.
-  async function loadCars(FS) {
+  // At start: the cars from IndexedDB, then what the stash holds that IndexedDB missed. They are
+  // read while the program's code may still be on its way, and put into the folder once its
+  // memory is there (`memory`): the file system copies a file's bytes through it.
+  async function loadCars(FS, memory) {
     prepareDisk(FS);
     const stash = readStash();  // while IndexedDB is still opening
     const adopted = await adoptDatabase(FS);
     const records = await takeRecords();
+    await memory;
     try {
       // What could not be put from the records, IDBFS's own load puts (or says why it cannot).
       if (!adopted || !records || !storeRecords(FS, records)) await syncfs(FS, true);
@@ -386,13 +389,15 @@
     errors = [];
     delete document.body.dataset.state;
     if (!compiled) compiled = window.quardovinWasm;  // index.html started it
+    let memoryThere;
+    const memory = new Promise((resolve) => { memoryThere = resolve; });
     const module = {
       canvas,
       page: host,
       // The cars are read from IndexedDB while the program's code compiles.
       preInit: [() => {
         module.addRunDependency('cars');
-        loadCars(module.FS).finally(() => module.removeRunDependency('cars'));
+        loadCars(module.FS, memory).finally(() => module.removeRunDependency('cars'));
       }],
       onRuntimeInitialized() {
         program = module;
@@ -403,7 +408,10 @@
         document.body.dataset.state = 'running';
       },
       instantiateWasm(imports, done) {
-        compiled.then((wasm) => WebAssembly.instantiate(wasm, imports)).then((instance) => done(instance));
+        compiled.then((wasm) => WebAssembly.instantiate(wasm, imports)).then((instance) => {
+          done(instance);
+          memoryThere();
+        });
         return {};
       },
       print: (text) => console.log(text),
