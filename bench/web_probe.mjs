@@ -71,45 +71,46 @@ const blankDir = pageFolder('blank', BLANK);
 const codeDir = pageFolder('code', CODE, ['quardovin.js', 'quardovin.wasm']);
 const carsDir = pageFolder('cars', CARS);
 
-// CPU time (user + system, in clock ticks) of a process and all its descendants.
-function treeTicks(pid) {
+// CPU time in nanoseconds (the scheduler's, of every thread) of a process and all its
+// descendants. The clock ticks of /proc/PID/stat count 10 ms each: too coarse for 10 s at these
+// shares, where one tick a second is 0.1 %.
+function treeNanoseconds(pid) {
   const children = new Map();
   for (const entry of fs.readdirSync('/proc')) {
     if (!/^\d+$/.test(entry)) continue;
     try {
       const stat = fs.readFileSync(`/proc/${entry}/stat`, 'utf8');
-      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-      const parent = Number(fields[1]);
+      const parent = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
       if (!children.has(parent)) children.set(parent, []);
-      children.get(parent).push({pid: Number(entry), ticks: Number(fields[11]) + Number(fields[12])});
+      children.get(parent).push(Number(entry));
     } catch (e) { /* gone */ }
   }
+  const ownNanoseconds = (p) => {
+    let sum = 0;
+    try {
+      for (const thread of fs.readdirSync(`/proc/${p}/task`))
+        sum += Number(fs.readFileSync(`/proc/${p}/task/${thread}/schedstat`, 'utf8').split(' ')[0]);
+    } catch (e) { /* gone */ }
+    return sum;
+  };
   let total = 0;
   const visit = (p) => {
-    for (const child of children.get(p) ?? []) {
-      total += child.ticks;
-      visit(child.pid);
-    }
+    total += ownNanoseconds(p);
+    for (const child of children.get(p) ?? []) visit(child);
   };
-  try {
-    const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
-    const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-    total += Number(fields[11]) + Number(fields[12]);
-  } catch (e) { /* gone */ }
   visit(pid);
   return total;
 }
-const TICKS_PER_SECOND = 100;
 
 // Share of one core all the browser's processes used while the page sat idle for `seconds`.
 async function idleShare(browser) {
   // The page's start-up settles first (the browser's own work after a launch or a load).
   await new Promise((resolve) => setTimeout(resolve, 2000));
   const pid = browser.process().pid;
-  const before = treeTicks(pid), start = process.hrtime.bigint();
+  const before = treeNanoseconds(pid), start = process.hrtime.bigint();
   await new Promise((resolve) => setTimeout(resolve, seconds * 1000));
-  const after = treeTicks(pid), elapsed = Number(process.hrtime.bigint() - start) / 1e9;
-  return (after - before) / TICKS_PER_SECOND / elapsed;
+  const after = treeNanoseconds(pid), elapsed = Number(process.hrtime.bigint() - start) / 1e9;
+  return (after - before) / 1e9 / elapsed;
 }
 
 // Milliseconds from the navigation's start to the page's first frame.
