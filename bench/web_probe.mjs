@@ -16,35 +16,30 @@ const {values} = parseArgs({options: {site: {type: 'string'}, runs: {type: 'stri
 const site = path.resolve(values.site);
 const runs = Number(values.runs), seconds = Number(values.seconds), clicks = Number(values.clicks);
 
-// The page compared with: a canvas of the same size, drawn once when the page has loaded.
-const BLANK = `<!doctype html><html><head><meta charset="utf-8"><link rel="icon" href="data:,">
-<title>blank</title></head><body style="margin:0;background:#000">
-<canvas id="screen" width="640" height="480"></canvas><script>
-const context = document.getElementById('screen').getContext('2d');
-context.fillStyle = '#0000aa';
-context.fillRect(0, 0, 640, 480);
-performance.mark('quardovin-first-frame');
-document.body.dataset.shown = 'yes';
-</script></body></html>`;
-// Two pages that do one part of the page's start each and then the blank page's fill: what the
-// program's first frame cannot come before. The code: quardovin.js run and quardovin.wasm compiled
-// as index.html does it. The cars: their IndexedDB database opened and read, as at every start.
+// The pages compared with, each a canvas of the same size: `head` runs in the head, `body`
+// after the canvas.
+const referencePage = (title, head, body) => `<!doctype html><html><head><meta charset="utf-8">
+<link rel="icon" href="data:,"><title>${title}</title>${head}</head>
+<body style="margin:0;background:#000"><canvas id="screen" width="640" height="480"></canvas>
+${body}</body></html>`;
 const FILL = `const context = document.getElementById('screen').getContext('2d');
 context.fillStyle = '#0000aa';
 context.fillRect(0, 0, 640, 480);
 performance.mark('quardovin-first-frame');
 document.body.dataset.shown = 'yes';`;
-const CODE = `<!doctype html><html><head><meta charset="utf-8"><link rel="icon" href="data:,">
-<title>code</title><script>
+// The blank page: the canvas drawn once when the page has loaded.
+const BLANK = referencePage('blank', '', `<script>\n${FILL}\n</script>`);
+// Two pages that do one part of the page's start each and then the blank page's fill: what the
+// program's first frame cannot come before. The code: quardovin.js run and quardovin.wasm compiled
+// as index.html does it. The cars: their IndexedDB database opened and read, as at every start.
+const CODE = referencePage('code', `<script>
 const compiled = WebAssembly.compileStreaming(fetch('quardovin.wasm'));
-</script></head><body style="margin:0;background:#000">
-<canvas id="screen" width="640" height="480"></canvas><script src="quardovin.js"></script><script>
+</script>`, `<script src="quardovin.js"></script><script>
 compiled.then(() => {
 ${FILL}
 });
-</script></body></html>`;
-const CARS = `<!doctype html><html><head><meta charset="utf-8"><link rel="icon" href="data:,">
-<title>cars</title><script>
+</script>`);
+const CARS = referencePage('cars', `<script>
 const records = new Promise((resolve, reject) => {
   const request = indexedDB.open('/quardovin', 21);
   request.onupgradeneeded = () =>
@@ -55,12 +50,11 @@ const records = new Promise((resolve, reject) => {
   };
   request.onerror = () => reject(request.error);
 });
-</script></head><body style="margin:0;background:#000">
-<canvas id="screen" width="640" height="480"></canvas><script>
+</script>`, `<script>
 records.then(() => {
 ${FILL}
 });
-</script></body></html>`;
+</script>`);
 function pageFolder(name, html, files = []) {
   const dir = fs.mkdtempSync(path.join(site, '..', `${name}-`));
   fs.writeFileSync(path.join(dir, 'index.html'), html);
