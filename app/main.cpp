@@ -1,17 +1,16 @@
 // Program entry: the command line of the window (none of it reaches the program), then the
 // program in its window.
-#include <getopt.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "app/command_line.h"
 #include "app/window_icon.h"
-#include "platform/sdl_host.h"
+#include "hosts/sdl/sdl_host.h"
+#include "os/process.h"
 #include "shell/program.h"
 
 #ifndef QUARDOVIN_VERSION
@@ -22,9 +21,6 @@
 #endif
 
 namespace {
-
-// The largest window --scale asks for: 5120 x 3840.
-constexpr int kMaxScale = 8;
 
 constexpr char kUsage[] = "Usage: quardovin [--fullscreen | --window] [--scale N] [-C DIR]\n";
 
@@ -52,67 +48,26 @@ int UsageError(const std::string& problem) {
   return 2;
 }
 
-bool ParseScale(std::string_view text, int& scale) {
-  const auto [end, status] = std::from_chars(text.data(), text.data() + text.size(), scale);
-  return status == std::errc() && end == text.data() + text.size() && scale >= 1 &&
-         scale <= kMaxScale;
-}
-
-enum Option { kFullscreen = 256, kWindow, kScale, kHelpOption, kVersion, kFromDesktop };
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  static const option kOptions[] = {
-      {"directory", required_argument, nullptr, 'C'},
-      {"fullscreen", no_argument, nullptr, kFullscreen},
-      {"window", no_argument, nullptr, kWindow},
-      {"scale", required_argument, nullptr, kScale},
-      {"help", no_argument, nullptr, kHelpOption},
-      {"version", no_argument, nullptr, kVersion},
-      {"from-desktop", no_argument, nullptr, kFromDesktop},
-      {nullptr, 0, nullptr, 0},
-  };
-  pc::WindowOptions window;
-  const char* directory = nullptr;
-  opterr = 0;  // the messages are ours, one line each
-  int option;
-  while ((option = getopt_long(argc, argv, ":C:", kOptions, nullptr)) != -1) {
-    switch (option) {
-      case 'C':
-        directory = optarg;
-        break;
-      case kFullscreen:
-        window.screen = pc::WindowOptions::Screen::kFullscreen;
-        break;
-      case kWindow:
-        window.screen = pc::WindowOptions::Screen::kWindow;
-        break;
-      case kScale:
-        if (!ParseScale(optarg, window.scale))
-          return UsageError("the scale must be a whole number from 1 to 8, not '" +
-                            std::string(optarg) + "'");
-        break;
-      case kFromDesktop:
-        window.fromDesktop = true;
-        break;
-      case kHelpOption:
-        std::fputs(kUsage, stdout);
-        std::fputs(kHelp, stdout);
-        return 0;
-      case kVersion:
-        std::printf("quardovin %s\nThird-party notices: %s\n", QUARDOVIN_VERSION,
-                    QUARDOVIN_NOTICES);
-        return 0;
-      case ':':
-        return UsageError("option '" + std::string(argv[optind - 1]) + "' needs a value");
-      default:
-        return UsageError("unknown option '" + std::string(argv[optind - 1]) + "'");
-    }
+  const std::vector<std::string_view> words(argv + (argc > 0 ? 1 : 0), argv + argc);
+  const CommandLine line = ParseCommandLine(words);
+  switch (line.action) {
+    case CommandLine::Action::kError:
+      return UsageError(line.error);
+    case CommandLine::Action::kHelp:
+      std::fputs(kUsage, stdout);
+      std::fputs(kHelp, stdout);
+      return 0;
+    case CommandLine::Action::kVersion:
+      std::printf("quardovin %s\nThird-party notices: %s\n", QUARDOVIN_VERSION, QUARDOVIN_NOTICES);
+      return 0;
+    case CommandLine::Action::kRun:
+      break;
   }
-  if (optind < argc) return UsageError("unexpected argument '" + std::string(argv[optind]) + "'");
-  if (directory != nullptr && chdir(directory) != 0)
-    return UsageError("cannot work in " + std::string(directory) + ": " + std::strerror(errno));
+  if (line.directory && !os::ChangeFolder(*line.directory))
+    return UsageError("cannot work in " + *line.directory + ": " + std::strerror(errno));
   pc::SetWindowIcon(DefaultCarIcon());
-  return pc::RunOnWindow(ProgramMain, window);
+  return pc::RunOnWindow(ProgramMain, line.window);
 }

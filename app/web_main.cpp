@@ -1,5 +1,5 @@
 // Program entry in a web page: the program on the page's canvas.
-#include "platform/web_host.h"
+#include "hosts/web/web_host.h"
 #include "shell/program.h"
 
 int main() {

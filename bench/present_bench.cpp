@@ -6,9 +6,9 @@
 #include <memory>
 #include <vector>
 
-#include "platform/machine.h"
-#include "platform/mouse_driver.h"
-#include "platform/window_view.h"
+#include "hosts/window/window_view.h"
+#include "pc/machine.h"
+#include "pc/mouse_driver.h"
 
 namespace {
 

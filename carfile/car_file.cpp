@@ -7,9 +7,9 @@
 #include "carfile/car_picture.h"
 #include "carfile/catalogue.h"
 #include "carfile/default_pictures.h"
-#include "platform/dos.h"
-#include "platform/folder_checks.h"
-#include "platform/runtime.h"
+#include "pc/dos.h"
+#include "pc/folder_checks.h"
+#include "pc/runtime.h"
 #include "screen/cell_state.h"
 #include "screen/editor_screen.h"
 

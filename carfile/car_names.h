@@ -1,7 +1,7 @@
 // The names of the car to start from and of the car to write, as the main menu settles them.
 #pragma once
 
-#include "platform/pascal_string.h"
+#include "pc/pascal_string.h"
 
 // Base name of the car file editing starts from; a single space for a new car.
 extern PString<8> loadName;

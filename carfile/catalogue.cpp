@@ -1,8 +1,8 @@
 // The car catalogue: the car files found in "cars" at start, and the file and folder tests.
 #include "carfile/catalogue.h"
 
-#include "platform/dos.h"
-#include "platform/runtime.h"
+#include "pc/dos.h"
+#include "pc/runtime.h"
 
 CatalogueEntry* catalogueHead = nullptr;
 int catalogueCount = 0;

@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "platform/pascal_string.h"
+#include "pc/pascal_string.h"
 
 struct CatalogueEntry {
   PString<8> name;       // base name, without folder and extension

@@ -3,7 +3,7 @@
 
 #include "carfile/car_names.h"
 #include "carfile/shown_pictures.h"
-#include "platform/rescue.h"
+#include "pc/rescue.h"
 
 void KeepDrawingUntilSaved() {
   const ShownPictures drawing = ReadShownPictures();

@@ -5,7 +5,7 @@
 #include "editing/picture_history.h"
 #include "editing/picture_tools.h"
 #include "mouse/mouse.h"
-#include "platform/graph.h"
+#include "pc/graph.h"
 #include "screen/cell_state.h"
 #include "screen/editor_layout.h"
 #include "screen/editor_screen.h"

@@ -1,7 +1,7 @@
 // The pictures' history and its undo and redo on the editor screen.
 #include "editing/picture_history.h"
 
-#include "platform/runtime.h"
+#include "pc/runtime.h"
 #include "screen/cell_state.h"
 #include "screen/editor_screen.h"
 

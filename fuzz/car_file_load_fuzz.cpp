@@ -13,9 +13,9 @@
 #include "carfile/car_file.h"
 #include "carfile/car_names.h"
 #include "fuzz/fuzz_support.h"
-#include "platform/graph.h"
-#include "platform/runtime.h"
-#include "platform/script_host.h"
+#include "hosts/script/script_host.h"
+#include "pc/graph.h"
+#include "pc/runtime.h"
 #include "screen/editor_screen.h"
 
 namespace {

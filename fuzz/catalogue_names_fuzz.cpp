@@ -20,9 +20,9 @@
 #include "carfile/car_names.h"
 #include "carfile/catalogue.h"
 #include "fuzz/fuzz_support.h"
-#include "platform/dos_faults.h"
-#include "platform/graph.h"
-#include "platform/script_host.h"
+#include "hosts/script/script_host.h"
+#include "os/file_faults.h"
+#include "pc/graph.h"
 #include "screen/editor_screen.h"
 
 namespace {
@@ -172,8 +172,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // The scan only lists the folder and the folder it lies in.
   fuzz::ResetProgram();
-  pc::faults::WatchPaths([](pc::HostCall call, std::string_view path) {
-    fuzz::Require(call == pc::HostCall::kOpendir && (path == "." || path == "cars"),
+  os::faults::WatchPaths([](os::Call call, std::string_view path) {
+    fuzz::Require(call == os::Call::kListFolder && (path == "." || path == "cars"),
                   "the scan lists cars and its parent and opens nothing");
   });
   pc::ScriptHost host;
@@ -197,13 +197,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::ResetProgram();
     // Loading opens the car's own host file, named inside cars (a link may lead anywhere), and
     // nothing else.
-    pc::faults::WatchPaths([&](pc::HostCall call, std::string_view view) {
+    os::faults::WatchPaths([&](os::Call call, std::string_view view) {
       const std::string path(view);
-      if (call == pc::HostCall::kOpendir) {
+      if (call == os::Call::kListFolder) {
         fuzz::Require(path == "." || path == "cars", "loading lists only cars and its parent");
         return;
       }
-      fuzz::Require(call == pc::HostCall::kOpen && path == "cars/" + hostName,
+      fuzz::Require(call == os::Call::kOpen && path == "cars/" + hostName,
                     "a car loads from its own file");
     });
     loadName = base;
@@ -218,6 +218,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t i = 0; i < shown.size(); ++i)
       fuzz::Require(shown[i] == bytes[i] % 16, "the grids show the car's own file");
   }
-  pc::faults::WatchPaths(nullptr);
+  os::faults::WatchPaths(nullptr);
   return 0;
 }

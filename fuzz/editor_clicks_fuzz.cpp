@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
-#include "platform/script_host.h"
+#include "hosts/script/script_host.h"
 #include "shell/program.h"
 
 namespace {

@@ -16,15 +16,15 @@
 #include "carfile/catalogue.h"
 #include "mouse/mouse.h"
 #include "mouse/push_button.h"
-#include "platform/console.h"
-#include "platform/dos.h"
-#include "platform/dos_faults.h"
-#include "platform/graph.h"
-#include "platform/interrupts.h"
-#include "platform/machine.h"
-#include "platform/mouse_driver.h"
-#include "platform/power_on.h"
-#include "platform/runtime.h"
+#include "os/file_faults.h"
+#include "pc/console.h"
+#include "pc/dos.h"
+#include "pc/graph.h"
+#include "pc/interrupts.h"
+#include "pc/machine.h"
+#include "pc/mouse_driver.h"
+#include "pc/power_on.h"
+#include "pc/runtime.h"
 #include "screen/cell_state.h"
 #include "screen/editor_screen.h"
 #include "shell/program.h"
@@ -89,7 +89,7 @@ void ResetProgram() {
   continueButton = nullptr;
 
   pc::PowerOn();
-  pc::faults::Reset();
+  os::faults::Reset();
 
   loadName = " ";
   saveName = " ";

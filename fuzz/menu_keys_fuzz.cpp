@@ -12,11 +12,11 @@
 #include "carfile/car_names.h"
 #include "carfile/catalogue.h"
 #include "fuzz/fuzz_support.h"
-#include "platform/console.h"
-#include "platform/dos_faults.h"
-#include "platform/graph.h"
-#include "platform/runtime.h"
-#include "platform/script_host.h"
+#include "hosts/script/script_host.h"
+#include "os/file_faults.h"
+#include "pc/console.h"
+#include "pc/graph.h"
+#include "pc/runtime.h"
 #include "shell/main_menu.h"
 
 namespace {
@@ -75,8 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 "the menu's folder is there");
 
   fuzz::ResetProgram();
-  pc::faults::WatchPaths([](pc::HostCall call, std::string_view) {
-    fuzz::Require(call == pc::HostCall::kOpendir, "the menu only lists folders");
+  os::faults::WatchPaths([](os::Call call, std::string_view) {
+    fuzz::Require(call == os::Call::kListFolder, "the menu only lists folders");
   });
   pc::ScriptHost host;
   size_t keys = 0;
@@ -100,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } else {
     fuzz::Require(host.scriptExhausted, "the menu ends only by Exit, by returning or for input");
   }
-  pc::faults::WatchPaths(nullptr);
+  os::faults::WatchPaths(nullptr);
   fuzz::Require(::chdir(fuzz::PrivateFolder().c_str()) == 0, "back in the private folder");
   return 0;
 }

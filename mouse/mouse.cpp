@@ -1,7 +1,7 @@
 // The mouse unit's calls into the driver.
 #include "mouse/mouse.h"
 
-#include "platform/interrupts.h"
+#include "pc/interrupts.h"
 
 bool mouseVisible = false;
 uint8_t mouseButtonCount = 0;

@@ -6,7 +6,7 @@
 #include <bitset>
 #include <cstdint>
 
-#include "platform/pascal_string.h"
+#include "pc/pascal_string.h"
 
 // A pointer shape as a 16 x 16 picture of characters: space transparent, "0" black, "1" white,
 // "2" the screen inverted, anything else black.

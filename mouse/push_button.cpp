@@ -2,8 +2,8 @@
 #include "mouse/push_button.h"
 
 #include "mouse/mouse.h"
-#include "platform/graph.h"
-#include "platform/runtime.h"
+#include "pc/graph.h"
+#include "pc/runtime.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/pascal_string.h"
+#include "pc/pascal_string.h"
 
 // The graphics library's text settings as a caption uses them.
 struct CaptionStyle {

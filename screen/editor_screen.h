@@ -1,7 +1,7 @@
 // The editor screen: its fixed parts, and the painting of one grid cell with its preview pixel.
 #pragma once
 
-#include "platform/graph.h"
+#include "pc/graph.h"
 
 // The solid fill pattern of every cell, palette cell and swatch fill.
 extern FillPatternType fillPattern;

@@ -4,8 +4,8 @@
 
 #include "carfile/car_names.h"
 #include "carfile/catalogue.h"
-#include "platform/console.h"
-#include "platform/runtime.h"
+#include "pc/console.h"
+#include "pc/runtime.h"
 #include "shell/text_cursor.h"
 
 namespace {

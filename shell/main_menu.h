@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "platform/pascal_string.h"
+#include "pc/pascal_string.h"
 
 // Runs the menu until loadName and saveName are settled; Exit ends the program.
 void MainMenu();

@@ -1,7 +1,7 @@
 // The text cursor switched off through the BIOS video service.
 #include "shell/text_cursor.h"
 
-#include "platform/interrupts.h"
+#include "pc/interrupts.h"
 
 void HideTextCursor() {
   Registers regs;

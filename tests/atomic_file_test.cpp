@@ -1,6 +1,6 @@
 // The atomic-write unit on plain host paths, as any host-side writer calls it: the hidden names,
 // a commit over what holds the target's name, and a failure at each step leaving nothing.
-#include "platform/atomic_file.h"
+#include "os/atomic_file.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos_faults.h"
+#include "os/file_faults.h"
 #include "tests/test_support.h"
 
 namespace fs = std::filesystem;
@@ -21,8 +21,8 @@ namespace {
 
 class AtomicFileTest : public ::testing::Test {
  protected:
-  void SetUp() override { pc::faults::Reset(); }
-  void TearDown() override { pc::faults::Reset(); }
+  void SetUp() override { os::faults::Reset(); }
+  void TearDown() override { os::faults::Reset(); }
 
   // The names in the folder, hidden ones included.
   std::vector<std::string> Names() const {
@@ -40,9 +40,9 @@ class AtomicFileTest : public ::testing::Test {
 TEST_F(AtomicFileTest, HiddenFilesAreNamedByProcessCountAndKind) {
   const std::regex pattern("\\.quardovin-" + std::to_string(::getpid()) + "-([0-9]+)\\.tmp");
   fs::create_directory("sub");
-  pc::HiddenFile first, second;
-  ASSERT_TRUE(pc::CreateBeside("sub/TARGET", "tmp", first));
-  ASSERT_TRUE(pc::CreateBeside("TARGET", "tmp", second));
+  os::HiddenFile first, second;
+  ASSERT_TRUE(os::CreateBeside("sub/TARGET", "tmp", first));
+  ASSERT_TRUE(os::CreateBeside("TARGET", "tmp", second));
   std::smatch a, b;
   const std::string firstName = fs::path(first.path).filename().string();
   const std::string secondName = second.path;
@@ -50,10 +50,10 @@ TEST_F(AtomicFileTest, HiddenFilesAreNamedByProcessCountAndKind) {
   ASSERT_TRUE(std::regex_match(secondName, b, pattern)) << second.path;
   EXPECT_EQ(fs::path(first.path).parent_path(), "sub");
   EXPECT_EQ(std::stoul(b[1]), std::stoul(a[1]) + 1);
-  EXPECT_EQ(pc::HiddenName("probe").rfind(std::string(pc::kHiddenPrefix), 0), 0u);
-  EXPECT_TRUE(pc::HiddenName("probe").ends_with(".probe"));
-  pc::Abandon(first);
-  pc::Abandon(second);
+  EXPECT_EQ(os::HiddenName("probe").rfind(std::string(os::kHiddenPrefix), 0), 0u);
+  EXPECT_TRUE(os::HiddenName("probe").ends_with(".probe"));
+  os::Abandon(first);
+  os::Abandon(second);
   EXPECT_TRUE(Names() == std::vector<std::string>{"sub"});
   EXPECT_TRUE(fs::is_empty("sub"));
 }
@@ -64,33 +64,33 @@ TEST_F(AtomicFileTest, CommitPutsTheWholeFileOverWhatHoldsTheName) {
   const struct {
     const char* what;
     void (*make)();
-    pc::Replace replace;
+    os::Replace replace;
     bool committed;
   } cases[] = {
-      {"nothing", [] {}, pc::Replace::kNever, true},
-      {"a file", [] { test::WriteFileBytes("TARGET", {7}); }, pc::Replace::kAlways, true},
-      {"a link, replaced", [] { fs::create_symlink("ELSEWHERE", "TARGET"); }, pc::Replace::kAlways,
+      {"nothing", [] {}, os::Replace::kNever, true},
+      {"a file", [] { test::WriteFileBytes("TARGET", {7}); }, os::Replace::kAlways, true},
+      {"a link, replaced", [] { fs::create_symlink("ELSEWHERE", "TARGET"); }, os::Replace::kAlways,
        true},
-      {"a file, kept", [] { test::WriteFileBytes("TARGET", {7}); }, pc::Replace::kNever, false},
+      {"a file, kept", [] { test::WriteFileBytes("TARGET", {7}); }, os::Replace::kNever, false},
       {"a dangling link, kept", [] { fs::create_symlink("NOWHERE", "TARGET"); },
-       pc::Replace::kNever, false},
+       os::Replace::kNever, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     fs::remove("TARGET");
     c.make();
     const auto type = fs::symlink_status("TARGET").type();
-    pc::HiddenFile file;
-    ASSERT_TRUE(pc::CreateBeside("TARGET", "tmp", file));
-    ASSERT_TRUE(pc::WriteAll(file.fd, bytes));
+    os::HiddenFile file;
+    ASSERT_TRUE(os::CreateBeside("TARGET", "tmp", file));
+    ASSERT_TRUE(os::WriteAll(file.fd, bytes));
     errno = 0;
-    const pc::CommitFailure failed = pc::Commit(file, c.replace);
+    const os::CommitFailure failed = os::Commit(file, c.replace);
     if (c.committed) {
-      EXPECT_EQ(failed, pc::CommitFailure::kNone);
+      EXPECT_EQ(failed, os::CommitFailure::kNone);
       EXPECT_FALSE(fs::is_symlink("TARGET"));
       EXPECT_EQ(test::ReadFileBytes("TARGET"), bytes);
     } else {
-      EXPECT_EQ(failed, pc::CommitFailure::kRename);
+      EXPECT_EQ(failed, os::CommitFailure::kRename);
       EXPECT_EQ(errno, EEXIST);
       EXPECT_EQ(fs::symlink_status("TARGET").type(), type);
     }
@@ -103,40 +103,40 @@ TEST_F(AtomicFileTest, CommitPutsTheWholeFileOverWhatHoldsTheName) {
 
 TEST_F(AtomicFileTest, AFailureAtAnyStepKeepsTheTargetAndRemovesTheHiddenFile) {
   const struct {
-    pc::HostCall call;
+    os::Call call;
     int error;
-    pc::CommitFailure failed;  // kNone: WriteAll fails
+    os::CommitFailure failed;  // kNone: os::WriteAll fails
   } cases[] = {
-      {pc::HostCall::kWrite, ENOSPC, pc::CommitFailure::kNone},
-      {pc::HostCall::kFsync, EIO, pc::CommitFailure::kFlush},
-      {pc::HostCall::kClose, EIO, pc::CommitFailure::kClose},
-      {pc::HostCall::kRename, EACCES, pc::CommitFailure::kRename},
+      {os::Call::kWrite, ENOSPC, os::CommitFailure::kNone},
+      {os::Call::kFlush, EIO, os::CommitFailure::kFlush},
+      {os::Call::kClose, EIO, os::CommitFailure::kClose},
+      {os::Call::kRename, EACCES, os::CommitFailure::kRename},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(pc::HostCallName(c.call)));
+    SCOPED_TRACE(std::string(os::CallName(c.call)));
     test::WriteFileBytes("TARGET", {7});
-    pc::faults::FailNextCall(c.call, c.error);
-    pc::HiddenFile file;
-    ASSERT_TRUE(pc::CreateBeside("TARGET", "tmp", file));
-    if (!pc::WriteAll(file.fd, Bytes(10, 1))) {
-      EXPECT_EQ(c.failed, pc::CommitFailure::kNone);
+    os::faults::FailNextCall(c.call, c.error);
+    os::HiddenFile file;
+    ASSERT_TRUE(os::CreateBeside("TARGET", "tmp", file));
+    if (!os::WriteAll(file.fd, Bytes(10, 1))) {
+      EXPECT_EQ(c.failed, os::CommitFailure::kNone);
       EXPECT_EQ(errno, c.error);
-      pc::Abandon(file);
+      os::Abandon(file);
     } else {
-      EXPECT_EQ(pc::Commit(file), c.failed);
+      EXPECT_EQ(os::Commit(file), c.failed);
     }
     EXPECT_EQ(errno, c.error) << "the reason survives the clean-up";
-    EXPECT_EQ(pc::faults::FailedCall(), c.call);
+    EXPECT_EQ(os::faults::FailedCall(), c.call);
     EXPECT_EQ(test::ReadFileBytes("TARGET"), Bytes{7});
     EXPECT_TRUE(Names() == std::vector<std::string>{"TARGET"});
   }
   // A write that stores nothing is a full disk.
-  pc::HiddenFile file;
-  ASSERT_TRUE(pc::CreateBeside("TARGET", "tmp", file));
-  pc::faults::ShortenCall(1, 0);
-  EXPECT_FALSE(pc::WriteAll(file.fd, Bytes(3, 1)));
+  os::HiddenFile file;
+  ASSERT_TRUE(os::CreateBeside("TARGET", "tmp", file));
+  os::faults::ShortenCall(1, 0);
+  EXPECT_FALSE(os::WriteAll(file.fd, Bytes(3, 1)));
   EXPECT_EQ(errno, ENOSPC);
-  pc::Abandon(file);
+  os::Abandon(file);
   EXPECT_TRUE(Names() == std::vector<std::string>{"TARGET"});
 }
 

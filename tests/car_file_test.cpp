@@ -19,12 +19,12 @@
 #include "carfile/catalogue.h"
 #include "carfile/default_pictures.h"
 #include "carfile/kept_drawing.h"
-#include "platform/dos.h"
-#include "platform/dos_faults.h"
-#include "platform/dos_host.h"
-#include "platform/folder_checks.h"
-#include "platform/graph.h"
-#include "platform/runtime.h"
+#include "os/file_faults.h"
+#include "pc/dos.h"
+#include "pc/dos_host.h"
+#include "pc/folder_checks.h"
+#include "pc/graph.h"
+#include "pc/runtime.h"
 #include "screen/cell_state.h"
 #include "screen/editor_screen.h"
 #include "tests/test_support.h"
@@ -66,7 +66,7 @@ class CarFileTest : public test::MachineTest {
  protected:
   void SetUp() override {
     MachineTest::SetUp();
-    pc::faults::Reset();
+    os::faults::Reset();
     FileMode = 2;
     OpenGraphics();
     DrawEditorScreen();
@@ -74,7 +74,7 @@ class CarFileTest : public test::MachineTest {
     saveName = "NEWCAR";
   }
   void TearDown() override {
-    pc::faults::Reset();
+    os::faults::Reset();
     test::ReleaseCatalogue();
     MachineTest::TearDown();
   }
@@ -271,7 +271,7 @@ TEST_F(CarFileTest, AReadOnlyCarLoadsAndIsOpenedForReadingOnly) {
   ASSERT_EQ(chmod("cars/CAR1.MAT", 0444), 0);
   loadName = "CAR1";
   LoadPictures();
-  EXPECT_EQ(pc::faults::LastOpenFlags() & O_ACCMODE, O_RDONLY);
+  EXPECT_EQ(os::faults::LastOpenAccess(), os::Access::kRead);
   ExpectShowsCar(bytes);
   EXPECT_EQ(host.output, "");
 }
@@ -326,7 +326,7 @@ TEST_F(CarFileTest, KeepingTheDrawingChangesNothingOfASave) {
   };
   struct Run {
     int calls;
-    std::vector<pc::HostCall> named;  // the calls that name a path, in order
+    std::vector<os::Call> named;  // the calls that name a path, in order
     Bytes saved;
     CarPicture buffer;
     std::array<int, 3> cell;
@@ -338,13 +338,13 @@ TEST_F(CarFileTest, KeepingTheDrawingChangesNothingOfASave) {
     Show(1, Half(bytes, 0));
     Show(2, Half(bytes, 225));
     host.output.clear();
-    pc::faults::Reset();
+    os::faults::Reset();
     Run run;
-    pc::faults::WatchPaths([&](pc::HostCall call, std::string_view) { run.named.push_back(call); });
+    os::faults::WatchPaths([&](os::Call call, std::string_view) { run.named.push_back(call); });
     if (keep) KeepDrawingUntilSaved();
     SavePictures();
-    pc::faults::WatchPaths(nullptr);
-    run.calls = pc::faults::CallCount();
+    os::faults::WatchPaths(nullptr);
+    run.calls = os::faults::CallCount();
     run.saved = test::ReadFileBytes("cars/NEWCAR.mat");
     run.buffer = pictureBuffer;
     run.cell = {currentPanel, currentColumn, currentRow};
@@ -415,10 +415,10 @@ TEST_F(CarFileTest, SavingIntoAPlainFileNamedCarsGivesPathNotFound) {
 }
 
 // Which DOS error a failed host call of each kind must give.
-int ExpectedCode(pc::HostCall call, int error) {
+int ExpectedCode(os::Call call, int error) {
   switch (error) {
     case ENOENT:
-      return call == pc::HostCall::kOpen ? 2 : 3;
+      return call == os::Call::kOpen ? 2 : 3;
     case EACCES:
       return 5;
     case EMFILE:
@@ -428,9 +428,9 @@ int ExpectedCode(pc::HostCall call, int error) {
     case EROFS:
       return 150;
     case EIO:
-      return call == pc::HostCall::kRead                                    ? 161
-             : call == pc::HostCall::kWrite || call == pc::HostCall::kFsync ? 160
-                                                                            : 162;
+      return call == os::Call::kRead                                ? 161
+             : call == os::Call::kWrite || call == os::Call::kFlush ? 160
+                                                                    : 162;
   }
   return -2;
 }
@@ -440,7 +440,7 @@ const int kErrors[] = {ENOENT, EACCES, EMFILE, ENOSPC, EROFS, EIO};
 TEST_F(CarFileTest, AFailureAtAnyCallOfLoadingIsReportedAndChangesNothing) {
   const Bytes bytes = CarBytes(11);
   const CarPicture untouched = Filled(9);
-  std::set<pc::HostCall> hit;
+  std::set<os::Call> hit;
   for (int error : kErrors) {
     for (int n = 1;; ++n) {
       SCOPED_TRACE("errno " + std::to_string(error) + " at call " + std::to_string(n));
@@ -450,20 +450,20 @@ TEST_F(CarFileTest, AFailureAtAnyCallOfLoadingIsReportedAndChangesNothing) {
       loadName = "CAR1";
       ShowAll(9);
       host.output.clear();
-      pc::faults::Reset();
-      pc::faults::FailCall(n, error);
+      os::faults::Reset();
+      os::faults::FailCall(n, error);
       const int code = EndCode(LoadPictures);
-      if (!pc::faults::FailedCall()) {
+      if (!os::faults::FailedCall()) {
         EXPECT_EQ(code, -1);
         EXPECT_GT(n, 3);  // a search, an open, two reads and a close at least
         break;
       }
-      const pc::HostCall call = *pc::faults::FailedCall();
-      SCOPED_TRACE(std::string(pc::HostCallName(call)));
+      const os::Call call = *os::faults::FailedCall();
+      SCOPED_TRACE(std::string(os::CallName(call)));
       hit.insert(call);
       EXPECT_EQ(test::ReadFileBytes("cars/CAR1.MAT"), bytes);
       EXPECT_TRUE(HiddenFiles("cars").empty());
-      if (call == pc::HostCall::kOpendir) {
+      if (call == os::Call::kListFolder) {
         // A folder that cannot be listed hides the file, or its names are taken as written
         // ("CAR1.mat" for CAR1.MAT: not found). Either one car shows whole, or none.
         const CarPicture left = Shown(1), right = Shown(2);
@@ -481,20 +481,20 @@ TEST_F(CarFileTest, AFailureAtAnyCallOfLoadingIsReportedAndChangesNothing) {
       }
       EXPECT_EQ(code, ExpectedCode(call, error));
       EXPECT_EQ(ReportedCode(), code);
-      if (call == pc::HostCall::kOpen) {
+      if (call == os::Call::kOpen) {
         EXPECT_EQ(Shown(1), untouched);
       }
       EXPECT_EQ(Shown(2), untouched);
     }
   }
-  EXPECT_EQ(hit, (std::set<pc::HostCall>{pc::HostCall::kOpendir, pc::HostCall::kOpen,
-                                         pc::HostCall::kRead, pc::HostCall::kClose}));
+  EXPECT_EQ(hit, (std::set<os::Call>{os::Call::kListFolder, os::Call::kOpen, os::Call::kRead,
+                                     os::Call::kClose}));
 }
 
 TEST_F(CarFileTest, AFailureAtAnyCallOfSavingKeepsTheOldFileAndLeavesNoTemporary) {
   const Bytes old = CarBytes(12);
   const Bytes bytes = CarBytes(13);
-  std::set<pc::HostCall> hit;
+  std::set<os::Call> hit;
   for (bool folderThere : {true, false}) {
     for (int error : kErrors) {
       for (int n = 1;; ++n) {
@@ -508,28 +508,28 @@ TEST_F(CarFileTest, AFailureAtAnyCallOfSavingKeepsTheOldFileAndLeavesNoTemporary
         Show(1, Half(bytes, 0));
         Show(2, Half(bytes, 225));
         host.output.clear();
-        pc::faults::Reset();
-        pc::faults::FailCall(n, error);
+        os::faults::Reset();
+        os::faults::FailCall(n, error);
         const int code = EndCode(SavePictures);
         EXPECT_TRUE(HiddenFiles("cars").empty());
         EXPECT_TRUE(HiddenFiles(".").empty());
-        if (!pc::faults::FailedCall()) {
+        if (!os::faults::FailedCall()) {
           EXPECT_EQ(code, -1);
           EXPECT_EQ(test::ReadFileBytes("cars/NEWCAR.mat"), bytes);
           break;
         }
-        const pc::HostCall call = *pc::faults::FailedCall();
-        SCOPED_TRACE(std::string(pc::HostCallName(call)));
+        const os::Call call = *os::faults::FailedCall();
+        SCOPED_TRACE(std::string(os::CallName(call)));
         hit.insert(call);
         if (code == -1) {
           // Only a listing may fail unseen: the folder is then taken as named, or made again.
-          EXPECT_EQ(call, pc::HostCall::kOpendir);
+          EXPECT_EQ(call, os::Call::kListFolder);
           EXPECT_EQ(test::ReadFileBytes("cars/NEWCAR.mat"), bytes);
           continue;
         }
         const pc::IoStep step =
-            call == pc::HostCall::kMkdir ? pc::IoStep::kMakeFolder : pc::IoStep::kCreate;
-        EXPECT_EQ(code, call == pc::HostCall::kMkdir || call == pc::HostCall::kOpen
+            call == os::Call::kMakeFolder ? pc::IoStep::kMakeFolder : pc::IoStep::kCreate;
+        EXPECT_EQ(code, call == os::Call::kMakeFolder || call == os::Call::kOpen
                             ? pc::DosErrorCode(error, step)
                             : ExpectedCode(call, error));
         EXPECT_EQ(ReportedCode(), code);
@@ -541,10 +541,9 @@ TEST_F(CarFileTest, AFailureAtAnyCallOfSavingKeepsTheOldFileAndLeavesNoTemporary
       }
     }
   }
-  EXPECT_EQ(hit,
-            (std::set<pc::HostCall>{pc::HostCall::kOpendir, pc::HostCall::kMkdir,
-                                    pc::HostCall::kOpen, pc::HostCall::kWrite, pc::HostCall::kFsync,
-                                    pc::HostCall::kClose, pc::HostCall::kRename}));
+  EXPECT_EQ(hit, (std::set<os::Call>{os::Call::kListFolder, os::Call::kMakeFolder, os::Call::kOpen,
+                                     os::Call::kWrite, os::Call::kFlush, os::Call::kClose,
+                                     os::Call::kRename}));
 }
 
 TEST_F(CarFileTest, AFolderMadeMeanwhileNeverBreaksSaving) {
@@ -554,9 +553,9 @@ TEST_F(CarFileTest, AFolderMadeMeanwhileNeverBreaksSaving) {
     fs::remove_all("cars");
     Show(1, Half(bytes, 0));
     Show(2, Half(bytes, 225));
-    pc::faults::Reset();
+    os::faults::Reset();
     bool made = false;
-    pc::faults::BeforeCall(n, [&] {
+    os::faults::BeforeCall(n, [&] {
       fs::create_directory("cars");
       made = true;
     });
@@ -579,9 +578,9 @@ TEST_F(CarFileTest, ACarFileThatComesOrGoesDuringLoadingNeverMixesTwoCars) {
       loadName = "CAR1";
       ShowAll(9);
       host.output.clear();
-      pc::faults::Reset();
+      os::faults::Reset();
       bool changed = false;
-      pc::faults::BeforeCall(n, [&] {
+      os::faults::BeforeCall(n, [&] {
         if (appears)
           test::WriteFileBytes("cars/CAR1.MAT", bytes);
         else
@@ -634,14 +633,14 @@ TEST_F(CarFileTest, TheCarFolderIsCheckedBeforeEditing) {
       test::WriteFileBytes("cars", Bytes{1});
     else
       fs::create_directory("cars");
-    if (c.error != 0) pc::faults::FailNextCall(pc::HostCall::kOpen, c.error);
+    if (c.error != 0) os::faults::FailNextCall(os::Call::kOpen, c.error);
     host.output.clear();
     EXPECT_EQ(EndCode(RequireCarFolder), c.code);
     EXPECT_EQ(ReportedCode(), c.code);
   }
   // Missing, and "." refuses: the folder could never be made.
   fs::remove_all("cars");
-  pc::faults::FailNextCall(pc::HostCall::kOpen, EACCES);
+  os::faults::FailNextCall(os::Call::kOpen, EACCES);
   EXPECT_EQ(EndCode(RequireCarFolder), 5);
   // Missing, but its name is held by something MkDir will not replace.
   fs::create_symlink("nowhere", "cars");

@@ -1,6 +1,6 @@
 // carpng, the companion tool: export and import against pictures drawn and read here with
 // libpng's own simple API, contact sheets by their pixels, and the command line run as a process.
-#include "tools/carpng/carpng.h"
+#include "carpng/carpng.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -25,8 +25,8 @@
 
 #include "carfile/car_picture.h"
 #include "carfile/default_pictures.h"
-#include "platform/dos_faults.h"
-#include "platform/font_data.h"
+#include "os/file_faults.h"
+#include "pc/font_data.h"
 #include "tests/test_support.h"
 
 namespace fs = std::filesystem;
@@ -225,8 +225,8 @@ size_t Lines(const std::string& text) {
 
 class CarpngTest : public ::testing::Test {
  protected:
-  void SetUp() override { pc::faults::Reset(); }
-  void TearDown() override { pc::faults::Reset(); }
+  void SetUp() override { os::faults::Reset(); }
+  void TearDown() override { os::faults::Reset(); }
 
   // carpng run in this process, in the test's folder.
   static ToolRun InProcess(const std::vector<std::string>& args) {
@@ -538,9 +538,9 @@ TEST_F(CarpngTest, AFileThatAppearsWhileTheCarIsWrittenIsNotReplaced) {
   WriteAs(folder / "car.png", DrawCar(car, 1), Form::kRgb);
   // The host calls of a whole import; the last two are the flush and close of the new file.
   ASSERT_EQ(InProcess({"import", "car.png", "FIRST.MAT"}).code, 0);
-  const int calls = pc::faults::CallCount();
-  pc::faults::Reset();
-  pc::faults::BeforeCall(calls - 1, [&] { WriteCar("NEW.MAT", theirs); });
+  const int calls = os::faults::CallCount();
+  os::faults::Reset();
+  os::faults::BeforeCall(calls - 1, [&] { WriteCar("NEW.MAT", theirs); });
   const ToolRun run = InProcess({"import", "car.png", "NEW.MAT"});
   EXPECT_EQ(run.code, 1);
   EXPECT_EQ(run.err, "carpng: NEW.MAT: already exists (use --force to replace it)\n");
@@ -555,38 +555,38 @@ TEST_F(CarpngTest, AFailedWriteLeavesTheTargetAsItWas) {
   const struct {
     const char* what;
     std::vector<std::string> args;
-    pc::HostCall call;  // the call made to fail; kMkdir (never made): none
+    os::Call call;  // the call made to fail; kMkdir (never made): none
     int error;
     const char* message;
   } cases[] = {
       {"disk full",
        {"import", "car.png", "OLD.MAT", "--force"},
-       pc::HostCall::kWrite,
+       os::Call::kWrite,
        ENOSPC,
        "carpng: OLD.MAT: cannot write: No space left on device\n"},
       {"flush fails",
        {"import", "car.png", "OLD.MAT", "--force"},
-       pc::HostCall::kFsync,
+       os::Call::kFlush,
        EIO,
        "carpng: OLD.MAT: cannot write: Input/output error\n"},
       {"rename refused",
        {"import", "car.png", "OLD.MAT", "--force"},
-       pc::HostCall::kRename,
+       os::Call::kRename,
        EACCES,
        "carpng: OLD.MAT: cannot write: Permission denied\n"},
       {"no such folder",
        {"import", "car.png", "NONE/NEW.MAT"},
-       pc::HostCall::kMkdir,
+       os::Call::kMakeFolder,
        0,
        "carpng: NONE/NEW.MAT: cannot write: No such file or directory\n"},
       {"a folder at the target",
        {"import", "car.png", "FOLDER.MAT", "--force"},
-       pc::HostCall::kMkdir,
+       os::Call::kMakeFolder,
        0,
        "carpng: FOLDER.MAT: is a folder\n"},
       {"a PNG that cannot be written",
        {"export", "OLD.MAT", "car.png"},
-       pc::HostCall::kFsync,
+       os::Call::kFlush,
        EIO,
        "carpng: car.png: cannot write: Input/output error\n"},
   };
@@ -594,8 +594,8 @@ TEST_F(CarpngTest, AFailedWriteLeavesTheTargetAsItWas) {
     SCOPED_TRACE(c.what);
     WriteCar("OLD.MAT", old);
     const auto before = Snapshot(folder.path());
-    pc::faults::Reset();
-    if (c.error != 0) pc::faults::FailNextCall(c.call, c.error);
+    os::faults::Reset();
+    if (c.error != 0) os::faults::FailNextCall(c.call, c.error);
     const ToolRun run = InProcess(c.args);
     EXPECT_EQ(run.code, 1);
     EXPECT_EQ(run.err, c.message);

@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/runtime.h"
+#include "pc/heap_limit.h"
+#include "pc/runtime.h"
 #include "tests/test_support.h"
 
 namespace fs = std::filesystem;

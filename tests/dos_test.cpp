@@ -1,6 +1,6 @@
 // The DOS file services: names, path mapping, directory search, folders, record files, the
 // error mapping and the run-time report of a failed file step.
-#include "platform/dos.h"
+#include "pc/dos.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -17,10 +17,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos_faults.h"
-#include "platform/dos_host.h"
-#include "platform/folder_checks.h"
-#include "platform/runtime.h"
+#include "os/file_faults.h"
+#include "pc/dos_host.h"
+#include "pc/folder_checks.h"
+#include "pc/runtime.h"
 #include "tests/test_support.h"
 
 namespace fs = std::filesystem;
@@ -34,11 +34,11 @@ class DosTest : public test::MachineTest {
  protected:
   void SetUp() override {
     MachineTest::SetUp();
-    pc::faults::Reset();
+    os::faults::Reset();
     FileMode = 2;
   }
   void TearDown() override {
-    pc::faults::Reset();
+    os::faults::Reset();
     MachineTest::TearDown();
   }
 
@@ -314,12 +314,12 @@ TEST_F(DosTest, MkDirMakesFoldersAndTakesOneMadeMeanwhile) {
   EXPECT_EQ(EndCode([] { MkDir("none\\sub"); }), 3);
 
   // Made by someone else between the test and the call: mkdir says EEXIST, the folder is there.
-  pc::faults::FailNextCall(pc::HostCall::kMkdir, EEXIST);
+  os::faults::FailNextCall(os::Call::kMakeFolder, EEXIST);
   MkDir("cars");
-  EXPECT_EQ(pc::faults::FailedCall(), pc::HostCall::kMkdir);
-  pc::faults::FailNextCall(pc::HostCall::kMkdir, EEXIST);
+  EXPECT_EQ(os::faults::FailedCall(), os::Call::kMakeFolder);
+  os::faults::FailNextCall(os::Call::kMakeFolder, EEXIST);
   EXPECT_EQ(EndCode([] { MkDir("other"); }), 5);
-  pc::faults::FailNextCall(pc::HostCall::kMkdir, EROFS);
+  os::faults::FailNextCall(os::Call::kMakeFolder, EROFS);
   EXPECT_EQ(EndCode([] { MkDir("other"); }), 150);
 }
 
@@ -327,20 +327,19 @@ TEST_F(DosTest, ResetOpensAsFileModeSaysAndNeverANonRegularFile) {
   Touch("DATA.BIN", "abcde");
   const struct {
     uint8_t mode;
-    int access;
+    os::Access access;
     pc::FileState state;
   } cases[] = {
-      {0, O_RDONLY, pc::FileState::kInput},
-      {1, O_WRONLY, pc::FileState::kOutput},
-      {2, O_RDWR, pc::FileState::kInOut},
+      {0, os::Access::kRead, pc::FileState::kInput},
+      {1, os::Access::kWrite, pc::FileState::kOutput},
+      {2, os::Access::kReadWrite, pc::FileState::kInOut},
   };
   for (const auto& c : cases) {
     File<Record> f;
     FileMode = c.mode;
     Assign(f, "data.bin");
     Reset(f);
-    EXPECT_EQ(pc::faults::LastOpenFlags() & O_ACCMODE, c.access) << int(c.mode);
-    EXPECT_TRUE(pc::faults::LastOpenFlags() & O_NONBLOCK);
+    EXPECT_EQ(os::faults::LastOpenAccess(), c.access) << int(c.mode);
     EXPECT_EQ(f.State(), c.state);
     Close(f);
   }
@@ -395,17 +394,17 @@ TEST_F(DosTest, ReadsTakeWholeRecordsAndRetryPartialTransfers) {
   Record r{};
   Assign(f, "DATA.BIN");
   Reset(f);
-  pc::faults::FailNextCall(pc::HostCall::kRead, EINTR);  // an interrupted read is made again
+  os::faults::FailNextCall(os::Call::kRead, EINTR);  // an interrupted read is made again
   Read(f, r);
   EXPECT_EQ(std::string(r.begin(), r.end()), "abcde");
-  pc::faults::ShortenCall(1, 2);  // a read that delivers part of a record is continued
+  os::faults::ShortenCall(1, 2);  // a read that delivers part of a record is continued
   Read(f, r);
   EXPECT_EQ(std::string(r.begin(), r.end()), "fghij");
   EXPECT_EQ(EndCode([&] { Read(f, r); }), 100);  // three bytes are not a record
   EXPECT_EQ(std::string(r.begin(), r.end()), "fghij");
 
   Reset(f);
-  pc::faults::FailNextCall(pc::HostCall::kRead, EIO);
+  os::faults::FailNextCall(os::Call::kRead, EIO);
   EXPECT_EQ(EndCode([&] { Read(f, r); }), 161);
 }
 
@@ -415,9 +414,9 @@ TEST_F(DosTest, RewriteReplacesTheTargetOnlyWhenClosed) {
   const Record r = {1, 2, 3, 4, 5};
   Assign(f, "old.bin");
   Rewrite(f);
-  pc::faults::FailNextCall(pc::HostCall::kWrite, EINTR);
+  os::faults::FailNextCall(os::Call::kWrite, EINTR);
   Write(f, r);
-  pc::faults::ShortenCall(1, 3);
+  os::faults::ShortenCall(1, 3);
   Write(f, r);
   EXPECT_EQ(test::ReadFileBytes("OLD.BIN").size(), 16u);  // untouched while being written
   EXPECT_EQ(HiddenFiles(folder.path()).size(), 1u);
@@ -453,22 +452,22 @@ TEST_F(DosTest, RewriteReplacesALinkAndRefusesAFolder) {
 TEST_F(DosTest, AFailedRewrittenFileLeavesTheTargetAndNoHiddenFile) {
   const std::vector<uint8_t> old(16, 7);
   const struct {
-    pc::HostCall call;
+    os::Call call;
     int error;
     int code;
   } cases[] = {
-      {pc::HostCall::kOpen, EACCES, 5},    {pc::HostCall::kOpen, EMFILE, 4},
-      {pc::HostCall::kOpen, EROFS, 150},   {pc::HostCall::kOpen, ENOSPC, 101},
-      {pc::HostCall::kWrite, ENOSPC, 101}, {pc::HostCall::kWrite, EDQUOT, 101},
-      {pc::HostCall::kWrite, EIO, 160},    {pc::HostCall::kWrite, EROFS, 150},
-      {pc::HostCall::kFsync, EIO, 160},    {pc::HostCall::kFsync, ENOSPC, 101},
-      {pc::HostCall::kClose, EIO, 162},    {pc::HostCall::kRename, EACCES, 5},
-      {pc::HostCall::kRename, EIO, 162},   {pc::HostCall::kRename, ENOENT, 3},
+      {os::Call::kOpen, EACCES, 5},    {os::Call::kOpen, EMFILE, 4},
+      {os::Call::kOpen, EROFS, 150},   {os::Call::kOpen, ENOSPC, 101},
+      {os::Call::kWrite, ENOSPC, 101}, {os::Call::kWrite, EDQUOT, 101},
+      {os::Call::kWrite, EIO, 160},    {os::Call::kWrite, EROFS, 150},
+      {os::Call::kFlush, EIO, 160},    {os::Call::kFlush, ENOSPC, 101},
+      {os::Call::kClose, EIO, 162},    {os::Call::kRename, EACCES, 5},
+      {os::Call::kRename, EIO, 162},   {os::Call::kRename, ENOENT, 3},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(pc::HostCallName(c.call)) + " errno " + std::to_string(c.error));
+    SCOPED_TRACE(std::string(os::CallName(c.call)) + " errno " + std::to_string(c.error));
     test::WriteFileBytes("OLD.BIN", old);
-    pc::faults::FailNextCall(c.call, c.error);
+    os::faults::FailNextCall(c.call, c.error);
     File<Record> f;
     const Record r{};
     const int code = EndCode([&] {
@@ -477,7 +476,7 @@ TEST_F(DosTest, AFailedRewrittenFileLeavesTheTargetAndNoHiddenFile) {
       Write(f, r);
       Close(f);
     });
-    EXPECT_EQ(pc::faults::FailedCall(), c.call);
+    EXPECT_EQ(os::faults::FailedCall(), c.call);
     EXPECT_EQ(code, c.code);
     EXPECT_EQ(test::ReadFileBytes("OLD.BIN"), old);
     EXPECT_TRUE(HiddenFiles(folder.path()).empty());
@@ -509,11 +508,11 @@ TEST_F(DosTest, FolderProbeLeavesNothingAndReportsWhyItFails) {
   EXPECT_EQ(EndCode([] { CheckFolderWritable("plain"); }), 3);
   EXPECT_EQ(EndCode([] { CheckFolderWritable("none"); }), 3);
   for (auto [error, code] : {std::pair{EACCES, 5}, {EPERM, 5}, {EROFS, 150}, {ENOSPC, 101}}) {
-    pc::faults::FailNextCall(pc::HostCall::kOpen, error);
+    os::faults::FailNextCall(os::Call::kOpen, error);
     EXPECT_EQ(EndCode([] { CheckFolderWritable("cars"); }), code) << error;
-    EXPECT_EQ(pc::faults::FailedCall(), pc::HostCall::kOpen);
+    EXPECT_EQ(os::faults::FailedCall(), os::Call::kOpen);
   }
-  pc::faults::FailNextCall(pc::HostCall::kClose, EIO);
+  os::faults::FailNextCall(os::Call::kClose, EIO);
   EXPECT_EQ(EndCode([] { CheckFolderWritable("cars"); }), 162);
   EXPECT_TRUE(HiddenFiles(folder / "cars").empty());
 }
@@ -539,7 +538,7 @@ TEST_F(DosTest, AFolderCanBeMadeOnlyWhereNothingButAFolderHoldsItsName) {
     EXPECT_FALSE(fs::exists(fs::symlink_status("free"))) << c.path;
   }
   // The folder it goes in refuses a new entry.
-  pc::faults::FailNextCall(pc::HostCall::kOpen, EROFS);
+  os::faults::FailNextCall(os::Call::kOpen, EROFS);
   EXPECT_EQ(EndCode([] { CheckFolderCanBeMade("free"); }), 150);
   EXPECT_TRUE(HiddenFiles(folder.path()).empty());
   EXPECT_TRUE(HiddenFiles(folder / "dir").empty());
@@ -574,16 +573,16 @@ TEST_F(DosTest, SeamCountsCallsAndRunsAnActionBeforeOne) {
   File<Record> f;
   Record r{};
   Assign(f, "DATA.BIN");
-  pc::faults::BeforeCall(1, [] { fs::remove("DATA.BIN"); });  // gone before it is looked for
+  os::faults::BeforeCall(1, [] { fs::remove("DATA.BIN"); });  // gone before it is looked for
   EXPECT_EQ(EndCode([&] { Reset(f); }), 2);
-  EXPECT_EQ(pc::faults::CallCount(), 2);  // the folder's listing, the open
+  EXPECT_EQ(os::faults::CallCount(), 2);  // the folder's listing, the open
   Touch("DATA.BIN", "abcde");
-  pc::faults::Reset();
+  os::faults::Reset();
   Reset(f);
   Read(f, r);
   Close(f);
-  EXPECT_EQ(pc::faults::CallCount(), 4);  // opendir, open, read, close
-  EXPECT_FALSE(pc::faults::FailedCall().has_value());
+  EXPECT_EQ(os::faults::CallCount(), 4);  // opendir, open, read, close
+  EXPECT_FALSE(os::faults::FailedCall().has_value());
 }
 
 }  // namespace

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "mouse/mouse.h"
-#include "platform/graph.h"
-#include "platform/mouse_driver.h"
+#include "pc/graph.h"
+#include "pc/mouse_driver.h"
 #include "screen/cell_state.h"
 #include "screen/editor_screen.h"
 #include "tests/editor_checks.h"

@@ -6,8 +6,8 @@
 #include "carfile/car_file.h"
 #include "carfile/car_names.h"
 #include "mouse/mouse.h"
-#include "platform/graph.h"
-#include "platform/machine.h"
+#include "pc/graph.h"
+#include "pc/machine.h"
 #include "screen/cell_state.h"
 #include "screen/editor_screen.h"
 

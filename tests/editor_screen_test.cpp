@@ -6,9 +6,9 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/font_data.h"
-#include "platform/graph.h"
-#include "platform/machine.h"
+#include "pc/font_data.h"
+#include "pc/graph.h"
+#include "pc/machine.h"
 #include "screen/cell_state.h"
 #include "tests/test_support.h"
 

@@ -1,5 +1,5 @@
 // The message box a desktop start shows at a run-time error: when, and what it says.
-#include "platform/error_box.h"
+#include "hosts/window/error_box.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The graphics library: its start state, its guard, and the primitives the editor relies on.
-#include "platform/graph.h"
+#include "pc/graph.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/machine.h"
+#include "pc/machine.h"
 #include "tests/test_support.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos_faults.h"
+#include "os/file_faults.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -144,7 +144,7 @@ HostileCase ChangedBeforeReset(const char* what, std::function<void()> change, i
 }
 
 // A disk that fills up at one call of saving.
-HostileCase FullDiskAt(const char* what, pc::HostCall call) {
+HostileCase FullDiskAt(const char* what, os::Call call) {
   return {what,
           [](const fs::path& root) {
             fs::create_directory(root / "cars");
@@ -153,7 +153,7 @@ HostileCase FullDiskAt(const char* what, pc::HostCall call) {
           [call](pc::ScriptHost& s) {
             CopyFirstCar(s);
             Paint(s);
-            s.Call([call] { pc::faults::FailNextCall(call, ENOSPC); });
+            s.Call([call] { os::faults::FailNextCall(call, ENOSPC); });
             CaptureAndExit(s);
           },
           101,
@@ -291,9 +291,9 @@ INSTANTIATE_TEST_SUITE_P(
               tree["cars/A.MAT"].bytes.resize(300);
               tree["cars/A.MAT"].mtime = -1;
             }),
-        FullDiskAt("TheDiskFillsAtTheFirstWrite", pc::HostCall::kWrite),
-        FullDiskAt("TheDiskFillsAtTheFlush", pc::HostCall::kFsync),
-        FullDiskAt("TheDiskFillsAtTheCreation", pc::HostCall::kOpen)),
+        FullDiskAt("TheDiskFillsAtTheFirstWrite", os::Call::kWrite),
+        FullDiskAt("TheDiskFillsAtTheFlush", os::Call::kFlush),
+        FullDiskAt("TheDiskFillsAtTheCreation", os::Call::kOpen)),
     [](const ::testing::TestParamInfo<HostileCase>& tested) {
       return std::string(tested.param.what);
     });

@@ -1,5 +1,5 @@
 // The machine's mouse hardware queue: nothing the user presses is dropped, moves are folded.
-#include "platform/machine.h"
+#include "pc/machine.h"
 
 #include <gtest/gtest.h>
 

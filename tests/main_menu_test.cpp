@@ -11,9 +11,9 @@
 
 #include "carfile/car_names.h"
 #include "carfile/catalogue.h"
-#include "platform/console.h"
-#include "platform/graph.h"
-#include "platform/runtime.h"
+#include "pc/console.h"
+#include "pc/graph.h"
+#include "pc/runtime.h"
 #include "tests/test_support.h"
 
 namespace {

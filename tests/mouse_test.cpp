@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/graph.h"
-#include "platform/mouse_driver.h"
-#include "platform/script_host.h"
+#include "hosts/script/script_host.h"
+#include "pc/graph.h"
+#include "pc/mouse_driver.h"
 #include "tests/test_support.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "editing/edit_loop.h"
-#include "platform/graph.h"
-#include "platform/machine.h"
+#include "pc/graph.h"
+#include "pc/machine.h"
 #include "screen/cell_state.h"
 #include "screen/editor_screen.h"
 #include "tests/editor_checks.h"

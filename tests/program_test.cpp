@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos_faults.h"
+#include "os/file_faults.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -223,7 +223,7 @@ TEST(Program, TheStartsOwnEndsComeBeforeTheCarFolderCheck) {
           [&](pc::ScriptHost& s) {
             s.Call([probed] {
                // Any hidden probe file the program would make is told outside its folder.
-               pc::faults::WatchPaths([probed](pc::HostCall, std::string_view path) {
+               os::faults::WatchPaths([probed](os::Call, std::string_view path) {
                  if (path.find(".quardovin-") != std::string_view::npos)
                    test::WriteFileBytes(probed, {'1'});
                });

@@ -8,10 +8,11 @@
 #include <vector>
 
 #include "mouse/mouse.h"
-#include "platform/graph.h"
-#include "platform/machine.h"
-#include "platform/mouse_driver.h"
-#include "platform/runtime.h"
+#include "pc/graph.h"
+#include "pc/heap_limit.h"
+#include "pc/machine.h"
+#include "pc/mouse_driver.h"
+#include "pc/runtime.h"
 #include "shell/program.h"
 #include "tests/test_support.h"
 

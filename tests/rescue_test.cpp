@@ -1,6 +1,6 @@
 // A failed save keeps the drawing: the rescue folder, the rescue file, and the whole program
 // with its save failing at every host call, the rescue working or failing too.
-#include "platform/rescue.h"
+#include "pc/rescue.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos_faults.h"
-#include "platform/rescue_host.h"
-#include "platform/runtime.h"
+#include "os/file_faults.h"
+#include "os/rescue_files.h"
+#include "pc/runtime.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -40,7 +40,7 @@ TEST(RescueFolder, FollowsTheDataHomeOrTheHomeFolder) {
       {"data", "home", ""},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(pc::RescueFolder(c.dataHome, c.home), c.want)
+    EXPECT_EQ(os::RescueFolder(c.dataHome, c.home), c.want)
         << (c.dataHome ? c.dataHome : "(unset)") << " " << (c.home ? c.home : "(unset)");
 }
 
@@ -53,7 +53,7 @@ class RescueFileTest : public ::testing::Test {
     hadTz_ = tz != nullptr;
     setenv("TZ", "UTC", 1);
     tzset();
-    pc::faults::Reset();
+    os::faults::Reset();
   }
   void TearDown() override {
     if (hadTz_)
@@ -61,7 +61,7 @@ class RescueFileTest : public ::testing::Test {
     else
       unsetenv("TZ");
     tzset();
-    pc::faults::Reset();
+    os::faults::Reset();
   }
   test::TempFolder folder_;
 
@@ -74,12 +74,12 @@ TEST_F(RescueFileTest, NewFilesBesideEachOtherMadeTheSafeWay) {
   const fs::path rescue = folder_ / "a" / "b" / "rescue";  // none of it there yet
   const Bytes first(450, 7), second(450, 9), third(450, 11);
   const std::time_t when = 86400 + 3600 + 62;  // 1970-01-02 01:01:02 UTC
-  EXPECT_EQ(pc::WriteRescueFile(rescue, "CAR1", first, when),
+  EXPECT_EQ(os::WriteRescueFile(rescue, "CAR1", first, when),
             (rescue / "CAR1-19700102-010102.mat").string());
   // The same name in the same second: a name of its own, never over the first.
-  EXPECT_EQ(pc::WriteRescueFile(rescue, "CAR1", second, when),
+  EXPECT_EQ(os::WriteRescueFile(rescue, "CAR1", second, when),
             (rescue / "CAR1-19700102-010102-2.mat").string());
-  EXPECT_EQ(pc::WriteRescueFile(rescue, "CAR1", third, when),
+  EXPECT_EQ(os::WriteRescueFile(rescue, "CAR1", third, when),
             (rescue / "CAR1-19700102-010102-3.mat").string());
   EXPECT_EQ(test::ReadFileBytes(rescue / "CAR1-19700102-010102.mat"), first);
   EXPECT_EQ(test::ReadFileBytes(rescue / "CAR1-19700102-010102-2.mat"), second);
@@ -96,30 +96,31 @@ TEST_F(RescueFileTest, AFailureAtAnyStepLeavesNothingAndSaysWhy) {
   // A folder that cannot be made: a plain file holds a name on its way.
   test::WriteFileBytes(folder_ / "plain", {1});
   errno = 0;
-  EXPECT_EQ(pc::WriteRescueFile(folder_ / "plain" / "rescue", "CAR", Bytes(450, 1), 0), "");
+  EXPECT_EQ(os::WriteRescueFile(folder_ / "plain" / "rescue", "CAR", Bytes(450, 1), 0), "");
   EXPECT_EQ(errno, ENOTDIR);
-  // Each host call of the writing fails in turn: no file, no hidden file.
+  // Each file call of the making and the writing fails in turn: no file, no hidden file (and the
+  // folder not made where its making failed).
   for (int n = 1;; ++n) {
     SCOPED_TRACE("call " + std::to_string(n));
     fs::remove_all(rescue);
-    pc::faults::Reset();
-    pc::faults::FailCall(n, EIO);
-    const std::string path = pc::WriteRescueFile(rescue, "CAR", Bytes(450, 2), 0);
-    if (!pc::faults::FailedCall()) {
+    os::faults::Reset();
+    os::faults::FailCall(n, EIO);
+    const std::string path = os::WriteRescueFile(rescue, "CAR", Bytes(450, 2), 0);
+    if (!os::faults::FailedCall()) {
       EXPECT_EQ(test::ReadFileBytes(path), Bytes(450, 2));
       break;
     }
     EXPECT_EQ(path, "");
     EXPECT_EQ(errno, EIO);
-    EXPECT_TRUE(fs::is_empty(rescue));
+    EXPECT_TRUE(!fs::exists(rescue) || fs::is_empty(rescue));
   }
 }
 
 // The program's host calls from the moment the script asks, written by an exit procedure (the
 // first registered, so the last to run) into "calls" of the run's folder.
 void CountCallsFromHere() {
-  pc::faults::Reset();
-  AddExitProc([] { std::ofstream("calls") << pc::faults::CallCount(); });
+  os::faults::Reset();
+  AddExitProc([] { std::ofstream("calls") << os::faults::CallCount(); });
 }
 
 // A new car, painted in three colours, then EXIT with the `n`th host call of saving failing
@@ -136,7 +137,7 @@ test::ScenarioResult SaveFailingAt(const fs::path& folder, int n, const std::str
         s.Call([n, dataHome] {
           setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
           CountCallsFromHere();
-          if (n > 0) pc::faults::FailCall(n, EIO);
+          if (n > 0) os::faults::FailCall(n, EIO);
         });
         s.Click(619, 469);
       },

@@ -1,13 +1,14 @@
 // The run-time library's report, program end, heap overflow and close hook; the console; int 10h.
-#include "platform/runtime.h"
+#include "pc/runtime.h"
 
 #include <gtest/gtest.h>
 
 #include <regex>
 
-#include "platform/console.h"
-#include "platform/interrupts.h"
-#include "platform/machine.h"
+#include "pc/console.h"
+#include "pc/heap_limit.h"
+#include "pc/interrupts.h"
+#include "pc/machine.h"
 #include "tests/test_support.h"
 
 namespace {

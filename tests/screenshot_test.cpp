@@ -1,5 +1,5 @@
 // Screenshots: their names, the PNG they write, the folder they go to, and a failure to write.
-#include "platform/screenshot.h"
+#include "hosts/window/screenshot.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/machine.h"
-#include "platform/palette.h"
-#include "platform/png_io.h"
-#include "platform/user_folders.h"
+#include "os/png_io.h"
+#include "os/user_folders.h"
+#include "pc/machine.h"
+#include "pc/palette.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -67,9 +67,9 @@ TEST(Screenshot, WritesTheImageAsAnIndexedPngUnderANewName) {
   ASSERT_GT(file.size(), 33u);
   EXPECT_EQ(file[24], 4);  // IHDR: 4 bits a pixel,
   EXPECT_EQ(file[25], 3);  // palette indices
-  carpng::RgbaImage decoded;
+  os::RgbaImage decoded;
   std::string error;
-  ASSERT_TRUE(carpng::DecodePng(file, 640, 480, decoded, error)) << error;
+  ASSERT_TRUE(os::DecodePng(file, 640, 480, decoded, error)) << error;
   EXPECT_TRUE(decoded.indexed);
   ASSERT_EQ(decoded.width, 640u);
   ASSERT_EQ(decoded.height, 480u);
@@ -107,20 +107,20 @@ TEST(UserFolders, PicturesGoWhereTheUserKeepsThem) {
   ScopedEnvironment setConfig("XDG_CONFIG_HOME", config.c_str());
   {
     ScopedEnvironment pictures("XDG_PICTURES_DIR", (home + "/Bilder").c_str());
-    EXPECT_EQ(pc::PicturesFolder(), home + "/Bilder");
+    EXPECT_EQ(os::PicturesFolder(), home + "/Bilder");
   }
   {
     ScopedEnvironment pictures("XDG_PICTURES_DIR", (home + "/Missing").c_str());
-    EXPECT_EQ(pc::PicturesFolder(), "");  // the current folder then
+    EXPECT_EQ(os::PicturesFolder(), "");  // the current folder then
   }
   ScopedEnvironment noPictures("XDG_PICTURES_DIR", nullptr);
-  EXPECT_EQ(pc::PicturesFolder(), "");  // no user-dirs.dirs
+  EXPECT_EQ(os::PicturesFolder(), "");  // no user-dirs.dirs
   const std::string dirs =
       "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
       "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n";
   test::WriteFileBytes(folder / "config" / "user-dirs.dirs",
                        std::vector<uint8_t>(dirs.begin(), dirs.end()));
-  EXPECT_EQ(pc::PicturesFolder(), home + "/Bilder");
+  EXPECT_EQ(os::PicturesFolder(), home + "/Bilder");
 
   struct Case {
     const char* text;
@@ -133,7 +133,7 @@ TEST(UserFolders, PicturesGoWhereTheUserKeepsThem) {
       {"XDG_PICTURES_DIR=$HOME/Pictures", ""},
       {"XDG_MUSIC_DIR=\"$HOME/Music\"", ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(pc::PicturesFolderIn(c.text, "/h"), c.want) << c.text;
+  for (const Case& c : cases) EXPECT_EQ(os::PicturesFolderIn(c.text, "/h"), c.want) << c.text;
 }
 
 }  // namespace

@@ -18,8 +18,8 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #include <malloc.h>
 #endif
 
-#include "platform/machine.h"
-#include "platform/mouse_driver.h"
+#include "pc/machine.h"
+#include "pc/mouse_driver.h"
 #include "tests/editor_checks.h"
 #include "tests/test_support.h"
 

@@ -1,5 +1,5 @@
 // The clean-up at start of the hidden files that killed processes of the program left behind.
-#include "platform/stale_files.h"
+#include "os/stale_files.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -35,7 +35,7 @@ TEST(StaleFiles, OnlyTheProgramsOwnHiddenNamesCount) {
       {".other-12-1.tmp", 0},
       {"CAR1.MAT", 0},
   };
-  for (const Case& c : cases) EXPECT_EQ(pc::HiddenFileProcess(c.name), c.pid) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(os::HiddenFileProcess(c.name), c.pid) << c.name;
 }
 
 // A process that has ended (and been reaped): its id runs nothing now.
@@ -71,7 +71,7 @@ TEST(StaleFiles, AFileOfAProcessThatIsGoneGoesOneOfALiveProcessStays) {
   // give it away; as anyone else the file stays ours and the case is the dead process's).
   const bool given = chown((folder / othersTmp).c_str(), getuid() + 4242, getgid()) == 0;
 
-  EXPECT_EQ(pc::RemoveStaleHiddenFiles(folder.path()), given ? 2 : 3);
+  EXPECT_EQ(os::RemoveStaleHiddenFiles(folder.path()), given ? 2 : 3);
   kill(live, SIGKILL);
   waitpid(live, nullptr, 0);
   std::set<std::string> left;
@@ -81,7 +81,7 @@ TEST(StaleFiles, AFileOfAProcessThatIsGoneGoesOneOfALiveProcessStays) {
   if (given) want.insert(othersTmp);
   EXPECT_EQ(left, want);
   EXPECT_EQ(test::ReadFileBytes(folder / "CAR.MAT"), std::vector<uint8_t>(450, 3));
-  EXPECT_EQ(pc::RemoveStaleHiddenFiles((folder / "missing").string()), 0);
+  EXPECT_EQ(os::RemoveStaleHiddenFiles((folder / "missing").string()), 0);
 }
 
 }  // namespace

@@ -3,9 +3,9 @@
 
 #include "mouse/mouse.h"
 #include "mouse/push_button.h"
-#include "platform/graph.h"
-#include "platform/mouse_driver.h"
-#include "platform/runtime.h"
+#include "pc/graph.h"
+#include "pc/mouse_driver.h"
+#include "pc/runtime.h"
 #include "shell/program.h"
 #include "shell/text_cursor.h"
 #include "tests/test_support.h"

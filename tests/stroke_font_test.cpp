@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/font_data.h"
-#include "platform/graph.h"
-#include "platform/machine.h"
+#include "pc/font_data.h"
+#include "pc/graph.h"
+#include "pc/machine.h"
 #include "tests/test_support.h"
 
 namespace {

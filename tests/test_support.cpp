@@ -10,12 +10,12 @@
 #include <iterator>
 
 #include "carfile/catalogue.h"
-#include "platform/console.h"
-#include "platform/font_data.h"
-#include "platform/graph.h"
-#include "platform/interrupts.h"
-#include "platform/power_on.h"
-#include "platform/runtime.h"
+#include "pc/console.h"
+#include "pc/font_data.h"
+#include "pc/graph.h"
+#include "pc/interrupts.h"
+#include "pc/power_on.h"
+#include "pc/runtime.h"
 #include "shell/program.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -41,6 +41,7 @@ ScopedEnvironment::~ScopedEnvironment() {
 
 void MachineTest::SetUp() {
   pc::PowerOn();
+  pc::ClearDriverCallLog();
   pc::SetHost(&host);
 }
 

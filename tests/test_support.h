@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/mouse_driver.h"
-#include "platform/script_host.h"
+#include "hosts/script/script_host.h"
+#include "pc/mouse_driver.h"
 
 namespace test {
 

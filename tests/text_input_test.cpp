@@ -1,5 +1,5 @@
 // Typed text to code page 437: what the keyboard buffer gets for the characters of a layout.
-#include "platform/text_input.h"
+#include "hosts/window/text_input.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The window's own keys: which presses are a screenshot, an undo or a redo, and which stay the
 // program's.
-#include "platform/window_commands.h"
+#include "hosts/window/window_commands.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The window's input as the machine takes it: the DOS codes of every key with and without each
 // modifier, the text that follows a key, mouse buttons, and buttons held when the window goes.
-#include "platform/window_input.h"
+#include "hosts/window/window_input.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The window's settings file: what it may hold, what counts as damage, and its atomic writing.
-#include "platform/window_settings.h"
+#include "hosts/window/window_settings.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/user_folders.h"
+#include "os/user_folders.h"
 #include "tests/test_support.h"
 
 namespace {

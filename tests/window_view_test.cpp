@@ -1,7 +1,7 @@
 // The window's geometry and rendering: the letterboxed picture, the default scale, the mapping
 // of window pixels back to the screen, dirty rectangles, the pointer over the frame, the text
 // screen as the adapter draws it.
-#include "platform/window_view.h"
+#include "hosts/window/window_view.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/font_data.h"
-#include "platform/mouse_driver.h"
+#include "pc/font_data.h"
+#include "pc/mouse_driver.h"
 
 namespace {
 

@@ -30,9 +30,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/font_data.h"
-#include "platform/script_host.h"
-#include "platform/window_view.h"
+#include "hosts/script/script_host.h"
+#include "hosts/window/window_view.h"
+#include "pc/font_data.h"
 #include "shell/program.h"
 
 namespace {

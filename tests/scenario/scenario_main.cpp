@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/machine.h"
-#include "platform/script_host.h"
+#include "hosts/script/script_host.h"
+#include "pc/machine.h"
 #include "shell/program.h"
 
 namespace {

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
-"""Checks that the source folders form layers: a folder includes only folders below it, the
-program's folders reach the platform only through the headers the program calls, and no two
-units (a source and its header) include each other, directly or round a loop.
+"""Checks that the source folders form the floors HACKING.md draws: each folder includes only the
+folders it stands on, the program's folders reach the PC only through the headers the program
+calls, the operating system's own headers appear only in os/, SDL's only in hosts/sdl/ and
+emscripten's only in hosts/web/ and the page's entry, and no two units (a source and its header)
+include each other, directly or round a loop.
 
 Usage: layers.py [ROOT]   (the repository; default: the folder above tools/)
 Exits 1 and names every offending include when a rule is broken."""
@@ -10,15 +12,42 @@ import os
 import re
 import sys
 
-# From the bottom: each folder may include itself and the folders before it.
-LAYERS = ['platform', 'mouse', 'screen', 'carfile', 'editing', 'shell', 'app']
-# The program's own folders, and the platform headers they may include.
-SYSTEM = {'mouse', 'screen', 'carfile', 'editing', 'shell'}
-PROGRAM_FACING = {'platform/' + name for name in (
+# The program's own folders, from the bottom: each may include the ones before it.
+PROGRAM = ['mouse', 'screen', 'carfile', 'editing', 'shell']
+# The PC's headers the program calls.
+PROGRAM_FACING = {'pc/' + name for name in (
     'console.h', 'dos.h', 'folder_checks.h', 'graph.h', 'interrupts.h', 'pascal_string.h',
     'rescue.h', 'runtime.h')}
-# Folders outside the layers (tests, tools) may include any layer, but join the loop check.
+HOSTS = ['hosts/window', 'hosts/sdl', 'hosts/web', 'hosts/script']
+
+# What each folder may include besides itself (a folder of the tree, or one of its headers).
+ALLOWED = {
+    'os': set(),
+    'pc': {'os'},
+    'hosts/window': {'os', 'pc'},
+    'hosts/sdl': {'os', 'pc', 'hosts/window'},
+    'hosts/web': {'os', 'pc', 'hosts/window'},
+    'hosts/script': {'os', 'pc'},
+    'carpng': {'os', 'pc'} | set(PROGRAM),
+    'app': {'os', 'pc', 'hosts', 'carpng'} | set(PROGRAM),
+}
+for i, folder in enumerate(PROGRAM):
+    ALLOWED[folder] = set(PROGRAM[:i]) | PROGRAM_FACING
+FOLDERS = list(ALLOWED)
+# Folders outside the floors (tests, tools, benchmarks, fuzz targets) may include anything, but
+# join the loop check.
 OTHERS = ['tools', 'tests', 'bench', 'fuzz']
+
+# Headers of the operating system (POSIX and Windows): only os/ includes them.
+SYSTEM_HEADER = re.compile(
+    r'^(unistd|fcntl|dirent|pwd|grp|signal|pthread|dlfcn|termios|poll|spawn|utime|'
+    r'windows|winbase|winnt|io|direct|process|shlobj|shellapi|knownfolders|fileapi)\.h$'
+    r'|^(sys|arpa|netinet|net)/')
+# Window and page libraries, and the folders that may include them.
+LIBRARY_HOMES = [
+    (re.compile(r'^SDL'), {'hosts/sdl'}),
+    (re.compile(r'^emscripten'), {'hosts/web', 'app'}),
+]
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.M)
 
@@ -35,37 +64,65 @@ def unit(path):
     return os.path.splitext(path)[0]
 
 
-def main():
-    root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), '..', '..')
-    root = os.path.abspath(root)
-    rank = {folder: i for i, folder in enumerate(LAYERS)}
+def folder_of(path, folders):
+    """The longest folder of `folders` that holds `path`, or None."""
+    best = None
+    for folder in folders:
+        if path.startswith(folder + '/') and (best is None or len(folder) > len(best)):
+            best = folder
+    return best
+
+
+def may_include(folder, header):
+    if header.startswith(folder + '/'):
+        return True
+    for allowed in ALLOWED[folder]:
+        if header == allowed or header.startswith(allowed + '/'):
+            return True
+    return False
+
+
+def check_include(path, folder, kind, header):
+    """The problem with one include of `path` (in `folder`, or None outside the floors)."""
+    if kind == '<':
+        if SYSTEM_HEADER.search(header):
+            if folder is not None and folder != 'os':
+                return f'{path}: <{header}> is the operating system\'s: only os/ includes it'
+            return None
+        for pattern, homes in LIBRARY_HOMES:
+            if pattern.search(header) and folder is not None and folder not in homes:
+                return f'{path}: <{header}> belongs in {" or ".join(sorted(homes))}/ only'
+        # The program's folders use the language's own headers only.
+        if folder in PROGRAM and (header.endswith('.h') or '/' in header):
+            return f'{path}: <{header}> is not a header of the language'
+        return None
+    if folder is None:
+        return None
+    target = folder_of(header, FOLDERS + ['hosts'])
+    if target is None:
+        return f'{path}: includes {header}, which is in no folder of the floors'
+    if not may_include(folder, header):
+        if folder in PROGRAM and target == 'pc':
+            return f'{path}: includes {header}, which the program does not call'
+        return f'{path}: includes {header}: {folder}/ does not stand on {target}/'
+    return None
+
+
+def check(root):
     problems = []
     graph = {}  # unit -> units it includes
-    for folder in LAYERS + OTHERS:
-        for path in sources(root, folder):
+    for top in sorted({f.split('/')[0] for f in FOLDERS} | set(OTHERS)):
+        for path in sources(root, top):
+            folder = folder_of(path, FOLDERS)
             with open(os.path.join(root, path), encoding='utf-8') as file:
                 text = file.read()
             for kind, header in INCLUDE.findall(text):
-                if kind == '<':
-                    # The program's folders use the language's own headers only: no SDL, no
-                    # POSIX, no host.
-                    if folder in SYSTEM and (header.endswith('.h') or '/' in header):
-                        problems.append(f'{path}: <{header}> is not a header of the language')
-                    continue
-                target = header.split('/')[0]
-                if folder in rank and target in rank and rank[target] > rank[folder]:
-                    problems.append(f'{path}: includes {header}, from {target}/ above {folder}/')
-                if folder in SYSTEM and target == 'platform' and header not in PROGRAM_FACING:
-                    problems.append(f'{path}: includes {header}, which the program does not call')
-                if unit(header) != unit(path):
+                problem = check_include(path, folder, kind, header)
+                if problem:
+                    problems.append(problem)
+                if kind == '"' and unit(header) != unit(path):
                     graph.setdefault(unit(path), set()).add(unit(header))
-    problems += loops(graph)
-    for problem in problems:
-        print(problem, flush=True)
-    if problems:
-        print(f'{len(problems)} layering problem(s); see HACKING.md, "Layers"', file=sys.stderr)
-        return 1
-    return 0
+    return problems + loops(graph)
 
 
 def loops(graph):
@@ -100,6 +157,17 @@ def loops(graph):
         if node not in index:
             visit(node)
     return found
+
+
+def main():
+    root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), '..', '..')
+    problems = check(os.path.abspath(root))
+    for problem in problems:
+        print(problem, flush=True)
+    if problems:
+        print(f'{len(problems)} layering problem(s); see HACKING.md, "Layers"', file=sys.stderr)
+        return 1
+    return 0
 
 
 if __name__ == '__main__':

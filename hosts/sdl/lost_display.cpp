@@ -1,0 +1,78 @@
+// The display library's I/O error handler, set through the library SDL has loaded (found by
+// name, so nothing of it is built in), and the close it runs.
+#include "hosts/sdl/lost_display.h"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <thread>
+
+#include "os/loaded_library.h"
+#include "os/process.h"
+#include "pc/dos_host.h"
+#include "pc/runtime.h"
+
+namespace pc {
+namespace {
+
+// Set once the program has ended: its exit code, for a display lost after that.
+int endedWith = -1;
+// The thread the program runs on, the one that may run its close handler.
+std::thread::id programThread;
+
+// Xlib calls its I/O error handler with the display and ends the process when it returns, so
+// this one never returns. The display is passed as an opaque pointer.
+int OnIoError(void*) {
+  CloseForLostDisplay();
+}
+
+}  // namespace
+
+bool EndOnLostDisplay() {
+  programThread = std::this_thread::get_id();
+  // Only a library already loaded (by SDL's X11 video) is looked at.
+  using IoErrorHandler = int (*)(void*);
+  using SetIoErrorHandler = IoErrorHandler (*)(IoErrorHandler);
+  auto set =
+      reinterpret_cast<SetIoErrorHandler>(os::LoadedSymbol("libX11.so.6", "XSetIOErrorHandler"));
+  if (set != nullptr) set(OnIoError);
+  return set != nullptr;
+}
+
+void ProgramEndedWith(int code) {
+  endedWith = code;
+}
+
+std::string LostDisplayNote(int code, const std::string& saved) {
+  if (code != 0) return "quardovin: the display was lost, and saving the car failed\n";
+  if (saved.empty()) return "quardovin: the display was lost; there was no car to save\n";
+  std::error_code error;
+  const std::filesystem::path where = std::filesystem::absolute(saved, error);
+  return "quardovin: the display was lost; the car was saved in " +
+         (error ? saved : where.string()) + "\n";
+}
+
+void CloseForLostDisplay() {
+  // Another thread (the hang-up's, waking the window) may meet the loss first: it waits, and the
+  // program's thread, whose next call to the display fails as well, closes.
+  if (std::this_thread::get_id() != programThread && programThread != std::thread::id())
+    for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+  static bool closing = false;  // a second loss while closing ends at once
+  if (endedWith >= 0 || closing) {
+    std::fflush(nullptr);
+    os::EndProcessNow(endedWith >= 0 ? endedWith : 1);
+  }
+  closing = true;
+  int code = 0;
+  try {
+    RequestClose();
+  } catch (const ProgramEnded& end) {
+    code = end.code;
+  }
+  std::fflush(stdout);
+  std::fputs(LostDisplayNote(code, LastCommittedFile()).c_str(), stderr);
+  std::fflush(nullptr);
+  os::EndProcessNow(code);
+}
+
+}  // namespace pc

@@ -1,0 +1,624 @@
+// The window host: the machine in one SDL2 window. Presents the text screen or the graphics
+// plane through the window surface and hands SDL's key and mouse events to window_input.
+#include "hosts/sdl/sdl_host.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "hosts/sdl/lost_display.h"
+#include "hosts/window/error_box.h"
+#include "hosts/window/screenshot.h"
+#include "hosts/window/window_commands.h"
+#include "hosts/window/window_input.h"
+#include "hosts/window/window_settings.h"
+#include "hosts/window/window_view.h"
+#include "os/hang_up.h"
+#include "os/rescue_files.h"
+#include "os/stale_files.h"
+#include "os/user_folders.h"
+#include "pc/dos_host.h"
+#include "pc/host.h"
+#include "pc/machine.h"
+#include "pc/mouse_driver.h"
+#include "pc/program_run.h"
+#include "pc/rescue.h"
+#include "pc/runtime.h"
+
+namespace pc {
+namespace {
+
+constexpr char kTitle[] = "QUARDOVIN";
+// A program that drew since its last poll may be at work between polls (nothing here knows
+// that it is not animating), so its poll waits at most this long for an event. Any other poll
+// that finds nothing pending is a program waiting for input: nothing it shows can change
+// without an event or the window's own deadline (a blink, a frame held back by the refresh),
+// so the wait lasts until one of them, and an idle window never wakes.
+constexpr Uint64 kPollWaitMs = 5;
+// Half a blink cycle of the text screen: characters and cursor blink at 2 Hz.
+constexpr Uint64 kBlinkHalfPeriodMs = 250;
+// Presents per second when the display does not tell its refresh rate.
+constexpr int kDefaultRefreshRate = 60;
+
+// Our key for an SDL key: named keys by their keycode; letters by the layout's letter, or by
+// their place where the layout puts no Latin letter on the key; digits and the keypad by place.
+Key ToKey(const SDL_Keysym& key) {
+  switch (key.sym) {
+    case SDLK_UP:
+      return Key::kUp;
+    case SDLK_DOWN:
+      return Key::kDown;
+    case SDLK_LEFT:
+      return Key::kLeft;
+    case SDLK_RIGHT:
+      return Key::kRight;
+    case SDLK_HOME:
+      return Key::kHome;
+    case SDLK_END:
+      return Key::kEnd;
+    case SDLK_PAGEUP:
+      return Key::kPageUp;
+    case SDLK_PAGEDOWN:
+      return Key::kPageDown;
+    case SDLK_INSERT:
+      return Key::kInsert;
+    case SDLK_DELETE:
+      return Key::kDelete;
+    case SDLK_RETURN:
+      return Key::kEnter;
+    case SDLK_KP_ENTER:
+      return Key::kKeypadEnter;
+    case SDLK_BACKSPACE:
+      return Key::kBackspace;
+    case SDLK_ESCAPE:
+      return Key::kEscape;
+    case SDLK_TAB:
+      return Key::kTab;
+    default:
+      break;
+  }
+  if (key.sym == SDLK_PRINTSCREEN) return Key::kPrintScreen;
+  if (key.sym >= SDLK_F1 && key.sym <= SDLK_F12) return FunctionKey(key.sym - SDLK_F1 + 1);
+  if (key.sym >= SDLK_a && key.sym <= SDLK_z) return LetterKey(static_cast<char>(key.sym));
+  if (key.sym >= 0x80 && !(key.sym & SDLK_SCANCODE_MASK) && key.scancode >= SDL_SCANCODE_A &&
+      key.scancode <= SDL_SCANCODE_Z)
+    return LetterKey(static_cast<char>('a' + (key.scancode - SDL_SCANCODE_A)));
+  if (key.scancode >= SDL_SCANCODE_1 && key.scancode <= SDL_SCANCODE_9)
+    return DigitKey(static_cast<char>('1' + (key.scancode - SDL_SCANCODE_1)));
+  if (key.scancode >= SDL_SCANCODE_KP_1 && key.scancode <= SDL_SCANCODE_KP_9)
+    return KeypadDigitKey(key.scancode - SDL_SCANCODE_KP_1 + 1);
+  switch (key.scancode) {
+    case SDL_SCANCODE_0:
+      return Key::k0;
+    case SDL_SCANCODE_KP_0:
+      return Key::kKeypad0;
+    case SDL_SCANCODE_KP_PERIOD:
+      return Key::kKeypadPeriod;
+    case SDL_SCANCODE_KP_PLUS:
+      return Key::kKeypadPlus;
+    case SDL_SCANCODE_KP_MINUS:
+      return Key::kKeypadMinus;
+    case SDL_SCANCODE_KP_MULTIPLY:
+      return Key::kKeypadMultiply;
+    case SDL_SCANCODE_KP_DIVIDE:
+      return Key::kKeypadDivide;
+    default:
+      return Key::kOther;
+  }
+}
+
+KeyPress ToKeyPress(const SDL_KeyboardEvent& event) {
+  const Uint16 mod = event.keysym.mod;
+  Modifiers held;
+  held.shift = (mod & KMOD_SHIFT) != 0;
+  held.ctrl = (mod & KMOD_CTRL) != 0;
+  held.alt = (mod & KMOD_LALT) != 0;
+  held.altGr = (mod & (KMOD_RALT | KMOD_MODE)) != 0;
+  held.numLock = (mod & KMOD_NUM) != 0;
+  return KeyPress{ToKey(event.keysym), held, event.repeat != 0};
+}
+
+MouseButton ToMouseButton(Uint8 button) {
+  switch (button) {
+    case SDL_BUTTON_LEFT:
+      return MouseButton::kLeft;
+    case SDL_BUTTON_RIGHT:
+      return MouseButton::kRight;
+    case SDL_BUTTON_MIDDLE:
+      return MouseButton::kMiddle;
+    default:
+      return MouseButton::kOther;
+  }
+}
+
+// True when SDL's video runs on a driver that shows a window. With no display SDL settles for
+// one that shows nothing; only take such a driver when SDL_VIDEODRIVER asks for it.
+bool UsableVideoDriver(std::string& error) {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* chosen = std::getenv("SDL_VIDEODRIVER");
+  if (chosen != nullptr && *chosen != '\0') return true;
+  if (driver != nullptr && std::strcmp(driver, "offscreen") != 0 &&
+      std::strcmp(driver, "dummy") != 0)
+    return true;
+  error =
+      std::string("only the ") + (driver != nullptr ? driver : "no") + " video driver is available";
+  return false;
+}
+
+// Starts SDL's video. The display libraries that SDL tries in turn print their own complaints
+// when they find no display; they are shown only when a window can open after all, so that a
+// failure is told in one line.
+bool InitVideo(std::string& error) {
+  std::FILE* capture = std::tmpfile();
+  const int savedError = capture != nullptr ? dup(STDERR_FILENO) : -1;
+  if (savedError >= 0) {
+    std::fflush(stderr);
+    dup2(fileno(capture), STDERR_FILENO);
+  }
+  bool usable = SDL_Init(SDL_INIT_VIDEO) == 0;
+  if (!usable)
+    error = SDL_GetError();
+  else if (!(usable = UsableVideoDriver(error)))
+    SDL_Quit();
+  if (savedError >= 0) {
+    std::fflush(stderr);
+    dup2(savedError, STDERR_FILENO);
+    close(savedError);
+    if (usable) {
+      std::rewind(capture);
+      char buffer[512];
+      size_t n;
+      while ((n = std::fread(buffer, 1, sizeof buffer, capture)) > 0)
+        std::fwrite(buffer, 1, n, stderr);
+    }
+  }
+  if (capture != nullptr) std::fclose(capture);
+  return usable;
+}
+
+// Events in SDL's queue that the host has not taken yet, as far as the filter below has counted.
+std::atomic<int> queuedEvents{0};
+// SDL's queue drops what arrives when it is full (65,535 events): a program stalled while the
+// pointer moves would lose its presses. Past this many, moves are let go instead.
+constexpr int kRoomForMoves = 32768;
+// Set when a move was let go: the host then takes the pointer's position from SDL.
+std::atomic<bool> movesLetGo{false};
+
+int SDLCALL KeepRoomForButtons(void*, SDL_Event* event) {
+  if (event->type == SDL_MOUSEMOTION && queuedEvents.load() >= kRoomForMoves) {
+    movesLetGo = true;
+    return 0;
+  }
+  ++queuedEvents;
+  return 1;
+}
+
+// A hang-up closes the window: SDL_QUIT, as SDL makes of SIGINT and SIGTERM.
+void PushQuit() {
+  SDL_Event event{};
+  event.type = SDL_QUIT;
+  SDL_PushEvent(&event);
+}
+
+// The icon the window is given when it opens, as the entry set it.
+WindowIcon windowIcon;
+
+// Gives the window the icon, opaque in the palette's colours; the window manager shows it
+// (_NET_WM_ICON on X11).
+void ShowIcon(SDL_Window* window) {
+  const int side = windowIcon.side;
+  if (side <= 0 || windowIcon.pixels.size() != static_cast<size_t>(side) * side) return;
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormat(0, side, side, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (icon == nullptr) return;
+  for (int y = 0; y < side; ++y) {
+    auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(icon->pixels) + y * icon->pitch);
+    for (int x = 0; x < side; ++x) {
+      const uint8_t colour = windowIcon.pixels[static_cast<size_t>(y) * side + x];
+      row[x] = colour < kPaletteRgb.size() ? 0xFF000000u | kPaletteRgb[colour] : 0u;
+    }
+  }
+  SDL_SetWindowIcon(window, icon);
+  SDL_FreeSurface(icon);
+}
+
+SDL_Rect ToSdl(const Box& box) {
+  return SDL_Rect{box.x, box.y, box.w, box.h};
+}
+
+class SdlHost final : public Host {
+ public:
+  // Opens the window as the options ask, else as it was last closed; false with `error` set
+  // when there is no display to open it on.
+  bool Open(const WindowOptions& options, std::string& error);
+  // Ends the host at the program's end and remembers the window; the process ends right after.
+  void Close();
+
+  void Pump(bool blocking) override;
+  void WriteOutput(std::string_view bytes) override;
+  // What the program wrote on standard output (its last few kilobytes).
+  const std::string& Output() const { return output_; }
+
+ private:
+  void HandleEvent(const SDL_Event& event);
+  void DrainEvents();
+  void HandleWindowEvent(const SDL_WindowEvent& event);
+  void HandleKeyDown(const SDL_KeyboardEvent& event);
+  void HandleMouseButton(const SDL_MouseButtonEvent& event, bool pressed);
+  void ResyncButtons();
+  void PushMouse(int windowX, int windowY, uint16_t buttons);
+  void ToggleFullscreen();
+  void TakeScreenshot() const;
+  void RememberWindow();
+
+  bool BlinkOn(Uint64 now) const { return (now / kBlinkHalfPeriodMs) % 2 == 0; }
+  bool FrameChanged(Uint64 now) const;
+  Uint64 NextDeadline(Uint64 now) const;
+  void PresentIfDue(Uint64 now);
+  void Present(Uint64 now);
+  void UpdateSystemPointer();
+
+  SDL_Window* window_ = nullptr;
+  SDL_Surface* shadow_ = nullptr;  // 32-bit buffer drawn into when the window surface is not 32-bit
+  Uint64 frameIntervalMs_ = 1000 / kDefaultRefreshRate;
+  Uint64 presents_ = 0;           // frames presented so far
+  uint64_t drawnAtLastPoll_ = 0;  // the text screen's and the plane's versions, summed
+  WindowInput input_;             // key, text and button translation
+  int windowWidth_ = 0;           // the window's size as the events handled so far tell it
+  int windowHeight_ = 0;
+  int windowedWidth_ = 0;  // the size to go back to when fullscreen ends
+  int windowedHeight_ = 0;
+  bool minimised_ = false;
+  bool repaintAll_ = true;  // size, expose or mode change: draw the whole window again
+  bool systemPointerShown_ = true;
+
+  // What the window shows now, to tell what changed.
+  Uint64 lastPresentMs_ = 0;
+  ShownFrame shown_;
+  std::vector<uint8_t> textImage_;
+  std::string output_;
+};
+
+bool SdlHost::Open(const WindowOptions& options, std::string& error) {
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  const bool hangUps = os::HoldHangUps();  // before SDL makes any thread
+  if (!InitVideo(error)) return false;
+  SDL_SetEventFilter(KeepRoomForButtons, nullptr);
+
+  SDL_Rect usable{0, 0, kScreenWidth, kScreenHeight};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
+  const WindowStart start =
+      ChooseWindowStart(options, LoadWindowSettings(WindowSettingsPath()), usable.w, usable.h);
+  window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, start.width,
+                             start.height, SDL_WINDOW_RESIZABLE);
+  if (window_ == nullptr) {
+    error = SDL_GetError();
+    SDL_Quit();
+    return false;
+  }
+  ShowIcon(window_);
+  if (start.fullscreen) ToggleFullscreen();
+  SDL_GetWindowSize(window_, &windowWidth_, &windowHeight_);
+  SDL_DisplayMode mode;
+  if (SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0)
+    frameIntervalMs_ = static_cast<Uint64>(1000 / mode.refresh_rate);
+  SDL_StartTextInput();
+  if (hangUps) os::WatchHangUps(PushQuit);
+  if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) EndOnLostDisplay();
+  // Nothing is presented yet: the program's first poll shows its first screen at once.
+  return true;
+}
+
+void SdlHost::Close() {
+  // The window and the display connections are left to the end of the process, which takes them
+  // away. SDL's teardown could change the exit code to 1: an event that arrives while SDL waits
+  // makes it send its window a wake-up on a second display connection, and when the server gets
+  // that after the window is destroyed, the BadWindow error ends the process as SDL closes that
+  // connection.
+  if (shadow_ != nullptr) SDL_FreeSurface(shadow_);
+  shadow_ = nullptr;
+  RememberWindow();
+}
+
+void SdlHost::RememberWindow() {
+  WindowSettings settings;
+  settings.fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  settings.width = settings.fullscreen ? windowedWidth_ : windowWidth_;
+  settings.height = settings.fullscreen ? windowedHeight_ : windowHeight_;
+  const std::string path = WindowSettingsPath();
+  std::string error;
+  if (!path.empty() && !SaveWindowSettings(path, settings, error))
+    std::fprintf(stderr, "quardovin: the window is not remembered: %s\n", error.c_str());
+}
+
+void SdlHost::TakeScreenshot() const {
+  // In the blink phase the window shows, from the machine, so without the pointer.
+  const bool blinkOn = shown_.whole ? shown_.blinkOn : BlinkOn(SDL_GetTicks64());
+  std::string path, error;
+  if (!SaveScreenshot(LogicalScreen(TheMachine(), blinkOn), os::PicturesFolder(),
+                      std::time(nullptr), path, error))
+    std::fprintf(stderr, "quardovin: no screenshot: %s\n", error.c_str());
+}
+
+void SdlHost::WriteOutput(std::string_view bytes) {
+  std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+  std::fflush(stdout);
+  constexpr size_t kKeptOutput = 4096;
+  output_.append(bytes);
+  if (output_.size() > kKeptOutput) output_.erase(0, output_.size() - kKeptOutput);
+}
+
+void SdlHost::Pump(bool blocking) {
+  // A program that drew since its last poll is busy; a blink is the window's own doing.
+  const Machine& machine = TheMachine();
+  const uint64_t drawn = machine.text.version + machine.plane.version;
+  const bool busy = !blocking && drawn != drawnAtLastPoll_;
+  drawnAtLastPoll_ = drawn;
+  Uint64 now = SDL_GetTicks64();
+  PresentIfDue(now);
+  now = SDL_GetTicks64();
+  // The wait ends at an event, at the window's next deadline (none: 0), or soon for a busy
+  // program. Deadlines lie within a blink cycle or a refresh of now.
+  Uint64 deadline = NextDeadline(now);
+  if (busy && (deadline == 0 || deadline > now + kPollWaitMs)) deadline = now + kPollWaitMs;
+  // One call both takes what is queued and, when nothing is, sleeps until an event or the
+  // deadline. A timed wait can end a little before the millisecond it was given; one more
+  // makes sure the deadline has passed, so that a blink does not cost a second wake-up.
+  SDL_Event event;
+  const int got =
+      deadline == 0
+          ? SDL_WaitEvent(&event)
+          : SDL_WaitEventTimeout(&event, static_cast<int>(deadline > now ? deadline - now + 1 : 0));
+  if (got == 1) {
+    HandleEvent(event);
+    DrainEvents();
+  }
+  PresentIfDue(SDL_GetTicks64());
+}
+
+void SdlHost::DrainEvents() {
+  SDL_Event event;
+  while (SDL_PollEvent(&event) == 1) HandleEvent(event);
+  queuedEvents = 0;
+  if (movesLetGo.exchange(false)) {
+    int x = 0, y = 0;
+    SDL_GetMouseState(&x, &y);  // SDL keeps the position of the moves it did not queue
+    PushMouse(x, y, input_.Buttons());
+  }
+}
+
+void SdlHost::HandleEvent(const SDL_Event& event) {
+  --queuedEvents;
+  switch (event.type) {
+    case SDL_QUIT:
+      // The program registered what closing means now; the handler ends the program.
+      RequestClose();
+    case SDL_WINDOWEVENT:
+      HandleWindowEvent(event.window);
+      break;
+    case SDL_KEYDOWN:
+      HandleKeyDown(event.key);
+      break;
+    case SDL_KEYUP:
+      input_.Release();
+      break;
+    case SDL_TEXTINPUT:
+      PushKeyCodes(input_.Text(event.text.text));
+      break;
+    case SDL_MOUSEMOTION:
+      PushMouse(event.motion.x, event.motion.y, input_.Buttons());
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      HandleMouseButton(event.button, event.type == SDL_MOUSEBUTTONDOWN);
+      break;
+    default:
+      break;
+  }
+}
+
+void SdlHost::HandleWindowEvent(const SDL_WindowEvent& event) {
+  switch (event.event) {
+    case SDL_WINDOWEVENT_MINIMIZED:
+    case SDL_WINDOWEVENT_HIDDEN:
+      minimised_ = true;
+      ResyncButtons();
+      break;
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+    case SDL_WINDOWEVENT_EXPOSED:
+      minimised_ = false;
+      repaintAll_ = true;
+      ResyncButtons();
+      break;
+    case SDL_WINDOWEVENT_ENTER:
+      ResyncButtons();
+      break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_RESIZED:
+      // Mouse events queued before this one were made in the old size, so the size is taken
+      // in order. RESIZED carries it; SIZE_CHANGED (SDL 2.26) carries 0 x 0.
+      if (event.data1 > 0 && event.data2 > 0) {
+        windowWidth_ = event.data1;
+        windowHeight_ = event.data2;
+      } else {
+        SDL_GetWindowSize(window_, &windowWidth_, &windowHeight_);
+      }
+      minimised_ = false;
+      repaintAll_ = true;
+      break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+    case SDL_WINDOWEVENT_LEAVE:
+      ResyncButtons();
+      break;
+    default:
+      break;
+  }
+}
+
+void SdlHost::HandleKeyDown(const SDL_KeyboardEvent& event) {
+  const KeyPress press = ToKeyPress(event);
+  // The input hears every press, so that the text of one the window takes stays away too.
+  const KeyAction action = input_.Press(press);
+  switch (WindowCommandOf(press)) {
+    case WindowCommand::kScreenshot:
+      TakeScreenshot();
+      return;
+    case WindowCommand::kUndo:  // in the editor; elsewhere the key is the program's as ever
+      if (RequestEditCommand(EditCommand::kUndo)) return;
+      break;
+    case WindowCommand::kRedo:
+      if (RequestEditCommand(EditCommand::kRedo)) return;
+      break;
+    case WindowCommand::kNone:
+      break;
+  }
+  if (action.toggleFullscreen) ToggleFullscreen();
+  PushKeyCodes(action.codes);
+}
+
+void SdlHost::HandleMouseButton(const SDL_MouseButtonEvent& event, bool pressed) {
+  for (const uint16_t buttons : input_.Button(ToMouseButton(event.button), pressed))
+    PushMouse(event.x, event.y, buttons);
+}
+
+void SdlHost::ResyncButtons() {
+  // SDL's own idea of the buttons (SDL_GetMouseState) misses a release made while the window
+  // was hidden just as its events do; the display server's does not.
+  const Uint32 real = SDL_GetGlobalMouseState(nullptr, nullptr);
+  // A button event queued meanwhile is older than that state and tells it itself.
+  SDL_PumpEvents();
+  if (SDL_HasEvents(SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP)) return;
+  uint16_t bits = 0;
+  for (const Uint8 button : {SDL_BUTTON_LEFT, SDL_BUTTON_MIDDLE, SDL_BUTTON_RIGHT})
+    if ((real & SDL_BUTTON(button)) != 0) bits |= ButtonBit(ToMouseButton(button));
+  if (!input_.Resync(bits)) return;
+  int x = 0, y = 0;
+  SDL_GetMouseState(&x, &y);
+  PushMouse(x, y, input_.Buttons());
+}
+
+void SdlHost::PushMouse(int windowX, int windowY, uint16_t buttons) {
+  const Point p =
+      WindowToScreen(PictureBox(windowWidth_, windowHeight_), windowX, windowY, TheMachine().mouse);
+  PushMouseEvent(MouseEvent{p.x, p.y, buttons});
+}
+
+void SdlHost::ToggleFullscreen() {
+  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  if (!full) {
+    SDL_GetWindowSize(window_, &windowedWidth_, &windowedHeight_);
+    SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  } else {
+    SDL_SetWindowFullscreen(window_, 0);
+    // SDL takes the window for the desktop's size as soon as it asks for fullscreen; where no
+    // window manager carries that out (and back), it would go on drawing for a size the
+    // window does not have. Asking for the old size again puts SDL and the window in step.
+    SDL_SetWindowSize(window_, windowedWidth_, windowedHeight_);
+  }
+  repaintAll_ = true;
+}
+
+bool SdlHost::FrameChanged(Uint64 now) const {
+  return repaintAll_ || NeedsPresent(TheMachine(), BlinkOn(now), shown_);
+}
+
+Uint64 SdlHost::NextDeadline(Uint64 now) const {
+  if (minimised_) return 0;
+  Uint64 deadline = 0;
+  if (FrameChanged(now))  // held back by the refresh, the first frame excepted
+    deadline = presents_ == 0 ? now : lastPresentMs_ + frameIntervalMs_;
+  const Machine& machine = TheMachine();
+  if (machine.mode == VideoMode::kText && TextBlinks(machine.text)) {
+    const Uint64 blink = (now / kBlinkHalfPeriodMs + 1) * kBlinkHalfPeriodMs;
+    if (deadline == 0 || blink < deadline) deadline = blink;
+  }
+  return deadline;
+}
+
+void SdlHost::PresentIfDue(Uint64 now) {
+  UpdateSystemPointer();
+  if (minimised_ || !FrameChanged(now)) return;
+  if (presents_ > 0 && now < lastPresentMs_ + frameIntervalMs_) return;  // NextDeadline wakes us
+  Present(now);
+}
+
+void SdlHost::UpdateSystemPointer() {
+  const Machine& machine = TheMachine();
+  const bool driverPointer = machine.mode == VideoMode::kGraphics && machine.mouse.Visible();
+  if (driverPointer == !systemPointerShown_) return;
+  systemPointerShown_ = !driverPointer;
+  SDL_ShowCursor(systemPointerShown_ ? SDL_ENABLE : SDL_DISABLE);
+}
+
+void SdlHost::Present(Uint64 now) {
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (surface == nullptr) return;
+  SDL_Surface* canvas = surface;
+  if (surface->format->BytesPerPixel != 4) {
+    if (shadow_ == nullptr || shadow_->w != surface->w || shadow_->h != surface->h) {
+      if (shadow_ != nullptr) SDL_FreeSurface(shadow_);
+      shadow_ =
+          SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32, SDL_PIXELFORMAT_XRGB8888);
+      if (shadow_ == nullptr) return;
+      repaintAll_ = true;
+    }
+    canvas = shadow_;
+  }
+  std::array<uint32_t, 16> palette;
+  for (size_t i = 0; i < palette.size(); ++i)
+    palette[i] = SDL_MapRGB(canvas->format, (kPaletteRgb[i] >> 16) & 0xFF,
+                            (kPaletteRgb[i] >> 8) & 0xFF, kPaletteRgb[i] & 0xFF);
+
+  if (repaintAll_) shown_.whole = false;
+  if (SDL_MUSTLOCK(canvas)) SDL_LockSurface(canvas);
+  const PixelTarget target{static_cast<uint32_t*>(canvas->pixels), canvas->pitch / 4, canvas->w,
+                           canvas->h};
+  std::vector<SDL_Rect> changed;
+  for (const Box& box :
+       PresentFrame(TheMachine(), BlinkOn(now), palette, textImage_, shown_, target))
+    changed.push_back(ToSdl(box));
+  if (SDL_MUSTLOCK(canvas)) SDL_UnlockSurface(canvas);
+  if (canvas != surface)
+    for (SDL_Rect r : changed) SDL_BlitSurface(canvas, &r, surface, &r);
+  repaintAll_ = false;
+  if (changed.empty()) return;  // a change that looks the same: nothing to show, no frame spent
+  SDL_UpdateWindowSurfaceRects(window_, changed.data(), static_cast<int>(changed.size()));
+  lastPresentMs_ = now;
+  ++presents_;
+}
+
+}  // namespace
+
+void SetWindowIcon(WindowIcon icon) {
+  windowIcon = std::move(icon);
+}
+
+int RunOnWindow(void (*program)(), const WindowOptions& options) {
+  SdlHost host;
+  std::string error;
+  if (!host.Open(options, error)) {
+    std::fprintf(stderr, "quardovin: no display to open the window on (%s)\n", error.c_str());
+    return 1;
+  }
+  os::RemoveStaleHiddenFiles(HostPath("cars"));
+  os::RemoveStaleHiddenFiles(os::RescueFolder());
+  const int code = RunProgramOn(host, program);
+  ProgramEndedWith(code);
+  std::fflush(stdout);
+  if (const auto text = ErrorBoxText(options.fromDesktop, code, host.Output(), RescueNote()))
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, kTitle, text->c_str(), nullptr);
+  host.Close();
+  return code;
+}
+
+}  // namespace pc

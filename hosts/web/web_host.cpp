@@ -1,0 +1,462 @@
+// The page host: the machine on a <canvas> of a web page. Presents the changed boxes of the frame
+// the window renders with putImageData, turns the page's key and mouse events into machine input
+// as the window does, and sleeps (Asyncify) until the next event or blink. The only file that
+// includes emscripten's headers.
+#include "hosts/web/web_host.h"
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "hosts/window/window_commands.h"
+#include "hosts/window/window_input.h"
+#include "hosts/window/window_view.h"
+#include "pc/dos.h"
+#include "pc/dos_host.h"
+#include "pc/host.h"
+#include "pc/machine.h"
+#include "pc/palette.h"
+#include "pc/program_run.h"
+#include "pc/runtime.h"
+
+namespace pc {
+namespace {
+
+// Half a blink cycle of the text screen: characters and cursor blink at 2 Hz, as in the window.
+constexpr double kBlinkHalfPeriodMs = 250;
+// The canvas: the page's element, as html5.h names targets.
+constexpr char kCanvas[] = "#screen";
+
+// The page's side (web/page/page.js), reached through the module's `page` object. (The
+// JavaScript is kept as written: the formatter would break its operators.)
+// clang-format off
+
+// Shows a box of the 640 x 480 frame of RGBA pixels at `pixels`.
+EM_JS(void, PageShow, (const uint32_t* pixels, int x, int y, int w, int h), {
+  Module["page"].show(HEAPU8.buffer, pixels, x, y, w, h);
+});
+// Hides the system's pointer over the canvas (true) or shows it.
+EM_JS(void, PageHidePointer, (bool hidden), { Module["page"].hidePointer(hidden); });
+// The program's standard output.
+EM_JS(void, PageOutput, (const char* bytes, int length), {
+  Module["page"].output(HEAPU8.slice(bytes, bytes + length));
+});
+// The program has ended with this exit code.
+EM_JS(void, PageEnded, (int code), { Module["page"].ended(code); });
+// Whether key presses are the program's now: not while a control of the page has the focus.
+EM_JS(bool, PageTakesKeys, (), { return Module["page"].takesKeys(); });
+// Where the canvas is in the page's viewport: left, top, width, height, in CSS pixels.
+EM_JS(void, PageCanvasBox, (int* box), {
+  var r = Module["canvas"].getBoundingClientRect();
+  HEAP32.set([Math.round(r.left), Math.round(r.top), Math.round(r.width), Math.round(r.height)],
+             box >> 2);
+});
+// Fullscreen on or off, as Alt+Enter asks in the window.
+EM_JS(void, PageToggleFullscreen, (), { Module["page"].toggleFullscreen(); });
+
+// Sleeps until WakeProgram() or, when `timeoutMs` is not negative, that many milliseconds. The
+// wake only resolves a promise: the program resumes from a microtask, never inside an event
+// handler that called into the program's code.
+EM_ASYNC_JS(void, SleepUntilWoken, (double timeoutMs), {
+  await new Promise(function(resolve) {
+    var timer = timeoutMs >= 0 ? setTimeout(function() { Module["wakeProgram"](); }, timeoutMs)
+                               : null;
+    Module["wakeProgram"] = function() {
+      if (timer !== null) clearTimeout(timer);
+      Module["wakeProgram"] = function() {};
+      resolve();
+    };
+  });
+});
+EM_JS(void, WakeProgram, (), {
+  if (Module["wakeProgram"]) Module["wakeProgram"]();
+});
+
+// clang-format on
+
+Box CanvasBox() {
+  int box[4];
+  PageCanvasBox(box);
+  return Box{box[0], box[1], box[2], box[3]};
+}
+
+// Our key for a DOM key event: named keys and the keypad by their place (KeyboardEvent.code),
+// letters by the layout's letter (KeyboardEvent.key), or by their place where the layout puts no
+// Latin letter on the key, as the window takes them.
+Key ToKey(std::string_view code, std::string_view key) {
+  struct Named {
+    std::string_view code;
+    Key key;
+  };
+  static constexpr Named kNamed[] = {
+      {"ArrowUp", Key::kUp},
+      {"ArrowDown", Key::kDown},
+      {"ArrowLeft", Key::kLeft},
+      {"ArrowRight", Key::kRight},
+      {"Home", Key::kHome},
+      {"End", Key::kEnd},
+      {"PageUp", Key::kPageUp},
+      {"PageDown", Key::kPageDown},
+      {"Insert", Key::kInsert},
+      {"Delete", Key::kDelete},
+      {"Enter", Key::kEnter},
+      {"NumpadEnter", Key::kKeypadEnter},
+      {"Backspace", Key::kBackspace},
+      {"Escape", Key::kEscape},
+      {"Tab", Key::kTab},
+      {"NumpadDecimal", Key::kKeypadPeriod},
+      {"NumpadAdd", Key::kKeypadPlus},
+      {"NumpadSubtract", Key::kKeypadMinus},
+      {"NumpadMultiply", Key::kKeypadMultiply},
+      {"NumpadDivide", Key::kKeypadDivide},
+  };
+  for (const Named& named : kNamed)
+    if (named.code == code) return named.key;
+  auto digitAfter = [&](std::string_view prefix) {
+    return code.size() == prefix.size() + 1 && code.starts_with(prefix) && code.back() >= '0' &&
+                   code.back() <= '9'
+               ? code.back() - '0'
+               : -1;
+  };
+  if (key.size() == 1 && LetterKey(key[0]) != Key::kOther) return LetterKey(key[0]);
+  if (code.size() == 4 && code.starts_with("Key")) return LetterKey(code[3]);
+  if (const int digit = digitAfter("Digit"); digit >= 0)
+    return DigitKey(static_cast<char>('0' + digit));
+  if (const int digit = digitAfter("Numpad"); digit >= 0) return KeypadDigitKey(digit);
+  for (int number = 1; number <= 12; ++number)
+    if (code == "F" + std::to_string(number)) return FunctionKey(number);
+  return Key::kOther;
+}
+
+// The number of Unicode characters of UTF-8 text (its lead bytes).
+size_t CharacterCount(std::string_view utf8) {
+  size_t count = 0;
+  for (char c : utf8) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return count;
+}
+
+// The text a key press types, as the window's text input gives it: the event's key when it is
+// one character (named keys are words) and the system key is not held (its shortcuts are the
+// browser's); empty otherwise. WindowInput decides whether the text reaches the program.
+std::string_view TypedText(const EmscriptenKeyboardEvent& event) {
+  const std::string_view key = event.key;
+  if (CharacterCount(key) != 1 || event.metaKey) return {};
+  return key;
+}
+
+KeyPress ToKeyPress(const EmscriptenKeyboardEvent& event) {
+  Modifiers held;
+  held.shift = event.shiftKey;
+  // Where the browser reports AltGr as Ctrl and Alt together (Windows), it is AltGr; where it
+  // reports neither (Linux), its characters arrive as text as the window's do.
+  held.altGr = event.ctrlKey && event.altKey;
+  held.ctrl = event.ctrlKey && !held.altGr;
+  held.alt = event.altKey && !held.altGr;
+  // The keypad's keys say Num Lock's state by what they type: digits with it, arrows without.
+  const std::string_view code = event.code;
+  held.numLock = code.starts_with("Numpad") && CharacterCount(event.key) == 1;
+  return KeyPress{ToKey(code, event.key), held, event.repeat != 0};
+}
+
+MouseButton ToMouseButton(unsigned short button) {
+  switch (button) {
+    case 0:
+      return MouseButton::kLeft;
+    case 1:
+      return MouseButton::kMiddle;
+    case 2:
+      return MouseButton::kRight;
+    default:
+      return MouseButton::kOther;
+  }
+}
+
+// The canvas's pixel value of each colour: RGBA bytes, as ImageData holds them.
+std::array<uint32_t, 16> CanvasPalette() {
+  std::array<uint32_t, 16> palette;
+  for (size_t i = 0; i < palette.size(); ++i) {
+    const uint32_t rgb = kPaletteRgb[i];
+    palette[i] = 0xFF000000u | (rgb & 0xFF) << 16 | (rgb & 0xFF00) | (rgb >> 16 & 0xFF);
+  }
+  return palette;
+}
+
+class WebHost final : public Host {
+ public:
+  void Open();
+  void Close();
+  void RequestCloseSoon() {
+    closeRequested_ = true;
+    WakeProgram();
+  }
+
+  void Pump(bool blocking) override;
+  void WriteOutput(std::string_view bytes) override {
+    PageOutput(bytes.data(), static_cast<int>(bytes.size()));
+  }
+
+ private:
+  static EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent* event, void* host);
+  static EM_BOOL OnKeyUp(int, const EmscriptenKeyboardEvent* event, void* host);
+  static EM_BOOL OnMouseDown(int, const EmscriptenMouseEvent* event, void* host);
+  static EM_BOOL OnMouseUp(int, const EmscriptenMouseEvent* event, void* host);
+  static EM_BOOL OnMouseMove(int, const EmscriptenMouseEvent* event, void* host);
+  static EM_BOOL OnBlur(int, const EmscriptenFocusEvent* event, void* host);
+  static EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* event, void* host);
+
+  bool HandleKeyDown(const EmscriptenKeyboardEvent& event);
+  bool HandleButton(const EmscriptenMouseEvent& event, bool pressed);
+  void HandleMove(const EmscriptenMouseEvent& event);
+  void ResyncButtons(uint16_t realButtons);
+  void PushMouse(int clientX, int clientY, uint16_t buttons);
+  void TakeKeys();
+  void Input() {
+    inputArrived_ = true;
+    WakeProgram();
+  }
+
+  static bool BlinkOn(double now) {
+    return static_cast<long long>(now / kBlinkHalfPeriodMs) % 2 == 0;
+  }
+  void Present(double now);
+
+  WindowInput input_;  // key, text and button translation, shared with the window
+  int lastX_ = 0;      // the pointer's last place in the viewport, in CSS pixels
+  int lastY_ = 0;
+  // Key presses since the program last slept, taken in order inside its next poll: undo and
+  // redo run the program's code, which the page's event handlers must not.
+  struct PendingKey {
+    WindowCommand command;
+    std::vector<uint8_t> codes;  // for the keyboard buffer when no command takes the key
+  };
+  std::deque<PendingKey> keys_;
+  bool inputArrived_ = false;    // the machine got input since the program last slept
+  bool closeRequested_ = false;  // the page is going away: the program ends as closing asks
+  bool pointerHidden_ = false;   // the system's pointer is hidden over the canvas
+
+  std::vector<uint32_t> pixels_ = std::vector<uint32_t>(kScreenWidth * kScreenHeight);
+  std::array<uint32_t, 16> palette_ = CanvasPalette();
+  ShownFrame shown_;  // what the canvas shows now, to tell what changed
+  std::vector<uint8_t> textImage_;
+};
+
+// The one host of the page while the program runs.
+WebHost* pageHost = nullptr;
+
+void WebHost::Open() {
+  const char* document = EMSCRIPTEN_EVENT_TARGET_DOCUMENT;
+  emscripten_set_keydown_callback(document, this, true, OnKeyDown);
+  emscripten_set_keyup_callback(document, this, true, OnKeyUp);
+  emscripten_set_mousedown_callback(kCanvas, this, true, OnMouseDown);
+  // Releases and drags are followed outside the canvas too, as the window captures the mouse
+  // while a button is held.
+  emscripten_set_mouseup_callback(document, this, true, OnMouseUp);
+  emscripten_set_mousemove_callback(document, this, true, OnMouseMove);
+  emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, OnBlur);
+  emscripten_set_visibilitychange_callback(this, true, OnVisibility);
+}
+
+void WebHost::Close() {
+  emscripten_html5_remove_all_event_listeners();
+  PageHidePointer(false);
+}
+
+EM_BOOL WebHost::OnKeyDown(int, const EmscriptenKeyboardEvent* event, void* host) {
+  return PageTakesKeys() && static_cast<WebHost*>(host)->HandleKeyDown(*event);
+}
+
+EM_BOOL WebHost::OnKeyUp(int, const EmscriptenKeyboardEvent*, void* host) {
+  static_cast<WebHost*>(host)->input_.Release();
+  return false;
+}
+
+EM_BOOL WebHost::OnMouseDown(int, const EmscriptenMouseEvent* event, void* host) {
+  return static_cast<WebHost*>(host)->HandleButton(*event, true);
+}
+
+EM_BOOL WebHost::OnMouseUp(int, const EmscriptenMouseEvent* event, void* host) {
+  WebHost& self = *static_cast<WebHost*>(host);
+  // A press the canvas did not get is the page's: its release is the page's too.
+  if ((self.input_.Buttons() & ButtonBit(ToMouseButton(event->button))) == 0) return false;
+  return self.HandleButton(*event, false);
+}
+
+EM_BOOL WebHost::OnMouseMove(int, const EmscriptenMouseEvent* event, void* host) {
+  static_cast<WebHost*>(host)->HandleMove(*event);
+  return false;
+}
+
+EM_BOOL WebHost::OnBlur(int, const EmscriptenFocusEvent*, void* host) {
+  // A release outside the browser's window never arrives: the buttons count as up.
+  static_cast<WebHost*>(host)->ResyncButtons(0);
+  return false;
+}
+
+EM_BOOL WebHost::OnVisibility(int, const EmscriptenVisibilityChangeEvent* event, void* host) {
+  if (event->hidden) static_cast<WebHost*>(host)->ResyncButtons(0);
+  return false;
+}
+
+bool WebHost::HandleKeyDown(const EmscriptenKeyboardEvent& event) {
+  const KeyPress press = ToKeyPress(event);
+  // The input hears every press, so that the text of one the window takes stays away too.
+  const KeyAction action = input_.Press(press);
+  if (action.toggleFullscreen) {
+    PageToggleFullscreen();
+    return true;
+  }
+  // The page takes no screenshots (F12 and Print Screen are the browser's); undo and redo are
+  // the editor's, as in the window.
+  WindowCommand command = WindowCommandOf(press);
+  if (command == WindowCommand::kScreenshot) command = WindowCommand::kNone;
+  std::vector<uint8_t> codes = action.codes;
+  if (const std::string_view text = TypedText(event); !text.empty()) {
+    const std::vector<uint8_t> typed = input_.Text(text);
+    codes.insert(codes.end(), typed.begin(), typed.end());
+  }
+  if (codes.empty() && command == WindowCommand::kNone)
+    return !TypedText(event).empty();  // a character the code page lacks
+  keys_.push_back(PendingKey{command, std::move(codes)});
+  WakeProgram();
+  return true;
+}
+
+void WebHost::TakeKeys() {
+  while (!keys_.empty()) {
+    const PendingKey key = std::move(keys_.front());
+    keys_.pop_front();
+    if (key.command == WindowCommand::kUndo && RequestEditCommand(EditCommand::kUndo)) continue;
+    if (key.command == WindowCommand::kRedo && RequestEditCommand(EditCommand::kRedo)) continue;
+    if (key.codes.empty()) continue;
+    PushKeyCodes(key.codes);
+    inputArrived_ = true;
+  }
+}
+
+bool WebHost::HandleButton(const EmscriptenMouseEvent& event, bool pressed) {
+  const std::vector<uint16_t> states = input_.Button(ToMouseButton(event.button), pressed);
+  for (const uint16_t buttons : states) PushMouse(event.clientX, event.clientY, buttons);
+  return !states.empty();
+}
+
+void WebHost::HandleMove(const EmscriptenMouseEvent& event) {
+  // The event tells which buttons are held now: a release made outside the page shows here.
+  ResyncButtons(static_cast<uint16_t>(event.buttons & 7));
+  const Box canvas = CanvasBox();
+  const int x = event.clientX - canvas.x, y = event.clientY - canvas.y;
+  // The window hears of moves over it only, and of drags with a button held.
+  if ((x >= 0 && y >= 0 && x < canvas.w && y < canvas.h) || input_.Buttons() != 0)
+    PushMouse(event.clientX, event.clientY, input_.Buttons());
+}
+
+void WebHost::ResyncButtons(uint16_t realButtons) {
+  // DOM's button bits (1 primary, 2 secondary, 4 middle) are the driver's.
+  if (input_.Resync(realButtons)) PushMouse(lastX_, lastY_, input_.Buttons());
+}
+
+void WebHost::PushMouse(int clientX, int clientY, uint16_t buttons) {
+  const Box canvas = CanvasBox();
+  lastX_ = clientX;
+  lastY_ = clientY;
+  // The canvas is the picture: the page scales it (page.js), so its whole box maps to the screen.
+  const Point p = WindowToScreen(Box{0, 0, canvas.w, canvas.h}, clientX - canvas.x,
+                                 clientY - canvas.y, TheMachine().mouse);
+  PushMouseEvent(MouseEvent{p.x, p.y, buttons});
+  Input();
+}
+
+void WebHost::Present(double now) {
+  Machine& machine = TheMachine();
+  const bool driverPointer = machine.mode == VideoMode::kGraphics && machine.mouse.Visible();
+  if (driverPointer != pointerHidden_) {
+    pointerHidden_ = driverPointer;
+    PageHidePointer(driverPointer);
+  }
+  if (!NeedsPresent(machine, BlinkOn(now), shown_)) return;
+  const PixelTarget target{pixels_.data(), kScreenWidth, kScreenWidth, kScreenHeight};
+  for (const Box& box : PresentFrame(machine, BlinkOn(now), palette_, textImage_, shown_, target))
+    PageShow(pixels_.data(), box.x, box.y, box.w, box.h);
+}
+
+void WebHost::Pump(bool) {
+  // Nothing in the machine changes without input; only a blinking text screen changes with time.
+  // So a poll that finds nothing sleeps until an event, or until the next blink is due.
+  inputArrived_ = false;
+  TakeKeys();
+  Present(emscripten_get_now());
+  while (!inputArrived_) {
+    if (closeRequested_) {
+      closeRequested_ = false;
+      RequestClose();  // the program registered what closing means now; it ends the program
+    }
+    const double now = emscripten_get_now();
+    const Machine& machine = TheMachine();
+    double wait = -1;
+    if (machine.mode == VideoMode::kText && TextBlinks(machine.text))
+      wait = (std::floor(now / kBlinkHalfPeriodMs) + 1) * kBlinkHalfPeriodMs - now;
+    SleepUntilWoken(wait);
+    TakeKeys();
+    Present(emscripten_get_now());
+  }
+}
+
+// The page's questions about its cars folder, answered by the program's own DOS services so the
+// page lists and names cars as the program does.
+std::string answer;  // the last answer handed to the page
+
+}  // namespace
+
+int RunOnPage(void (*program)()) {
+  WebHost host;
+  host.Open();
+  pageHost = &host;
+  const int code = RunProgramOn(host, program);
+  pageHost = nullptr;
+  host.Close();
+  PageEnded(code);
+  return code;
+}
+
+}  // namespace pc
+
+extern "C" {
+
+// The page is going away (pagehide): the program ends as closing its window does.
+EMSCRIPTEN_KEEPALIVE void quardovin_close() {
+  if (pc::pageHost != nullptr) pc::pageHost->RequestCloseSoon();
+}
+
+// The car files of "cars" as the program lists them: "NAME.MAT" TAB host path, a line each.
+EMSCRIPTEN_KEEPALIVE const char* quardovin_car_files() {
+  const int16_t programsError = DosError;  // the search must not change what the program sees
+  pc::answer.clear();
+  SearchRec search;
+  FindFirst("cars\\*.mat", Archive, search);
+  while (DosError == 0) {
+    const std::string name(std::string_view(search.name));
+    pc::answer += name + '\t' + pc::HostPath("cars\\" + name) + '\n';
+    FindNext(search);
+  }
+  DosError = programsError;
+  return pc::answer.c_str();
+}
+
+// The host path of a DOS path, matched without regard to case as the program opens it.
+EMSCRIPTEN_KEEPALIVE const char* quardovin_host_path(const char* dosPath) {
+  pc::answer = pc::HostPath(dosPath);
+  return pc::answer.c_str();
+}
+
+// Whether a file name is a DOS 8.3 name, one the program can list.
+EMSCRIPTEN_KEEPALIVE int quardovin_is_dos_name(const char* name) {
+  return pc::IsDosName(name) ? 1 : 0;
+}
+
+}  // extern "C"

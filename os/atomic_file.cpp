@@ -1,0 +1,139 @@
+// Hidden files beside their targets, through the file calls, so that a test can make any step
+// fail (os/file_faults.h).
+#include "os/atomic_file.h"
+
+#include <cerrno>
+
+#include "os/file_calls.h"
+#include "os/file_info.h"
+#include "os/process.h"
+
+namespace os {
+
+namespace {
+
+// Numbers the hidden files of this process.
+unsigned hiddenFileCounter = 0;
+
+// The folder part of a host path; empty for a name in the current directory.
+std::string FolderOf(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  if (slash == std::string::npos) return {};
+  return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+// Puts a file at a name nothing holds; EEXIST when something does. The rename decides in one
+// step; where the file system cannot, a hard link does the same.
+bool PutWhereNothingIs(const std::string& from, const std::string& to) {
+  if (RenameNoReplace(from, to) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  if (Link(from, to) != 0) return false;
+  Remove(from);
+  return true;
+}
+
+}  // namespace
+
+std::string HiddenName(std::string_view kind) {
+  return std::string(kHiddenPrefix) + std::to_string(ProcessId()) + "-" +
+         std::to_string(++hiddenFileCounter) + "." + std::string(kind);
+}
+
+bool CreateHidden(const std::string& folder, std::string_view kind, HiddenFile& file) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string name = HiddenName(kind);
+    file.path = folder.empty() ? name : folder.back() == '/' ? folder + name : folder + "/" + name;
+    file.fd = CreateNew(file.path);
+    if (file.fd >= 0) return true;
+    if (errno != EEXIST) break;
+  }
+  file.path.clear();
+  return false;
+}
+
+bool CreateBeside(const std::string& target, std::string_view kind, HiddenFile& file) {
+  file.target = target;
+  return CreateHidden(FolderOf(target), kind, file);
+}
+
+bool WriteAll(Fd fd, std::span<const uint8_t> bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const long n = Write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) {
+      errno = ENOSPC;
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+CommitFailure Commit(HiddenFile& file, Replace replace) {
+  // Put in place only what is on the disk: flush, close, then rename over the target.
+  int result;
+  do result = Flush(file.fd);
+  while (result != 0 && errno == EINTR);
+  if (result != 0) {
+    Abandon(file);
+    return CommitFailure::kFlush;
+  }
+  const int fd = file.fd;
+  file.fd = -1;
+  if (os::Close(fd) != 0 && errno != EINTR) {
+    Abandon(file);
+    return CommitFailure::kClose;
+  }
+  const bool renamed = replace == Replace::kAlways ? Rename(file.path, file.target) == 0
+                                                   : PutWhereNothingIs(file.path, file.target);
+  if (!renamed) {
+    Abandon(file);
+    return CommitFailure::kRename;
+  }
+  file.path.clear();
+  return CommitFailure::kNone;
+}
+
+void Abandon(HiddenFile& file) {
+  const int error = errno;
+  if (file.fd >= 0) os::Close(file.fd);
+  if (!file.path.empty()) Remove(file.path);
+  file.fd = -1;
+  file.path.clear();
+  errno = error;
+}
+
+WriteFailure WriteWhole(const std::string& target, std::span<const uint8_t> bytes,
+                        Replace replace) {
+  HiddenFile file;
+  if (!CreateBeside(target, "tmp", file)) return WriteFailure::kCreate;
+  if (!WriteAll(file.fd, bytes)) {
+    Abandon(file);
+    return WriteFailure::kWrite;
+  }
+  return Commit(file, replace) == CommitFailure::kNone ? WriteFailure::kNone
+                                                       : WriteFailure::kCommit;
+}
+
+std::string NumberedName(std::string_view stem, int number, std::string_view extension) {
+  // Appended piece by piece: GCC 12 at -O3 takes "literal" + string for an overlapping copy.
+  std::string name(stem);
+  if (number >= 2) name.append("-").append(std::to_string(number));
+  return name.append(extension);
+}
+
+WriteFailure WriteUnderNewName(std::string_view stem, std::string_view extension,
+                               std::span<const uint8_t> bytes, int names, std::string& path) {
+  for (int number = 1; number <= names; ++number) {
+    path = NumberedName(stem, number, extension);
+    if (LookAtName(path).Exists()) continue;
+    const WriteFailure failure = WriteWhole(path, bytes, Replace::kNever);
+    if (failure != WriteFailure::kCommit || errno != EEXIST) return failure;  // done, or failed
+  }
+  errno = EEXIST;
+  return WriteFailure::kCommit;
+}
+
+}  // namespace os

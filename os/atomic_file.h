@@ -1,0 +1,70 @@
+// A file written whole or not at all, for the DOS file services, the hosts and carpng: a hidden
+// file beside the target, written, flushed to disk, closed and renamed over the target.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "os/file_calls.h"
+
+namespace os {
+
+// Every hidden file is named ".quardovin-<pid>-<n>.<kind>": the process that made it, its count
+// in that process, and what it is for ("tmp" a file being written, "probe" a folder's test). The
+// leading dot keeps it out of the DOS directory search and off every DOS name.
+inline constexpr std::string_view kHiddenPrefix = ".quardovin-";
+
+// A hidden file open for writing, and the host path Commit puts it at.
+struct HiddenFile {
+  Fd fd = kNoFile;     // open until Commit or Abandon
+  std::string path;    // the hidden file
+  std::string target;  // empty for a file that is never committed (a probe)
+};
+
+// The next hidden name of this process for a kind of file.
+std::string HiddenName(std::string_view kind);
+
+// Makes a new hidden file in a host folder ("" the current one), write only, never through a
+// link. False with errno set.
+bool CreateHidden(const std::string& folder, std::string_view kind, HiddenFile& file);
+// Makes a new hidden file in the folder of `target`, to be committed to it.
+bool CreateBeside(const std::string& target, std::string_view kind, HiddenFile& file);
+
+// Writes every byte to a descriptor, again after an interruption or a short write. False with
+// errno set; a write that stores nothing counts as a full disk (ENOSPC).
+bool WriteAll(Fd fd, std::span<const uint8_t> bytes);
+
+// Whether Commit puts the file over whatever holds the target's name (a link is replaced, never
+// written through), or only where nothing does.
+enum class Replace : uint8_t { kAlways, kNever };
+// The step at which Commit failed.
+enum class CommitFailure : uint8_t { kNone, kFlush, kClose, kRename };
+
+// Flushes the hidden file to disk, closes it and renames it to its target, so that the target is
+// either what it was or the whole new file. With Replace::kNever a name taken meanwhile fails the
+// rename with EEXIST. On a failure the hidden file is removed and errno says why.
+CommitFailure Commit(HiddenFile& file, Replace replace = Replace::kAlways);
+
+// Closes the hidden file if it is open and removes it. errno is kept.
+void Abandon(HiddenFile& file);
+
+// The step at which writing a whole file failed.
+enum class WriteFailure : uint8_t { kNone, kCreate, kWrite, kCommit };
+// Writes `bytes` as the whole file `target`: CreateBeside, WriteAll, Commit. kNone when it is in
+// place; otherwise the step that failed, errno set and the hidden file gone.
+WriteFailure WriteWhole(const std::string& target, std::span<const uint8_t> bytes,
+                        Replace replace = Replace::kAlways);
+
+// `stem` + `extension` for the first name, `stem` + "-N" + `extension` for the Nth after it.
+std::string NumberedName(std::string_view stem, int number, std::string_view extension);
+// Writes `bytes` as a new file under the first of the numbered names (NumberedName, up to
+// `names` of them) that nothing holds, never over another file, even one that takes the name
+// meanwhile. `path` is the name written, or on a failure the last one tried; when every name is
+// taken the failure is kCommit with errno EEXIST.
+WriteFailure WriteUnderNewName(std::string_view stem, std::string_view extension,
+                               std::span<const uint8_t> bytes, int names, std::string& path);
+
+}  // namespace os

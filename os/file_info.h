@@ -1,0 +1,44 @@
+// What a name or an open file is, as the operating system tells it: a look that changes
+// nothing, so it is no counted file call.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "os/file_calls.h"
+
+namespace os {
+
+enum class Kind : uint8_t {
+  kMissing,  // nothing, or it cannot be told (errno says why)
+  kFile,
+  kFolder,
+  kLink,  // only when links are not followed
+  kCharDevice,
+  kBlockDevice,
+  kFifo,
+  kSocket,
+  kOther,
+};
+
+struct FileInfo {
+  Kind kind = Kind::kMissing;
+  int64_t size = 0;
+  bool ours = false;  // owned by the user the program runs as
+  // Which file it is: two names with the same device and node name the same file.
+  uint64_t device = 0;
+  uint64_t node = 0;
+
+  bool Exists() const { return kind != Kind::kMissing; }
+};
+
+// What a path names, links followed.
+FileInfo Look(const std::string& path);
+// What a path names itself: a link is kLink.
+FileInfo LookAtName(const std::string& path);
+// What an open file is.
+FileInfo LookAtOpen(Fd fd);
+// Whether a path names a folder, links followed ("" is the current folder).
+bool IsFolder(const std::string& path);
+
+}  // namespace os

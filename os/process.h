@@ -1,0 +1,44 @@
+// The process and its surroundings as the operating system gives them: its number, whether
+// another process runs, the machine's name, the user's home, local time, the current folder.
+#pragma once
+
+#include <ctime>
+#include <string>
+
+#include "os/file_calls.h"
+
+namespace os {
+
+// This process's number.
+long ProcessId();
+// Whether a process of that number runs on this machine (as anyone).
+bool ProcessRuns(long pid);
+// The largest number a process can have.
+long MaxProcessId();
+// The name of this machine, as its processes' numbers are told apart by it; empty when the
+// system gives none.
+std::string MachineName();
+// The user's home folder: $HOME when it is an absolute path, else the system's entry for the
+// user; empty when neither gives one.
+std::string HomeFolder();
+// `when` in the local time zone; false when it cannot be told.
+bool LocalTime(std::time_t when, std::tm& local);
+// Makes `path` the current folder; false with errno set.
+bool ChangeFolder(const std::string& path);
+// The current folder held open, to come back to whatever its name becomes; kNoFile with errno
+// set when it cannot be.
+Fd HoldCurrentFolder();
+// Makes a held folder current again and lets it go; false with errno set.
+bool ReturnToFolder(Fd held);
+// Lets a held folder go.
+void ReleaseFolder(Fd held);
+// Whether an open file is a terminal.
+bool IsTerminal(Fd fd);
+// The process's standard streams.
+extern const Fd kStandardInput;
+extern const Fd kStandardOutput;
+extern const Fd kStandardError;
+// Ends the process at once with `code`: no exit procedure, no destructor runs.
+[[noreturn]] void EndProcessNow(int code);
+
+}  // namespace os

@@ -1,0 +1,71 @@
+// The host side of the DOS file services: how DOS paths map onto the host's names and how the
+// host's errors become DOS error numbers. For the services themselves, tools and tests; the
+// program calls only pc/dos.h.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// DOS paths on the host
+// ---------------------
+// A DOS path ("cars\CAR1.mat") is relative to the current directory; backslash (or slash)
+// separates its components, and a leading one starts at the host's root. Each component is
+// matched without regard to (ASCII) case against the names that exist; when several host names
+// fold to the same, the first in byte order is taken, as the directory search reports it. A
+// component that matches nothing is used as given, so a new file gets the name as written.
+// Symbolic links are followed wherever they lead, but only to plain files and folders: a link to
+// anything else, or to nothing, is not reported and cannot be opened. Rewrite never writes
+// through a link: the new file takes the link's place.
+//
+// Error numbers of the I/O check, from the host's errno
+// -----------------------------------------------------
+//   ENOENT                         2 file not found (opening an existing file whose folder
+//                                    exists); 3 path not found (anything else)
+//   ENOTDIR ENAMETOOLONG ELOOP     3 path not found
+//   EMFILE ENFILE                  4 too many open files
+//   EACCES EPERM EISDIR ENXIO      5 access denied (a FIFO, socket or device counts as this too)
+//   EEXIST                         5 access denied (MkDir of a name that is not a folder)
+//   ENOSPC EDQUOT                  101 disk write error, as a short write
+//   EROFS                          150 disk is write-protected
+//   EIO                            160 write fault (writing, flushing), 161 read fault
+//                                    (reading), 162 general failure (opening, closing, folders)
+//   anything else                  162 general failure
+// Besides: a read that delivers less than a whole record 100, a write that stores less 101, a
+// file with no name assigned 102, a file that is not open 103.
+
+namespace pc {
+
+// An entry a directory search has found and not yet reported.
+struct FoundEntry {
+  std::string name;  // BASE.EXT in capitals
+  uint8_t attr;
+  int32_t size;
+};
+
+// A search's entries, in the order they are reported, and the first not yet reported.
+struct SearchFill {
+  std::vector<FoundEntry> entries;
+  size_t next = 0;
+};
+
+// The host path a DOS path names, matched as described above.
+std::string HostPath(std::string_view dosPath);
+// Whether a host name is a DOS 8.3 name: 1..8 base characters, then optionally a dot and 1..3
+// extension characters, all of A-Z a-z 0-9 ! # $ % & ' ( ) - @ ^ _ ` { } ~.
+bool IsDosName(std::string_view hostName);
+// Whether a DOS name (BASE.EXT) matches a search pattern, DOS style and without regard to case.
+bool MatchesPattern(std::string_view dosName, std::string_view pattern);
+
+// The host path of the last file Close put in place ("cars/NAME.mat"); empty while none has been.
+const std::string& LastCommittedFile();
+// How many files Close has put in place.
+uint64_t CommittedFiles();
+
+// The steps of a file's life, for the error mapping.
+enum class IoStep : uint8_t { kOpen, kCreate, kRead, kWrite, kClose, kMakeFolder };
+// The DOS error number for a host errno at a step (the table above).
+int DosErrorCode(int error, IoStep step);
+
+}  // namespace pc

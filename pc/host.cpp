@@ -1,0 +1,28 @@
+// The current host; without one, output goes to the process's standard output and polls return.
+#include "pc/host.h"
+
+#include <cstdio>
+
+namespace pc {
+namespace {
+class NullHost final : public Host {
+ public:
+  void Pump(bool) override {}
+  void WriteOutput(std::string_view bytes) override {
+    std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+    std::fflush(stdout);
+  }
+};
+NullHost nullHost;
+// The host in use; null means the null host.
+Host* currentHost = nullptr;
+}  // namespace
+
+void SetHost(Host* host) {
+  currentHost = host;
+}
+Host& CurrentHost() {
+  return currentHost != nullptr ? *currentHost : nullHost;
+}
+
+}  // namespace pc

@@ -1,0 +1,36 @@
+// The narrow interface between the machine and the world outside it (a window, a test script).
+// Drawing never shows until a host presents; a host presents only what changed.
+#pragma once
+
+#include <string_view>
+
+#include "pc/registers.h"
+
+namespace pc {
+
+class Host {
+ public:
+  virtual ~Host() = default;
+
+  // The program polls for input (int 33h function 3, a key test or a key read) and nothing
+  // is pending. The host takes new events into the machine and presents what changed.
+  // `blocking` is true when the program can do nothing until a key arrives; a host may
+  // then sleep until its next event. A polling host should still not spin: it may wait
+  // briefly for an event, since nothing can change without one.
+  virtual void Pump(bool blocking) = 0;
+
+  // Bytes the program writes to its standard output (run-time reports, the graphics guard).
+  virtual void WriteOutput(std::string_view bytes) = 0;
+
+  // The mouse driver has handled a call: the registers it was given and those it returns.
+  virtual void DriverCalled(const Registers& in, const Registers& out) {
+    static_cast<void>(in);
+    static_cast<void>(out);
+  }
+};
+
+// The host the machine talks to; there is always one while the program runs.
+void SetHost(Host* host);
+Host& CurrentHost();
+
+}  // namespace pc

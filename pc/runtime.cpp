@@ -1,0 +1,105 @@
+// The run-time library's program end, error report, heap and the host's hooks.
+#include "pc/runtime.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "pc/heap.h"
+#include "pc/host.h"
+
+namespace {
+// The system's meaning of a close request; null: end at once with code 0.
+CloseHandler closeHandler = nullptr;
+// What the window's undo and redo keys do now; null: they are no commands.
+EditCommandHandler editCommandHandler = nullptr;
+// Clean-up run, newest first, at every end of the program: each goes through Halt, the normal end
+// too.
+std::vector<ExitProc> exitProcs;
+
+// CRC-16/CCITT of a text: gives each source file a stable segment number.
+uint16_t Crc16(std::string_view text) {
+  uint16_t crc = 0xFFFF;
+  for (unsigned char c : text) {
+    crc ^= static_cast<uint16_t>(c << 8);
+    for (int bit = 0; bit < 8; ++bit)
+      crc = static_cast<uint16_t>((crc & 0x8000) ? (crc << 1) ^ 0x1021 : crc << 1);
+  }
+  return crc;
+}
+
+void RunExitProcs() {
+  auto procs = std::move(exitProcs);
+  exitProcs.clear();
+  for (auto it = procs.rbegin(); it != procs.rend(); ++it) (*it)();
+}
+}  // namespace
+
+void InitRuntime() {
+  pc::ResetHeap();
+  closeHandler = nullptr;
+  editCommandHandler = nullptr;
+  exitProcs.clear();
+}
+
+void Halt(int code) {
+  RunExitProcs();
+  throw ProgramEnded{code};
+}
+
+std::string_view ErrorLocation(const std::source_location& where, char (&buffer)[10]) {
+  std::string_view file = where.file_name();
+  if (auto slash = file.find_last_of('/'); slash != std::string_view::npos)
+    file.remove_prefix(slash + 1);
+  const auto segment = Crc16(file);
+  const auto offset = static_cast<uint16_t>(where.line());
+  std::snprintf(buffer, sizeof buffer, "%04X:%04X", segment, offset);
+  return {buffer, 9};
+}
+
+void RunError(int code, std::source_location where) {
+  char location[10];
+  char report[64];
+  const int n = std::snprintf(report, sizeof report, "Runtime error %03d at %.*s.\r\n", code & 0xFF,
+                              9, ErrorLocation(where, location).data());
+  WriteOutput(std::string_view(report, static_cast<size_t>(n)));
+  Halt(code);
+}
+
+void WriteOutput(std::string_view bytes) {
+  pc::CurrentHost().WriteOutput(bytes);
+}
+
+void* GetMem(size_t size, std::source_location where) {
+  if (!pc::HeapHasRoom(size)) RunError(203, where);
+  void* block = ::operator new(size, std::nothrow);
+  if (block == nullptr) RunError(203, where);
+  return block;
+}
+
+void SetCloseHandler(CloseHandler handler) {
+  closeHandler = handler;
+}
+
+void RequestClose() {
+  if (closeHandler != nullptr) closeHandler();
+  Halt(0);
+}
+
+void SetEditCommandHandler(EditCommandHandler handler) {
+  editCommandHandler = handler;
+}
+
+bool RequestEditCommand(EditCommand command) {
+  if (editCommandHandler == nullptr) return false;
+  editCommandHandler(command);
+  return true;
+}
+
+void AddExitProc(ExitProc proc) {
+  // Registered once: a unit that asks again on every use must not make each end run it twice.
+  for (ExitProc known : exitProcs)
+    if (known == proc) return;
+  exitProcs.push_back(proc);
+}

@@ -1,7 +1,0 @@
-// The whole PC back at its power-on state: the machine, its far-address segments, the mouse
-// driver's call log, and the run-time, console and graphics libraries' own state.
-#pragma once
-
-namespace pc {
-void PowerOn();
-}  // namespace pc
