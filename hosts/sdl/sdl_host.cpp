@@ -16,6 +16,7 @@
 
 #include "hosts/sdl/lost_display.h"
 #include "hosts/window/error_box.h"
+#include "hosts/window/host_policy.h"
 #include "hosts/window/screenshot.h"
 #include "hosts/window/window_commands.h"
 #include "hosts/window/window_input.h"
@@ -43,8 +44,6 @@ constexpr char kTitle[] = "QUARDOVIN";
 // without an event or the window's own deadline (a blink, a frame held back by the refresh),
 // so the wait lasts until one of them, and an idle window never wakes.
 constexpr Uint64 kPollWaitMs = 5;
-// Half a blink cycle of the text screen: characters and cursor blink at 2 Hz.
-constexpr Uint64 kBlinkHalfPeriodMs = 250;
 // Presents per second when the display does not tell its refresh rate.
 constexpr int kDefaultRefreshRate = 60;
 
@@ -258,7 +257,7 @@ class SdlHost final : public Host {
   void TakeScreenshot() const;
   void RememberWindow();
 
-  bool BlinkOn(Uint64 now) const { return (now / kBlinkHalfPeriodMs) % 2 == 0; }
+  PresentPace Pace() const { return PresentPace{presents_, lastPresentMs_, frameIntervalMs_}; }
   bool FrameChanged(Uint64 now) const;
   Uint64 NextDeadline(Uint64 now) const;
   void PresentIfDue(Uint64 now);
@@ -469,19 +468,13 @@ void SdlHost::HandleKeyDown(const SDL_KeyboardEvent& event) {
   const KeyPress press = ToKeyPress(event);
   // The input hears every press, so that the text of one the window takes stays away too.
   const KeyAction action = input_.Press(press);
-  switch (WindowCommandOf(press)) {
-    case WindowCommand::kScreenshot:
-      TakeScreenshot();
-      return;
-    case WindowCommand::kUndo:  // in the editor; elsewhere the key is the program's as ever
-      if (RequestEditCommand(EditCommand::kUndo)) return;
-      break;
-    case WindowCommand::kRedo:
-      if (RequestEditCommand(EditCommand::kRedo)) return;
-      break;
-    case WindowCommand::kNone:
-      break;
+  const WindowCommand command = WindowCommandOf(press);
+  if (command == WindowCommand::kScreenshot) {
+    TakeScreenshot();
+    return;
   }
+  // Undo and redo in the editor; elsewhere the key is the program's as ever.
+  if (EditorTakes(command)) return;
   if (action.toggleFullscreen) ToggleFullscreen();
   PushKeyCodes(action.codes);
 }
@@ -533,30 +526,20 @@ bool SdlHost::FrameChanged(Uint64 now) const {
 }
 
 Uint64 SdlHost::NextDeadline(Uint64 now) const {
-  if (minimised_) return 0;
-  Uint64 deadline = 0;
-  if (FrameChanged(now))  // held back by the refresh, the first frame excepted
-    deadline = presents_ == 0 ? now : lastPresentMs_ + frameIntervalMs_;
-  const Machine& machine = TheMachine();
-  if (machine.mode == VideoMode::kText && TextBlinks(machine.text)) {
-    const Uint64 blink = (now / kBlinkHalfPeriodMs + 1) * kBlinkHalfPeriodMs;
-    if (deadline == 0 || blink < deadline) deadline = blink;
-  }
-  return deadline;
+  return pc::NextDeadline(TheMachine(), now, FrameChanged(now), Pace(), minimised_);
 }
 
 void SdlHost::PresentIfDue(Uint64 now) {
   UpdateSystemPointer();
   if (minimised_ || !FrameChanged(now)) return;
-  if (presents_ > 0 && now < lastPresentMs_ + frameIntervalMs_) return;  // NextDeadline wakes us
+  if (!PresentDue(now, Pace())) return;  // NextDeadline wakes us
   Present(now);
 }
 
 void SdlHost::UpdateSystemPointer() {
-  const Machine& machine = TheMachine();
-  const bool driverPointer = machine.mode == VideoMode::kGraphics && machine.mouse.Visible();
-  if (driverPointer == !systemPointerShown_) return;
-  systemPointerShown_ = !driverPointer;
+  const bool shown = SystemPointerShown(TheMachine());
+  if (shown == systemPointerShown_) return;
+  systemPointerShown_ = shown;
   SDL_ShowCursor(systemPointerShown_ ? SDL_ENABLE : SDL_DISABLE);
 }
 

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "hosts/window/host_policy.h"
 #include "hosts/window/window_commands.h"
 #include "hosts/window/window_input.h"
 #include "hosts/window/window_view.h"
@@ -29,8 +30,6 @@
 namespace pc {
 namespace {
 
-// Half a blink cycle of the text screen: characters and cursor blink at 2 Hz, as in the window.
-constexpr double kBlinkHalfPeriodMs = 250;
 // The canvas: the page's element, as html5.h names targets.
 constexpr char kCanvas[] = "#screen";
 
@@ -222,10 +221,9 @@ class WebHost final : public Host {
     WakeProgram();
   }
 
-  static bool BlinkOn(double now) {
-    return static_cast<long long>(now / kBlinkHalfPeriodMs) % 2 == 0;
-  }
-  void Present(double now);
+  // The page's clock in whole milliseconds, as the hosts' shared decisions take it.
+  static uint64_t Now() { return static_cast<uint64_t>(emscripten_get_now()); }
+  void Present(uint64_t now);
 
   WindowInput input_;  // key, text and button translation, shared with the window
   int lastX_ = 0;      // the pointer's last place in the viewport, in CSS pixels
@@ -332,8 +330,7 @@ void WebHost::TakeKeys() {
   while (!keys_.empty()) {
     const PendingKey key = std::move(keys_.front());
     keys_.pop_front();
-    if (key.command == WindowCommand::kUndo && RequestEditCommand(EditCommand::kUndo)) continue;
-    if (key.command == WindowCommand::kRedo && RequestEditCommand(EditCommand::kRedo)) continue;
+    if (EditorTakes(key.command)) continue;
     if (key.codes.empty()) continue;
     PushKeyCodes(key.codes);
     inputArrived_ = true;
@@ -372,9 +369,9 @@ void WebHost::PushMouse(int clientX, int clientY, uint16_t buttons) {
   Input();
 }
 
-void WebHost::Present(double now) {
+void WebHost::Present(uint64_t now) {
   Machine& machine = TheMachine();
-  const bool driverPointer = machine.mode == VideoMode::kGraphics && machine.mouse.Visible();
+  const bool driverPointer = !SystemPointerShown(machine);
   if (driverPointer != pointerHidden_) {
     pointerHidden_ = driverPointer;
     PageHidePointer(driverPointer);
@@ -390,20 +387,19 @@ void WebHost::Pump(bool) {
   // So a poll that finds nothing sleeps until an event, or until the next blink is due.
   inputArrived_ = false;
   TakeKeys();
-  Present(emscripten_get_now());
+  Present(Now());
   while (!inputArrived_) {
     if (closeRequested_) {
       closeRequested_ = false;
       RequestClose();  // the program registered what closing means now; it ends the program
     }
     const double now = emscripten_get_now();
-    const Machine& machine = TheMachine();
-    double wait = -1;
-    if (machine.mode == VideoMode::kText && TextBlinks(machine.text))
-      wait = (std::floor(now / kBlinkHalfPeriodMs) + 1) * kBlinkHalfPeriodMs - now;
-    SleepUntilWoken(wait);
+    // The page shows every frame at once: none is held back for a refresh.
+    const uint64_t deadline =
+        NextDeadline(TheMachine(), static_cast<uint64_t>(now), false, PresentPace{}, false);
+    SleepUntilWoken(deadline == 0 ? -1 : static_cast<double>(deadline) - now);
     TakeKeys();
-    Present(emscripten_get_now());
+    Present(Now());
   }
 }
 

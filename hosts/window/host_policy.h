@@ -1,0 +1,45 @@
+// What every window-like host decides the same way, whatever brings it events and time: the
+// blink's phase and its next change, when a poll that finds nothing must wake by itself, when a
+// held-back frame may be shown, whether the system's pointer shows, and whether the editor takes
+// a window command. The hosts only wire their events and clocks to these.
+#pragma once
+
+#include <cstdint>
+
+#include "hosts/window/window_commands.h"
+#include "pc/machine.h"
+
+namespace pc {
+
+// Half a blink cycle of the text screen: characters and cursor blink at 2 Hz.
+inline constexpr uint64_t kBlinkHalfPeriodMs = 250;
+
+// Whether blinking text shows at `nowMs`: in the first half of each cycle.
+bool BlinkOn(uint64_t nowMs);
+
+// The frames a host has shown and how often it may show one (0: as often as it likes).
+struct PresentPace {
+  uint64_t presents = 0;  // frames shown so far
+  uint64_t lastMs = 0;    // when the last one was
+  uint64_t intervalMs = 0;
+};
+
+// Whether a changed frame may be shown at `nowMs`: the first at once, the next one a refresh
+// interval after the last.
+bool PresentDue(uint64_t nowMs, const PresentPace& pace);
+
+// When a poll that finds nothing pending must wake by itself, after `nowMs`: when the changed
+// frame held back for the refresh is due (`frameWaiting`), or the next change of blinking text,
+// whichever comes first; 0 when nothing can change without an event (nothing blinks, or the
+// window is minimised and shows nothing).
+uint64_t NextDeadline(const Machine& machine, uint64_t nowMs, bool frameWaiting,
+                      const PresentPace& pace, bool minimised);
+
+// Whether the system's pointer shows over the picture: not while the driver draws its own.
+bool SystemPointerShown(const Machine& machine);
+
+// Undo and redo go to the editor while it takes them; true when it took the command, and the
+// key is then no key of the program's. Any other command is the host's own (false).
+bool EditorTakes(WindowCommand command);
+
+}  // namespace pc

@@ -1,0 +1,116 @@
+// The hosts' shared decisions as tables: the blink's phase, when a poll wakes by itself, when a
+// held-back frame is due, the system's pointer, and the editor's undo and redo.
+#include "hosts/window/host_policy.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "pc/runtime.h"
+
+namespace {
+
+using pc::Machine;
+using pc::PresentPace;
+using pc::VideoMode;
+using pc::WindowCommand;
+
+TEST(HostPolicy, BlinkShowsInTheFirstHalfOfEachCycle) {
+  const struct {
+    uint64_t now;
+    bool on;
+  } cases[] = {{0, true},   {249, true},  {250, false}, {499, false},
+               {500, true}, {750, false}, {1000, true}, {123456750, false}};
+  for (const auto& c : cases) EXPECT_EQ(pc::BlinkOn(c.now), c.on) << c.now;
+}
+
+TEST(HostPolicy, AHeldBackFrameIsDueARefreshAfterTheLast) {
+  const struct {
+    uint64_t now;
+    PresentPace pace;
+    bool due;
+  } cases[] = {
+      {0, {0, 0, 16}, true},         // the first frame at once
+      {5, {0, 900, 16}, true},       // whatever the last time says
+      {1015, {3, 1000, 16}, false},  // inside the interval
+      {1016, {3, 1000, 16}, true},   // at its end
+      {1000, {3, 1000, 0}, true},    // no pace: every frame at once
+  };
+  for (const auto& c : cases) EXPECT_EQ(pc::PresentDue(c.now, c.pace), c.due) << c.now;
+}
+
+TEST(HostPolicy, APollWakesForTheHeldFrameOrTheNextBlinkWhicheverIsFirst) {
+  Machine blinking;  // text mode with its cursor shown: it blinks
+  Machine still;     // text mode, cursor hidden and nothing blinking
+  still.text.cursorHidden = true;
+  Machine blinkingCell = still;  // a character with the blink bit blinks
+  blinkingCell.text.At(3, 4).attr = 0x87;
+  Machine graphics;  // the plane never blinks
+  graphics.mode = VideoMode::kGraphics;
+  const PresentPace pace{2, 1000, 16};
+  const struct {
+    const Machine* machine;
+    uint64_t now;
+    bool frameWaiting;
+    PresentPace pace;
+    bool minimised;
+    uint64_t deadline;
+  } cases[] = {
+      {&still, 1005, false, pace, false, 0},  // nothing can change: sleep for events
+      {&graphics, 1005, false, pace, false, 0},
+      {&blinking, 1005, false, pace, false, 1250},      // the next half cycle
+      {&blinkingCell, 1250, false, pace, false, 1500},  // at a change, the one after it
+      {&blinkingCell, 1249, false, pace, false, 1250},
+      {&graphics, 1005, true, pace, false, 1016},                      // the held frame
+      {&graphics, 1005, true, PresentPace{}, false, 1005},             // a first frame: now
+      {&blinking, 1240, true, pace, false, 1016},                      // the frame is first
+      {&blinking, 1240, true, PresentPace{2, 1240, 16}, false, 1250},  // the blink is first
+      {&blinking, 1005, true, pace, true, 0},                          // minimised: nothing shows
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const auto& c = cases[i];
+    EXPECT_EQ(pc::NextDeadline(*c.machine, c.now, c.frameWaiting, c.pace, c.minimised), c.deadline)
+        << "case " << i;
+  }
+}
+
+TEST(HostPolicy, TheSystemPointerHidesOnlyWhileTheDriverDrawsItsOwn) {
+  const struct {
+    VideoMode mode;
+    int hideLevel;
+    bool shown;
+  } cases[] = {
+      {VideoMode::kText, -1, true},     {VideoMode::kText, 0, true},  // text mode draws none
+      {VideoMode::kGraphics, -1, true}, {VideoMode::kGraphics, -3, true},
+      {VideoMode::kGraphics, 0, false},
+  };
+  for (const auto& c : cases) {
+    Machine machine;
+    machine.mode = c.mode;
+    machine.mouse.hideLevel = c.hideLevel;
+    EXPECT_EQ(pc::SystemPointerShown(machine), c.shown) << int(c.mode) << " " << c.hideLevel;
+  }
+}
+
+std::vector<EditCommand> taken;  // what the editor's handler was given
+void Editor(EditCommand command) {
+  taken.push_back(command);
+}
+
+TEST(HostPolicy, UndoAndRedoGoToTheEditorOnlyWhileItTakesThem) {
+  const WindowCommand commands[] = {WindowCommand::kNone, WindowCommand::kScreenshot,
+                                    WindowCommand::kUndo, WindowCommand::kRedo};
+  taken.clear();
+  SetEditCommandHandler(nullptr);  // outside the editor: every key is the program's
+  for (WindowCommand command : commands) EXPECT_FALSE(pc::EditorTakes(command));
+  EXPECT_TRUE(taken.empty());
+
+  SetEditCommandHandler(Editor);
+  const bool want[] = {false, false, true, true};
+  for (size_t i = 0; i < std::size(commands); ++i)
+    EXPECT_EQ(pc::EditorTakes(commands[i]), want[i]) << i;
+  SetEditCommandHandler(nullptr);
+  EXPECT_EQ(taken, (std::vector<EditCommand>{EditCommand::kUndo, EditCommand::kRedo}));
+}
+
+}  // namespace
