@@ -1,14 +1,15 @@
 #!/usr/bin/env python3
 """Writes into an apt .sources file (the argument) the deb-src entries that match the machine's
-Debian entries (those of its release's suites) and that apt does not already have elsewhere."""
+Debian entries (those of its release's suites) and that apt does not already have elsewhere.
+--root DIR reads the machine's files (etc/os-release, etc/apt/) under DIR instead of /."""
 import glob
 import os
 import re
 import sys
 
 
-def codename():
-    with open("/etc/os-release", encoding="utf-8") as f:
+def codename(root):
+    with open(os.path.join(root, "etc/os-release"), encoding="utf-8") as f:
         for line in f:
             key, _, value = line.strip().partition("=")
             if key == "VERSION_CODENAME":
@@ -59,17 +60,22 @@ def deb822_entries(path):
 
 
 def main():
-    if len(sys.argv) != 2:
-        sys.exit("usage: deb_src.py FILE.sources")
-    target = sys.argv[1]
-    release = codename()
+    args, root = sys.argv[1:], "/"
+    if args[:1] == ["--root"] and len(args) >= 2:
+        root, args = args[1], args[2:]
+    if len(args) != 1:
+        sys.exit("usage: deb_src.py [--root DIR] FILE.sources")
+    target = args[0]
+    release = codename(root)
+    apt = os.path.join(root, "etc/apt")
     entries = []
-    for path in ["/etc/apt/sources.list"] + sorted(glob.glob("/etc/apt/sources.list.d/*.list")):
+    for path in [os.path.join(apt, "sources.list")] + sorted(
+            glob.glob(os.path.join(apt, "sources.list.d/*.list"))):
         try:
             entries += one_line_entries(path)
         except FileNotFoundError:
             pass
-    for path in sorted(glob.glob("/etc/apt/sources.list.d/*.sources")):
+    for path in sorted(glob.glob(os.path.join(apt, "sources.list.d/*.sources"))):
         if os.path.abspath(path) == os.path.abspath(target):
             continue
         entries += deb822_entries(path)
