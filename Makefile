@@ -1,5 +1,5 @@
 # Two commands for a newcomer: `make run` and `make test`. Both install what they need first.
-.PHONY: all deps build run test checks format fuzz bench web install package icons clean
+.PHONY: all deps build run test checks format fuzz bench web windows install package icons clean
 
 # The fuzz targets, each fuzzed for FUZZ_SECONDS by `make fuzz`.
 FUZZ_TARGETS := car_file_load catalogue_names menu_keys editor_clicks
@@ -35,6 +35,16 @@ web: deps
 	@echo "The site is in build/web/site. Serve it, for example, with"
 	@echo "  python3 -m http.server -d build/web/site --bind 127.0.0.1 8000"
 	@echo "and open http://127.0.0.1:8000/ (README.md, \"In a browser\")."
+
+# The 64-bit Windows build from this machine (tools/windows/, packaging/windows/):
+# build/windows/quardovin-VERSION-win64.zip and quardovin-VERSION-setup.exe. SDL2 and libpng are
+# built once from Debian's sources into build/windows/prefix; the tests run under wine.
+windows: deps
+	@tools/install-deps.sh deps/windows.txt
+	tools/windows/build-libs.sh
+	cmake --preset windows
+	cmake --build --preset windows
+	cmake --build --preset windows --target quardovin_windows_package
 
 # The npm packages of the browser tests and probes, as the committed lockfile pins them.
 node_modules/.package-lock.json: package.json package-lock.json

@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
-# Installs the Debian packages of a list (deps/debian.txt unless one is named) that this
-# machine lacks.
+# Installs the Debian packages of one or more lists (deps/debian.txt unless some are named) that
+# this machine lacks.
 set -euo pipefail
-list="${1:-$(dirname "$0")/../deps/debian.txt}"
+lists=("$@")
+[[ ${#lists[@]} -eq 0 ]] && lists=("$(dirname "$0")/../deps/debian.txt")
+for list in "${lists[@]}"; do
+  [[ -r "$list" ]] || { echo "No package list $list" >&2; exit 1; }
+done
 # What the installed packages provide, one name a line (a node.js build that carries its own npm
 # provides npm). Read once into a variable: a `grep -q` at the end of a pipe would stop early and,
 # under pipefail, make a match look like a miss.
@@ -18,7 +22,7 @@ while read -r pkg; do
     ! provided "$pkg"; then
     missing+=("$pkg")
   fi
-done < "$list"
+done < <(cat -- "${lists[@]}")
 [[ ${#missing[@]} -eq 0 ]] && exit 0
 echo "Installing: ${missing[*]}"
 sudo=""

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Builds static SDL2 and libpng for 64-bit Windows from Debian's sources into build/windows/prefix,
+# once: a stamp of the versions and of the build's own files skips it until one of them changes.
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+root="$(cd "$here/../.." && pwd)"
+out="$root/build/windows"
+src="$out/src"
+prefix="$out/prefix"
+stamp="$prefix/.built"
+# SDL2 is the native build's (libsdl2-dev); libpng the main suite's, whose source the archive
+# still serves (the security suite's newer one is gone from it).
+sdl_version=2.26.5+dfsg-1
+png_version=1.6.39-2+deb12u5
+want="libsdl2=$sdl_version libpng1.6=$png_version $(cat "$here/build-libs.sh" "$here/toolchain.cmake" |
+  sha256sum | cut -d' ' -f1)"
+if [[ -f "$stamp" && "$(cat "$stamp")" == "$want" ]]; then
+  echo "SDL2 and libpng for Windows are built ($prefix)"
+  exit 0
+fi
+start=$SECONDS
+
+sudo=""
+[[ $(id -u) -ne 0 ]] && sudo="sudo"
+$sudo "$here/deb_src.py" /etc/apt/sources.list.d/quardovin-windows-src.sources
+$sudo apt-get update -q
+
+rm -rf "$src" "$prefix" "$out/libs"
+mkdir -p "$src"
+(cd "$src" && apt-get source -q "libsdl2=$sdl_version" "libpng1.6=$png_version")
+
+# Each library as CMake builds it static with our toolchain, installed into the prefix.
+build() {
+  local name="$1" dir="$2"
+  shift 2
+  cmake -S "$dir" -B "$out/libs/$name" -G Ninja -Wno-dev \
+    -DCMAKE_TOOLCHAIN_FILE="$here/toolchain.cmake" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_INSTALL_LIBDIR=lib "$@" >"$out/libs/$name.log" 2>&1 &&
+    cmake --build "$out/libs/$name" --target install >>"$out/libs/$name.log" 2>&1 || {
+    tail -n 40 "$out/libs/$name.log" >&2
+    echo "Building $name for Windows failed; the whole log is $out/libs/$name.log" >&2
+    exit 1
+  }
+}
+mkdir -p "$out/libs"
+build sdl2 "$(echo "$src"/libsdl2-*/)" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
+build libpng "$(echo "$src"/libpng1.6-*/)" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF \
+  -DPNG_EXECUTABLES=OFF
+echo "$want" >"$stamp"
+echo "Built SDL2 and libpng for Windows in $((SECONDS - start)) s ($prefix)"

@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Packs the Windows build: quardovin-VERSION-win64.zip (both programs, the licence, the
+# third-party notices and README.txt, as Windows text files) and the installer
+# quardovin-VERSION-setup.exe (packaging/windows/quardovin.nsi), into the --out folder.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/../.." && pwd)"
+usage="usage: package.sh --version V --quardovin EXE --carpng EXE --icon ICO --out DIR"
+version="" quardovin="" carpng="" icon="" out=""
+while [[ $# -gt 0 ]]; do
+  case "$1" in
+    --version) version="$2" ;;
+    --quardovin) quardovin="$2" ;;
+    --carpng) carpng="$2" ;;
+    --icon) icon="$2" ;;
+    --out) out="$2" ;;
+    *) echo "$usage" >&2; exit 2 ;;
+  esac
+  shift 2
+done
+[[ -n "$version" && -f "$quardovin" && -f "$carpng" && -f "$icon" && -n "$out" ]] || {
+  echo "$usage" >&2
+  exit 2
+}
+# makensis reads its files from the script's folder.
+icon="$(realpath "$icon")"
+# Windows wants four parts in a version, 1.0 as 1.0.0.0.
+version4="$version"
+while [[ "$(tr -cd . <<<"$version4" | wc -c)" -lt 3 ]]; do version4="$version4.0"; done
+
+mkdir -p "$out"
+out="$(cd "$out" && pwd)"
+stage="$out/stage"
+rm -rf "$stage"
+mkdir -p "$stage"
+cp "$quardovin" "$stage/quardovin.exe"
+cp "$carpng" "$stage/carpng.exe"
+# Text with CR LF line ends, which every Windows editor shows as lines.
+crlf() { sed 's/\r$//; s/$/\r/' "$1" >"$2"; }
+crlf "$root/LICENSE" "$stage/LICENSE.txt"
+crlf "$root/THIRD-PARTY.md" "$stage/THIRD-PARTY.txt"
+sed "s/@VERSION@/$version/g" "$root/packaging/windows/README.txt" >"$stage/README.txt.lf"
+crlf "$stage/README.txt.lf" "$stage/README.txt"
+rm "$stage/README.txt.lf"
+
+# The same files give the same zip: one time for all (the last commit's, else now), no extra
+# attributes, a fixed order.
+epoch="$(git -C "$root" log -1 --format=%ct 2>/dev/null || date +%s)"
+files=(quardovin.exe carpng.exe README.txt LICENSE.txt THIRD-PARTY.txt)
+(cd "$stage" && touch -d "@$epoch" "${files[@]}")
+zip="$out/quardovin-$version-win64.zip"
+rm -f "$zip"
+(cd "$stage" && TZ=UTC zip -q -X -9 "$zip" "${files[@]}")
+
+setup="$out/quardovin-$version-setup.exe"
+rm -f "$setup"
+makensis -V2 -INPUTCHARSET UTF8 -DVERSION="$version" -DVERSION4="$version4" \
+  -DSTAGE="$stage" -DICON="$icon" -DOUTFILE="$setup" "$root/packaging/windows/quardovin.nsi"
+ls -l "$zip" "$setup"
