@@ -21,7 +21,6 @@
 #include "carfile/kept_drawing.h"
 #include "os/file_faults.h"
 #include "pc/dos.h"
-#include "pc/dos_host.h"
 #include "pc/folder_checks.h"
 #include "pc/graph.h"
 #include "pc/runtime.h"
@@ -455,7 +454,9 @@ TEST_F(CarFileTest, AFailureAtAnyCallOfLoadingIsReportedAndChangesNothing) {
       const int code = EndCode(LoadPictures);
       if (!os::faults::FailedCall()) {
         EXPECT_EQ(code, -1);
-        EXPECT_GT(n, 3);  // a search, an open, two reads and a close at least
+        // Every call of a load: FileExists and Reset each list the folder and "cars" to match
+        // the names, then the open, a read for each picture and the close.
+        EXPECT_EQ(os::faults::CallCount(), 8);
         break;
       }
       const os::Call call = *os::faults::FailedCall();
@@ -527,11 +528,9 @@ TEST_F(CarFileTest, AFailureAtAnyCallOfSavingKeepsTheOldFileAndLeavesNoTemporary
           EXPECT_EQ(test::ReadFileBytes("cars/NEWCAR.mat"), bytes);
           continue;
         }
-        const pc::IoStep step =
-            call == os::Call::kMakeFolder ? pc::IoStep::kMakeFolder : pc::IoStep::kCreate;
-        EXPECT_EQ(code, call == os::Call::kMakeFolder || call == os::Call::kOpen
-                            ? pc::DosErrorCode(error, step)
-                            : ExpectedCode(call, error));
+        // The open of a save creates the hidden file: a name missing on the way is "path not
+        // found", never "file not found".
+        EXPECT_EQ(code, call == os::Call::kOpen && error == ENOENT ? 3 : ExpectedCode(call, error));
         EXPECT_EQ(ReportedCode(), code);
         if (folderThere) {
           EXPECT_EQ(test::ReadFileBytes("cars/NEWCAR.mat"), old);
