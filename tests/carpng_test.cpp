@@ -548,6 +548,27 @@ TEST_F(CarpngTest, AFileThatAppearsWhileTheCarIsWrittenIsNotReplaced) {
   EXPECT_EQ(Snapshot(folder.path()).size(), 3u) << "a temporary file left behind";
 }
 
+// Without --force on a file system whose rename cannot refuse a taken name (renameat2 answers
+// ENOSYS), the car still lands through a link, and a name taken meanwhile is still refused.
+TEST_F(CarpngTest, ImportWithoutForceWorksWhereTheRenameCannotRefuseATakenName) {
+  const Bytes car = RandomCar(20), theirs = RandomCar(21);
+  WriteAs(folder / "car.png", DrawCar(car, 1), Form::kRgb);
+  os::faults::WatchPaths([this, &theirs](os::Call call, std::string_view path) {
+    if (call == os::Call::kRenameNoReplace) os::faults::FailNextCall(call, ENOSYS);
+    if (call == os::Call::kLink && path.ends_with("TAKEN.MAT")) WriteCar("TAKEN.MAT", theirs);
+  });
+  ToolRun run = InProcess({"import", "car.png", "NEW.MAT"});
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(ReadBytes("NEW.MAT"), car);
+  EXPECT_EQ(os::faults::FailedCall(), os::Call::kRenameNoReplace);
+  run = InProcess({"import", "car.png", "TAKEN.MAT"});
+  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(run.err, "carpng: TAKEN.MAT: already exists (use --force to replace it)\n");
+  EXPECT_EQ(ReadBytes("TAKEN.MAT"), theirs);
+  os::faults::WatchPaths(nullptr);
+  EXPECT_EQ(Snapshot(folder.path()).size(), 3u) << "a temporary file left behind";
+}
+
 TEST_F(CarpngTest, AFailedWriteLeavesTheTargetAsItWas) {
   const Bytes car = RandomCar(16), old = RandomCar(17);
   WriteAs(folder / "car.png", DrawCar(car, 1), Form::kRgb);
