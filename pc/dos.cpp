@@ -422,8 +422,20 @@ void MkDir(std::string_view path, std::source_location where) {
 }
 
 namespace {
-// Ends the program unless a file can be made and removed in a host folder.
-void ProbeHostFolder(const std::string& host, std::source_location where) {
+// What saving does in a folder: makes its hidden file there and renames it into place, or only
+// makes a new folder there.
+enum class Saving : uint8_t { kWritesAFile, kMakesAFolder };
+
+// Ends the program unless saving can do its part in a host folder, leaving nothing behind.
+void ProbeHostFolder(const std::string& host, Saving saving, std::source_location where) {
+  // A folder that keeps its names (append-only) takes new ones, but the probe could not go again
+  // and the save's rename of its hidden file would be refused as the removal it also is.
+  if (os::KeepsItsNames(host)) {
+    if (saving == Saving::kWritesAFile)
+      RunError(pc::DosErrorCode(EPERM, pc::IoStep::kClose), where);
+    if (!os::MayAddNames(host)) RunError(pc::DosErrorCode(errno, pc::IoStep::kCreate), where);
+    return;
+  }
   os::HiddenFile probe;
   if (!os::CreateHidden(host, "probe", probe))
     RunError(pc::DosErrorCode(errno, pc::IoStep::kCreate), where);
@@ -437,7 +449,7 @@ void ProbeHostFolder(const std::string& host, std::source_location where) {
 }  // namespace
 
 void CheckFolderWritable(std::string_view folder, std::source_location where) {
-  ProbeHostFolder(pc::HostPath(folder), where);
+  ProbeHostFolder(pc::HostPath(folder), Saving::kWritesAFile, where);
 }
 
 void CheckFolderCanBeMade(std::string_view path, std::source_location where) {
@@ -451,7 +463,7 @@ void CheckFolderCanBeMade(std::string_view path, std::source_location where) {
   }
   const std::string parent = pc::FolderOf(host);
   if (!pc::IsFolder(parent)) RunError(3, where);
-  ProbeHostFolder(parent.empty() ? std::string(".") : parent, where);
+  ProbeHostFolder(parent.empty() ? std::string(".") : parent, Saving::kMakesAFolder, where);
 }
 
 void Assign(pc::FileRec& file, std::string_view name) {

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <regex>
 #include <set>
@@ -656,6 +657,36 @@ TEST_F(CarFileTest, TheCarFolderIsCheckedBeforeEditing) {
   fs::remove("cars/newcar.MAT");
   test::WriteFileBytes("cars/NEWCAR.MAT", Bytes{1});  // a file of that name is replaced
   EXPECT_EQ(EndCode(RequireCarFolder), -1);
+}
+
+// An append-only folder (chattr +a) takes new names but lets none go. Saving in "cars" could make
+// its hidden file but never rename it into place, so the check refuses such a "cars" with the
+// save's own code, without a probe that could not go again; where "cars" is missing and only its
+// parent is append-only, saving makes the folder there and works, and so the check lets it.
+TEST_F(CarFileTest, AnAppendOnlyFolderIsRefusedOnlyWhereSavingWouldBe) {
+  const Bytes bytes = CarBytes(16);
+  Show(1, Half(bytes, 0));
+  Show(2, Half(bytes, 225));
+  fs::create_directory("cars");
+  if (!test::MakeAppendOnly("cars"))
+    GTEST_SKIP() << "chattr +a: " << std::strerror(errno) << " (needs root and the flag)";
+  EXPECT_EQ(EndCode(RequireCarFolder), 5);
+  EXPECT_TRUE(HiddenFiles("cars").empty());
+  host.output.clear();
+  EXPECT_EQ(EndCode(SavePictures), 5);  // the rename, as the check said
+  EXPECT_EQ(ReportedCode(), 5);
+  EXPECT_FALSE(fs::exists("cars/NEWCAR.mat"));
+
+  test::TempFolder above;
+  test::InFolder inAbove(above.path());
+  ASSERT_TRUE(test::MakeAppendOnly(above.path()));
+  host.output.clear();
+  EXPECT_EQ(EndCode(RequireCarFolder), -1) << host.output;
+  EXPECT_TRUE(HiddenFiles(".").empty());
+  EXPECT_EQ(EndCode(SavePictures), -1) << host.output;
+  EXPECT_EQ(test::ReadFileBytes("cars/NEWCAR.mat"), bytes);
+  EXPECT_TRUE(HiddenFiles(".").empty());
+  EXPECT_TRUE(HiddenFiles("cars").empty());
 }
 
 }  // namespace

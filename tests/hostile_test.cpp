@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -161,6 +162,14 @@ HostileCase FullDiskAt(const char* what, os::Call call) {
           nullptr};
 }
 
+// Makes a folder append-only; a test that cannot (not root, or a file system without the flag)
+// is skipped, saying why.
+void AppendOnly(const fs::path& folder) {
+  if (!test::MakeAppendOnly(folder))
+    GTEST_SKIP() << "chattr +a " << folder << ": " << std::strerror(errno)
+                 << " (needs root and a file system with the append-only flag)";
+}
+
 class HostileFolder : public ::testing::TestWithParam<HostileCase> {};
 
 TEST_P(HostileFolder, EndsWithAClearReportOrWorksAndChangesNothingElse) {
@@ -169,6 +178,7 @@ TEST_P(HostileFolder, EndsWithAClearReportOrWorksAndChangesNothingElse) {
   fs::create_directory(folder / "elsewhere");
   test::WriteFileBytes(folder / "beside.mat", CarBytes(9));
   c.make(folder.path());
+  if (IsSkipped()) return;
   Tree expected = Snapshot(folder.path());
   c.changed(expected);
 
@@ -291,6 +301,32 @@ INSTANTIATE_TEST_SUITE_P(
               tree["cars/A.MAT"].bytes.resize(300);
               tree["cars/A.MAT"].mtime = -1;
             }),
+        // Append-only (chattr +a): names can be added, none removed or renamed. The car's
+        // hidden file could be made but never renamed into place, so the end comes before
+        // editing, with the code the save would meet; no probe is made that could not go again.
+        HostileCase{"CarsIsAppendOnly",
+                    [](const fs::path& root) {
+                      fs::create_directory(root / "cars");
+                      test::WriteFileBytes(root / "cars" / "A.MAT", CarBytes(6));
+                      AppendOnly(root / "cars");
+                    },
+                    [](pc::ScriptHost& s) {
+                      NewCar(s);
+                      Paint(s);
+                      CaptureAndExit(s);
+                    },
+                    5, true, nullptr},
+        // Without "cars", saving only makes it there, which such a folder allows: it works.
+        HostileCase{"TheFolderOfCarsIsAppendOnly", [](const fs::path& root) { AppendOnly(root); },
+                    [](pc::ScriptHost& s) {
+                      NewCar(s);
+                      Paint(s);
+                      CaptureAndExit(s);
+                    },
+                    0, false, "cars/NEW.mat",
+                    [](Tree& tree) {
+                      tree["cars"] = Entry{'d', {}, {}, -1};
+                    }},
         FullDiskAt("TheDiskFillsAtTheFirstWrite", os::Call::kWrite),
         FullDiskAt("TheDiskFillsAtTheFlush", os::Call::kFlush),
         FullDiskAt("TheDiskFillsAtTheCreation", os::Call::kOpen)),

@@ -1,6 +1,9 @@
 // Shared test fixtures.
 #include "tests/test_support.h"
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -70,9 +73,40 @@ TempFolder::TempFolder() {
   path_ = pattern;
 }
 
+namespace {
+
+// Sets or clears the append-only and immutable flags of a file or folder; false with errno set.
+bool ChangeKeptFlags(const std::filesystem::path& path, int set, int clear) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  int flags = 0;
+  bool changed = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  if (changed && (flags & clear) == 0 && (flags & set) == set) {
+    close(fd);
+    return true;
+  }
+  flags = (flags | set) & ~clear;
+  changed = changed && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  const int error = errno;
+  close(fd);
+  errno = error;
+  return changed;
+}
+
+}  // namespace
+
+bool MakeAppendOnly(const std::filesystem::path& folder) {
+  return ChangeKeptFlags(folder, FS_APPEND_FL, 0);
+}
+
 TempFolder::~TempFolder() {
   std::error_code ignored;
-  // Tests may leave folders without write permission behind.
+  // Tests may leave append-only folders behind, whose entries cannot be removed, and folders
+  // without write permission.
+  ChangeKeptFlags(path_, 0, FS_APPEND_FL | FS_IMMUTABLE_FL);
+  for (auto& entry : std::filesystem::recursive_directory_iterator(path_, ignored))
+    if (!entry.is_symlink(ignored) && entry.is_directory(ignored))
+      ChangeKeptFlags(entry.path(), 0, FS_APPEND_FL | FS_IMMUTABLE_FL);
   for (auto& entry : std::filesystem::recursive_directory_iterator(path_, ignored))
     std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
                                  std::filesystem::perm_options::add, ignored);

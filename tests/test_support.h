@@ -42,6 +42,11 @@ class TempFolder {
   std::filesystem::path path_;
 };
 
+// Makes a folder append-only (chattr +a): names can be added to it, none removed or renamed.
+// Needs root (CAP_LINUX_IMMUTABLE) and a file system with the flag; false with errno set where it
+// cannot be. A TempFolder clears the flag again before it removes what it holds.
+bool MakeAppendOnly(const std::filesystem::path& folder);
+
 // Makes the current directory a folder for the lifetime of the object.
 class InFolder {
  public:
