@@ -246,22 +246,38 @@ ScenarioResult RunScenario(const std::filesystem::path& folder,
 }
 
 namespace {
-// Gives every test process a data folder of its own, removed at its end.
-class DataHomeEnvironment : public ::testing::Environment {
+// Gives every test process a data folder of its own, removed at its end; and where no test runner
+// gave the process a scratch home (the binary run by hand), a home and XDG folders of its own too.
+class ScratchEnvironment : public ::testing::Environment {
  public:
-  void SetUp() override { setenv("XDG_DATA_HOME", folder_.path().c_str(), 1); }
-  const std::filesystem::path& path() const { return folder_.path(); }
+  void SetUp() override {
+    if (std::getenv("QUARDOVIN_TEST_HOME") == nullptr) {
+      setenv("QUARDOVIN_TEST_HOME", scratch_.path().c_str(), 1);
+      for (const auto& [name, folder] : {std::pair{"HOME", "home"},
+                                         {"XDG_CONFIG_HOME", "config"},
+                                         {"XDG_STATE_HOME", "state"},
+                                         {"XDG_CACHE_HOME", "cache"},
+                                         {"XDG_RUNTIME_DIR", "runtime"},
+                                         {"XDG_PICTURES_DIR", "pictures"}}) {
+        std::filesystem::create_directory(scratch_ / folder);
+        setenv(name, (scratch_ / folder).c_str(), 1);
+      }
+    }
+    setenv("XDG_DATA_HOME", data_.path().c_str(), 1);
+  }
+  const std::filesystem::path& data() const { return data_.path(); }
 
  private:
-  TempFolder folder_;
+  TempFolder scratch_;  // used only when the runner gave none
+  TempFolder data_;
 };
-// The test process's data folder; registered before the tests run, owned by GoogleTest.
-DataHomeEnvironment* const dataHome =
-    static_cast<DataHomeEnvironment*>(::testing::AddGlobalTestEnvironment(new DataHomeEnvironment));
+// The test process's folders; registered before the tests run, owned by GoogleTest.
+ScratchEnvironment* const scratch =
+    static_cast<ScratchEnvironment*>(::testing::AddGlobalTestEnvironment(new ScratchEnvironment));
 }  // namespace
 
 std::filesystem::path DataHome() {
-  return dataHome->path();
+  return scratch->data();
 }
 
 void ReleaseCatalogue() {

@@ -90,7 +90,9 @@ struct ScenarioOptions {
 };
 
 // The folder this test process's XDG_DATA_HOME names: the drawings that failed saves keep go
-// there, never to the user's own data folder.
+// there, never to the user's own data folder. HOME and the other XDG folders are the test
+// runner's scratch folders (tests/scratch_home.cmake.in), or the process's own when no runner
+// gave any.
 std::filesystem::path DataHome();
 
 // Runs the whole program in a child process whose current directory is `folder`, with the
