@@ -27,6 +27,7 @@
 #include "pc/runtime.h"
 #include "screen/cell_state.h"
 #include "screen/editor_screen.h"
+#include "tests/editor_geometry.h"
 #include "tests/test_support.h"
 
 namespace fs = std::filesystem;
@@ -85,10 +86,12 @@ class CarFileTest : public test::MachineTest {
     CarPicture picture;
     for (int c = 1; c <= 15; ++c)
       for (int r = 1; r <= 15; ++r) {
-        const int x = panel == 1 ? 20 * c - 10 : 20 * c + 329;
-        const auto colour = static_cast<uint8_t>(GetPixel(static_cast<int16_t>(x), 20 * r - 10));
-        const int previewX = (panel == 1 ? 150 : 489) + c;
-        EXPECT_EQ(GetPixel(static_cast<int16_t>(previewX), static_cast<int16_t>(350 + r)), colour)
+        const test::Point centre = test::CellCentre(panel, c, r);
+        const test::Point preview = test::PreviewPixel(panel, c, r);
+        const auto colour = static_cast<uint8_t>(
+            GetPixel(static_cast<int16_t>(centre.x), static_cast<int16_t>(centre.y)));
+        EXPECT_EQ(GetPixel(static_cast<int16_t>(preview.x), static_cast<int16_t>(preview.y)),
+                  colour)
             << "preview of panel " << panel << " column " << c << " row " << r;
         picture[car_format::CellIndex(c, r)] = colour;
       }

@@ -48,12 +48,7 @@ Bytes RandomCar(unsigned seed) {
 
 // The editor's default car, as it saves it: the left picture, then the right one.
 Bytes DefaultCar() {
-  Bytes car;
-  SetDefaultLeftPicture();
-  car.insert(car.end(), pictureBuffer.begin(), pictureBuffer.end());
-  SetDefaultRightPicture();
-  car.insert(car.end(), pictureBuffer.begin(), pictureBuffer.end());
-  return car;
+  return test::DefaultCarFile();
 }
 
 // The colour number a car image shows at pixel (x, y) for a cell size: the left picture in

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "os/file_faults.h"
+#include "tests/editor_geometry.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -24,12 +25,9 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
 
-// Points of the editor screen: a palette colour, a cell of the left grid, RESET and EXIT.
-constexpr int kBarY = 469;
-constexpr int kRedX = 12 * 20 + 10;
-constexpr int kCellX = 50, kCellY = 50;
-constexpr int kResetX = 569;
-constexpr int kExitX = 619;
+void Click(pc::ScriptHost& s, test::Point at) {
+  s.Click(at.x, at.y);
+}
 
 // 450 bytes of colours that differ between cars and between neighbouring cells.
 Bytes CarBytes(int seed) {
@@ -99,11 +97,13 @@ void CopyFirstCar(pc::ScriptHost& s) {
   s.Down().Enter().Enter().Keys("copy").Enter();
 }
 void Paint(pc::ScriptHost& s) {
-  s.Click(kRedX, kBarY).Click(kCellX, kCellY);
+  Click(s, test::PaletteColour(12));
+  Click(s, test::CellCentre(1, 3, 3));
 }
 // The grids just before EXIT, to compare the new car with; the pointer is moved off them first.
 void CaptureAndExit(pc::ScriptHost& s) {
-  s.Move(630, 400).Capture().Click(kExitX, kBarY);
+  s.Move(630, 400).Capture();
+  Click(s, test::kExit);
 }
 
 struct HostileCase {
@@ -135,7 +135,8 @@ HostileCase ChangedBeforeReset(const char* what, std::function<void()> change, i
           [change](pc::ScriptHost& s) {
             CopyFirstCar(s);
             Paint(s);
-            s.Call(change).Click(kResetX, kBarY);
+            s.Call(change);
+            Click(s, test::kReset);
             CaptureAndExit(s);
           },
           exitCode,
@@ -241,7 +242,7 @@ INSTANTIATE_TEST_SUITE_P(
                     [](pc::ScriptHost& s) {
                       CopyFirstCar(s);
                       Paint(s);
-                      s.Click(kResetX, kBarY);
+                      Click(s, test::kReset);
                       CaptureAndExit(s);
                     },
                     0, false, "cars/COPY.mat"},
@@ -254,7 +255,7 @@ INSTANTIATE_TEST_SUITE_P(
                     [](pc::ScriptHost& s) {
                       CopyFirstCar(s);
                       Paint(s);
-                      s.Click(kResetX, kBarY);
+                      Click(s, test::kReset);
                       CaptureAndExit(s);
                     },
                     0, false, "cars/COPY.mat"},

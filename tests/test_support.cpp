@@ -20,6 +20,7 @@
 #include "pc/power_on.h"
 #include "pc/runtime.h"
 #include "shell/program.h"
+#include "tests/editor_geometry.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -305,11 +306,61 @@ std::vector<uint8_t> NoMouseMessagePlane() {
 
 std::vector<uint8_t> ShownCar(const pc::Frame& frame) {
   std::vector<uint8_t> car;
-  for (int panel = 0; panel < 2; ++panel)
+  for (int panel = 1; panel <= 2; ++panel)
     for (int c = 1; c <= 15; ++c)
-      for (int r = 1; r <= 15; ++r)
-        car.push_back(frame.Pixel(panel * 339 + 20 * c - 10, 20 * r - 10));
+      for (int r = 1; r <= 15; ++r) {
+        const Point centre = CellCentre(panel, c, r);
+        car.push_back(frame.Pixel(centre.x, centre.y));
+      }
   return car;
+}
+
+namespace {
+
+// The default car as a viewer sees it: each line a row, each entry a column.
+constexpr uint8_t kDefaultLeftRows[15][15] = {
+    {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {0, 0, 7, 7, 7, 7, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {0, 0, 7, 7, 7, 7, 0, 0, 0, 0, 7, 7, 7, 0, 0},
+    {0, 0, 7, 7, 7, 7, 3, 3, 0, 0, 7, 7, 7, 0, 0},
+    {6, 14, 7, 7, 7, 7, 3, 3, 3, 0, 7, 7, 7, 14, 0},
+    {6, 14, 14, 0, 3, 3, 3, 3, 3, 3, 0, 3, 0, 14, 6},
+    {6, 14, 14, 3, 3, 3, 3, 10, 2, 14, 3, 3, 3, 3, 6},
+    {6, 14, 14, 3, 10, 10, 10, 10, 2, 2, 14, 3, 3, 3, 6},
+    {6, 14, 14, 3, 3, 3, 3, 10, 2, 14, 3, 3, 3, 3, 6},
+    {6, 14, 14, 0, 3, 3, 3, 3, 3, 3, 0, 3, 0, 14, 6},
+    {6, 14, 7, 7, 7, 7, 3, 3, 3, 0, 7, 7, 7, 14, 0},
+    {0, 0, 7, 7, 7, 7, 3, 3, 0, 0, 7, 7, 7, 0, 0},
+    {0, 0, 7, 7, 7, 7, 0, 0, 0, 0, 7, 7, 7, 0, 0},
+    {0, 0, 7, 7, 7, 7, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+};
+constexpr uint8_t kDefaultRightRows[15][15] = {
+    {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {0, 0, 7, 7, 7, 7, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {0, 0, 7, 7, 7, 7, 0, 0, 0, 0, 7, 7, 7, 0, 0},
+    {0, 0, 7, 7, 7, 7, 15, 15, 0, 0, 7, 7, 7, 0, 0},
+    {14, 3, 7, 7, 7, 7, 15, 15, 15, 0, 7, 7, 7, 3, 0},
+    {14, 3, 3, 0, 15, 15, 15, 15, 15, 15, 0, 15, 0, 3, 14},
+    {14, 3, 3, 15, 15, 15, 15, 10, 6, 11, 15, 15, 15, 3, 14},
+    {14, 3, 3, 15, 10, 10, 10, 10, 6, 6, 11, 15, 15, 15, 14},
+    {14, 3, 3, 15, 15, 15, 15, 10, 6, 11, 15, 15, 15, 3, 14},
+    {14, 3, 3, 0, 15, 15, 15, 15, 15, 15, 0, 15, 0, 3, 14},
+    {14, 3, 7, 7, 7, 7, 15, 15, 15, 0, 7, 7, 7, 3, 0},
+    {0, 0, 7, 7, 7, 7, 15, 15, 0, 0, 7, 7, 7, 0, 0},
+    {0, 0, 7, 7, 7, 7, 0, 0, 0, 0, 7, 7, 7, 0, 0},
+    {0, 0, 7, 7, 7, 7, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+};
+
+}  // namespace
+
+std::vector<uint8_t> DefaultCarFile() {
+  std::vector<uint8_t> bytes;
+  for (const auto* rows : {&kDefaultLeftRows, &kDefaultRightRows})
+    for (int column = 0; column < 15; ++column)
+      for (int row = 0; row < 15; ++row) bytes.push_back((*rows)[row][column]);
+  return bytes;
 }
 
 std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& path) {

@@ -113,6 +113,10 @@ std::vector<uint8_t> NoMouseMessagePlane();
 // Both pictures as a frame of the editor shows them, in the car file's layout.
 std::vector<uint8_t> ShownCar(const pc::Frame& frame);
 
+// The default car, the pictures a new car starts with, in its file's layout (left picture, then
+// right, each column by column): typed once, from the pictures a viewer sees, for every test.
+std::vector<uint8_t> DefaultCarFile();
+
 // Reads a whole file; empty when it is missing.
 std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& path);
 void WriteFileBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);

@@ -15,12 +15,11 @@
 #include "hosts/script/script_host.h"
 #include "pc/machine.h"
 #include "shell/program.h"
+#include "tests/editor_geometry.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr int kBarY = 469;
 
 int Fail(const char* what) {
   std::fprintf(stderr, "scenario: %s\n", what);
@@ -33,7 +32,8 @@ std::vector<uint8_t> ShownCar() {
   for (int panel = 0; panel < 2; ++panel)
     for (int c = 1; c <= 15; ++c)
       for (int r = 1; r <= 15; ++r)
-        car.push_back(pc::TheMachine().plane.Get(panel * 339 + 20 * c - 10, 20 * r - 10));
+        car.push_back(pc::TheMachine().plane.Get(test::CellCentre(panel + 1, c, r).x,
+                                                 test::CellCentre(panel + 1, c, r).y));
   return car;
 }
 
@@ -42,14 +42,16 @@ void Script(pc::ScriptHost& s) {
   // car of the list, copied as VALGRIND.
   s.Enter().Keys("base").Enter().Key('x').Enter();
   s.Down().Enter().Down().Enter().Keys("valgrind").Enter();
+  auto click = [&s](test::Point at, uint16_t buttons = 1) { s.Click(at.x, at.y, buttons); };
   for (int colour = 0; colour < 16; ++colour) {
-    s.Click(20 * colour + 10, kBarY);
-    s.Click(20 * colour + 10, 20 * colour % 300 + 10);
-    s.Click(339 + 20 * (15 - colour) - 10, 20 * colour % 300 + 10, 2);
+    // A colour, then a cell of each grid on a diagonal (colour 15: just beside each grid).
+    click(test::PaletteColour(colour));
+    click(test::CellCentre(1, colour + 1, colour % 15 + 1));
+    click(test::CellCentre(2, 15 - colour, colour % 15 + 1), 2);
   }
-  s.Click(419, kBarY).Click(469, kBarY).Click(569, kBarY);  // mirror, copy to left, RESET
-  s.Click(50, 50).Click(519, kBarY).Click(419, kBarY);      // paint, copy to right, mirror
-  s.Click(619, kBarY);                                      // EXIT
+  click(test::kMirror), click(test::kCopyToLeft), click(test::kReset);
+  click(test::CellCentre(1, 3, 3)), click(test::kCopyToRight), click(test::kMirror);
+  click(test::kExit);
 }
 
 }  // namespace
