@@ -25,6 +25,7 @@
 #include "pc/mouse_driver.h"
 #include "pc/power_on.h"
 #include "pc/runtime.h"
+#include "pc/start_values_kept.h"
 #include "screen/cell_state.h"
 #include "screen/editor_screen.h"
 #include "shell/program.h"
@@ -69,25 +70,13 @@ void ResetProgram() {
     Dispose(catalogueHead);
     catalogueHead = next;
   }
-  catalogueCount = 0;
   // Released without Done: erasing would draw, and graphics may be closed by now.
   Dispose(continueButton);
-  continueButton = nullptr;
-
+  // Every global of the program and the PC as at load (each unit names its own), then the PC
+  // as at power-on.
+  pc::RestoreStartValues();
   pc::PowerOn();
   os::faults::Reset();
-
-  loadName = " ";
-  saveName = " ";
-  pictureBuffer = {};
-  std::fill(std::begin(fillPattern), std::end(fillPattern), 0);
-  currentPanel = currentColumn = currentRow = currentColour = 0;
-  exitRequested = false;
-  mouseVisible = false;
-  mouseButtonCount = 0;
-  mouseBufferSegment = 0;
-  FileMode = 2;
-  DosError = 0;
 }
 
 Car ShownCar() {

@@ -14,9 +14,11 @@
 #include "pc/dos_host.h"
 #include "pc/folder_checks.h"
 #include "pc/runtime.h"
+#include "pc/start_values.h"
 
 int16_t DosError = 0;
 uint8_t FileMode = 2;
+PC_START_VALUES(DosError, FileMode);
 
 namespace pc {
 
@@ -145,6 +147,10 @@ void DiscardUncommitted();
 std::string lastCommitted;
 // The files Close has put in place.
 uint64_t committedFiles = 0;
+PC_START_VALUES(lastCommitted, committedFiles);
+// The files Rewrite made, as they are at load: none.
+[[maybe_unused]] const bool pcStartValuesOfFiles =
+    KeepStartValuesOf(__FILE__, "files", UncommittedFiles());
 
 }  // namespace
 

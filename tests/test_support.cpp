@@ -19,6 +19,7 @@
 #include "pc/interrupts.h"
 #include "pc/power_on.h"
 #include "pc/runtime.h"
+#include "pc/start_values_kept.h"
 #include "shell/program.h"
 #include "tests/editor_geometry.h"
 
@@ -44,6 +45,7 @@ ScopedEnvironment::~ScopedEnvironment() {
 }
 
 void MachineTest::SetUp() {
+  pc::RestoreStartValues();
   pc::PowerOn();
   pc::ClearDriverCallLog();
   pc::SetHost(&host);

@@ -15,7 +15,8 @@
 
 namespace test {
 
-// A fresh machine and fresh platform libraries, with a script host whose script the test fills.
+// A fresh machine and fresh platform libraries, every global of the program and the PC as at
+// load, with a script host whose script the test fills.
 class MachineTest : public ::testing::Test {
  protected:
   void SetUp() override;
