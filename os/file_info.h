@@ -40,5 +40,12 @@ FileInfo LookAtName(const std::string& path);
 FileInfo LookAtOpen(Fd fd);
 // Whether a path names a folder, links followed ("" is the current folder).
 bool IsFolder(const std::string& path);
+// Whether a folder keeps every name it holds: none can be removed or renamed away, though new
+// ones may be added (an append-only folder; an immutable one takes none either). False where the
+// system cannot tell.
+bool KeepsItsNames(const std::string& folder);
+// Whether the user may add names to a folder, as far as its permissions and file system tell,
+// without adding one; false with errno set (EACCES, EROFS, EPERM ...) when not.
+bool MayAddNames(const std::string& folder);
 
 }  // namespace os

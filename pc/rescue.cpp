@@ -12,6 +12,7 @@
 #include "os/rescue_files.h"
 #include "pc/dos_host.h"
 #include "pc/runtime.h"
+#include "pc/start_values.h"
 
 namespace pc {
 namespace {
@@ -26,6 +27,7 @@ struct Kept {
 Kept kept;
 // The last rescue's line on standard error.
 std::string note;
+PC_START_VALUES(kept, note);
 
 // The program ends while a save is not done: the drawing goes to the rescue folder.
 void RescueAtEnd() {

@@ -48,12 +48,7 @@ Bytes RandomCar(unsigned seed) {
 
 // The editor's default car, as it saves it: the left picture, then the right one.
 Bytes DefaultCar() {
-  Bytes car;
-  SetDefaultLeftPicture();
-  car.insert(car.end(), pictureBuffer.begin(), pictureBuffer.end());
-  SetDefaultRightPicture();
-  car.insert(car.end(), pictureBuffer.begin(), pictureBuffer.end());
-  return car;
+  return test::DefaultCarFile();
 }
 
 // The colour number a car image shows at pixel (x, y) for a cell size: the left picture in
@@ -545,6 +540,27 @@ TEST_F(CarpngTest, AFileThatAppearsWhileTheCarIsWrittenIsNotReplaced) {
   EXPECT_EQ(run.code, 1);
   EXPECT_EQ(run.err, "carpng: NEW.MAT: already exists (use --force to replace it)\n");
   EXPECT_EQ(ReadBytes("NEW.MAT"), theirs);
+  EXPECT_EQ(Snapshot(folder.path()).size(), 3u) << "a temporary file left behind";
+}
+
+// Without --force on a file system whose rename cannot refuse a taken name (renameat2 answers
+// ENOSYS), the car still lands through a link, and a name taken meanwhile is still refused.
+TEST_F(CarpngTest, ImportWithoutForceWorksWhereTheRenameCannotRefuseATakenName) {
+  const Bytes car = RandomCar(20), theirs = RandomCar(21);
+  WriteAs(folder / "car.png", DrawCar(car, 1), Form::kRgb);
+  os::faults::WatchPaths([this, &theirs](os::Call call, std::string_view path) {
+    if (call == os::Call::kRenameNoReplace) os::faults::FailNextCall(call, ENOSYS);
+    if (call == os::Call::kLink && path.ends_with("TAKEN.MAT")) WriteCar("TAKEN.MAT", theirs);
+  });
+  ToolRun run = InProcess({"import", "car.png", "NEW.MAT"});
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(ReadBytes("NEW.MAT"), car);
+  EXPECT_EQ(os::faults::FailedCall(), os::Call::kRenameNoReplace);
+  run = InProcess({"import", "car.png", "TAKEN.MAT"});
+  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(run.err, "carpng: TAKEN.MAT: already exists (use --force to replace it)\n");
+  EXPECT_EQ(ReadBytes("TAKEN.MAT"), theirs);
+  os::faults::WatchPaths(nullptr);
   EXPECT_EQ(Snapshot(folder.path()).size(), 3u) << "a temporary file left behind";
 }
 

@@ -1,6 +1,9 @@
 // Shared test fixtures.
 #include "tests/test_support.h"
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,7 +19,9 @@
 #include "pc/interrupts.h"
 #include "pc/power_on.h"
 #include "pc/runtime.h"
+#include "pc/start_values_kept.h"
 #include "shell/program.h"
+#include "tests/editor_geometry.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -40,6 +45,7 @@ ScopedEnvironment::~ScopedEnvironment() {
 }
 
 void MachineTest::SetUp() {
+  pc::RestoreStartValues();
   pc::PowerOn();
   pc::ClearDriverCallLog();
   pc::SetHost(&host);
@@ -70,9 +76,40 @@ TempFolder::TempFolder() {
   path_ = pattern;
 }
 
+namespace {
+
+// Sets or clears the append-only and immutable flags of a file or folder; false with errno set.
+bool ChangeKeptFlags(const std::filesystem::path& path, int set, int clear) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  int flags = 0;
+  bool changed = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  if (changed && (flags & clear) == 0 && (flags & set) == set) {
+    close(fd);
+    return true;
+  }
+  flags = (flags | set) & ~clear;
+  changed = changed && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  const int error = errno;
+  close(fd);
+  errno = error;
+  return changed;
+}
+
+}  // namespace
+
+bool MakeAppendOnly(const std::filesystem::path& folder) {
+  return ChangeKeptFlags(folder, FS_APPEND_FL, 0);
+}
+
 TempFolder::~TempFolder() {
   std::error_code ignored;
-  // Tests may leave folders without write permission behind.
+  // Tests may leave append-only folders behind, whose entries cannot be removed, and folders
+  // without write permission.
+  ChangeKeptFlags(path_, 0, FS_APPEND_FL | FS_IMMUTABLE_FL);
+  for (auto& entry : std::filesystem::recursive_directory_iterator(path_, ignored))
+    if (!entry.is_symlink(ignored) && entry.is_directory(ignored))
+      ChangeKeptFlags(entry.path(), 0, FS_APPEND_FL | FS_IMMUTABLE_FL);
   for (auto& entry : std::filesystem::recursive_directory_iterator(path_, ignored))
     std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
                                  std::filesystem::perm_options::add, ignored);
@@ -212,22 +249,38 @@ ScenarioResult RunScenario(const std::filesystem::path& folder,
 }
 
 namespace {
-// Gives every test process a data folder of its own, removed at its end.
-class DataHomeEnvironment : public ::testing::Environment {
+// Gives every test process a data folder of its own, removed at its end; and where no test runner
+// gave the process a scratch home (the binary run by hand), a home and XDG folders of its own too.
+class ScratchEnvironment : public ::testing::Environment {
  public:
-  void SetUp() override { setenv("XDG_DATA_HOME", folder_.path().c_str(), 1); }
-  const std::filesystem::path& path() const { return folder_.path(); }
+  void SetUp() override {
+    if (std::getenv("QUARDOVIN_TEST_HOME") == nullptr) {
+      setenv("QUARDOVIN_TEST_HOME", scratch_.path().c_str(), 1);
+      for (const auto& [name, folder] : {std::pair{"HOME", "home"},
+                                         {"XDG_CONFIG_HOME", "config"},
+                                         {"XDG_STATE_HOME", "state"},
+                                         {"XDG_CACHE_HOME", "cache"},
+                                         {"XDG_RUNTIME_DIR", "runtime"},
+                                         {"XDG_PICTURES_DIR", "pictures"}}) {
+        std::filesystem::create_directory(scratch_ / folder);
+        setenv(name, (scratch_ / folder).c_str(), 1);
+      }
+    }
+    setenv("XDG_DATA_HOME", data_.path().c_str(), 1);
+  }
+  const std::filesystem::path& data() const { return data_.path(); }
 
  private:
-  TempFolder folder_;
+  TempFolder scratch_;  // used only when the runner gave none
+  TempFolder data_;
 };
-// The test process's data folder; registered before the tests run, owned by GoogleTest.
-DataHomeEnvironment* const dataHome =
-    static_cast<DataHomeEnvironment*>(::testing::AddGlobalTestEnvironment(new DataHomeEnvironment));
+// The test process's folders; registered before the tests run, owned by GoogleTest.
+ScratchEnvironment* const scratch =
+    static_cast<ScratchEnvironment*>(::testing::AddGlobalTestEnvironment(new ScratchEnvironment));
 }  // namespace
 
 std::filesystem::path DataHome() {
-  return dataHome->path();
+  return scratch->data();
 }
 
 void ReleaseCatalogue() {
@@ -255,11 +308,61 @@ std::vector<uint8_t> NoMouseMessagePlane() {
 
 std::vector<uint8_t> ShownCar(const pc::Frame& frame) {
   std::vector<uint8_t> car;
-  for (int panel = 0; panel < 2; ++panel)
+  for (int panel = 1; panel <= 2; ++panel)
     for (int c = 1; c <= 15; ++c)
-      for (int r = 1; r <= 15; ++r)
-        car.push_back(frame.Pixel(panel * 339 + 20 * c - 10, 20 * r - 10));
+      for (int r = 1; r <= 15; ++r) {
+        const Point centre = CellCentre(panel, c, r);
+        car.push_back(frame.Pixel(centre.x, centre.y));
+      }
   return car;
+}
+
+namespace {
+
+// The default car as a viewer sees it: each line a row, each entry a column.
+constexpr uint8_t kDefaultLeftRows[15][15] = {
+    {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {0, 0, 7, 7, 7, 7, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {0, 0, 7, 7, 7, 7, 0, 0, 0, 0, 7, 7, 7, 0, 0},
+    {0, 0, 7, 7, 7, 7, 3, 3, 0, 0, 7, 7, 7, 0, 0},
+    {6, 14, 7, 7, 7, 7, 3, 3, 3, 0, 7, 7, 7, 14, 0},
+    {6, 14, 14, 0, 3, 3, 3, 3, 3, 3, 0, 3, 0, 14, 6},
+    {6, 14, 14, 3, 3, 3, 3, 10, 2, 14, 3, 3, 3, 3, 6},
+    {6, 14, 14, 3, 10, 10, 10, 10, 2, 2, 14, 3, 3, 3, 6},
+    {6, 14, 14, 3, 3, 3, 3, 10, 2, 14, 3, 3, 3, 3, 6},
+    {6, 14, 14, 0, 3, 3, 3, 3, 3, 3, 0, 3, 0, 14, 6},
+    {6, 14, 7, 7, 7, 7, 3, 3, 3, 0, 7, 7, 7, 14, 0},
+    {0, 0, 7, 7, 7, 7, 3, 3, 0, 0, 7, 7, 7, 0, 0},
+    {0, 0, 7, 7, 7, 7, 0, 0, 0, 0, 7, 7, 7, 0, 0},
+    {0, 0, 7, 7, 7, 7, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+};
+constexpr uint8_t kDefaultRightRows[15][15] = {
+    {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {0, 0, 7, 7, 7, 7, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {0, 0, 7, 7, 7, 7, 0, 0, 0, 0, 7, 7, 7, 0, 0},
+    {0, 0, 7, 7, 7, 7, 15, 15, 0, 0, 7, 7, 7, 0, 0},
+    {14, 3, 7, 7, 7, 7, 15, 15, 15, 0, 7, 7, 7, 3, 0},
+    {14, 3, 3, 0, 15, 15, 15, 15, 15, 15, 0, 15, 0, 3, 14},
+    {14, 3, 3, 15, 15, 15, 15, 10, 6, 11, 15, 15, 15, 3, 14},
+    {14, 3, 3, 15, 10, 10, 10, 10, 6, 6, 11, 15, 15, 15, 14},
+    {14, 3, 3, 15, 15, 15, 15, 10, 6, 11, 15, 15, 15, 3, 14},
+    {14, 3, 3, 0, 15, 15, 15, 15, 15, 15, 0, 15, 0, 3, 14},
+    {14, 3, 7, 7, 7, 7, 15, 15, 15, 0, 7, 7, 7, 3, 0},
+    {0, 0, 7, 7, 7, 7, 15, 15, 0, 0, 7, 7, 7, 0, 0},
+    {0, 0, 7, 7, 7, 7, 0, 0, 0, 0, 7, 7, 7, 0, 0},
+    {0, 0, 7, 7, 7, 7, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+};
+
+}  // namespace
+
+std::vector<uint8_t> DefaultCarFile() {
+  std::vector<uint8_t> bytes;
+  for (const auto* rows : {&kDefaultLeftRows, &kDefaultRightRows})
+    for (int column = 0; column < 15; ++column)
+      for (int row = 0; row < 15; ++row) bytes.push_back((*rows)[row][column]);
+  return bytes;
 }
 
 std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& path) {

@@ -15,7 +15,8 @@
 
 namespace test {
 
-// A fresh machine and fresh platform libraries, with a script host whose script the test fills.
+// A fresh machine and fresh platform libraries, every global of the program and the PC as at
+// load, with a script host whose script the test fills.
 class MachineTest : public ::testing::Test {
  protected:
   void SetUp() override;
@@ -41,6 +42,11 @@ class TempFolder {
  private:
   std::filesystem::path path_;
 };
+
+// Makes a folder append-only (chattr +a): names can be added to it, none removed or renamed.
+// Needs root (CAP_LINUX_IMMUTABLE) and a file system with the flag; false with errno set where it
+// cannot be. A TempFolder clears the flag again before it removes what it holds.
+bool MakeAppendOnly(const std::filesystem::path& folder);
 
 // Makes the current directory a folder for the lifetime of the object.
 class InFolder {
@@ -85,7 +91,9 @@ struct ScenarioOptions {
 };
 
 // The folder this test process's XDG_DATA_HOME names: the drawings that failed saves keep go
-// there, never to the user's own data folder.
+// there, never to the user's own data folder. HOME and the other XDG folders are the test
+// runner's scratch folders (tests/scratch_home.cmake.in), or the process's own when no runner
+// gave any.
 std::filesystem::path DataHome();
 
 // Runs the whole program in a child process whose current directory is `folder`, with the
@@ -105,6 +113,10 @@ std::vector<uint8_t> NoMouseMessagePlane();
 
 // Both pictures as a frame of the editor shows them, in the car file's layout.
 std::vector<uint8_t> ShownCar(const pc::Frame& frame);
+
+// The default car, the pictures a new car starts with, in its file's layout (left picture, then
+// right, each column by column): typed once, from the pictures a viewer sees, for every test.
+std::vector<uint8_t> DefaultCarFile();
 
 // Reads a whole file; empty when it is missing.
 std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& path);

@@ -18,6 +18,7 @@ import os
 import select
 import shutil
 import signal
+import socket
 import subprocess
 import sys
 import tempfile
@@ -392,7 +393,8 @@ class Xvfb:
                 raise AssertionError('Xvfb ended at start')
             number += chunk
         os.close(read_end)
-        self.display = ':' + number.decode().strip()
+        self.number = int(number.decode())
+        self.display = f':{self.number}'
 
     def env(self):
         env = dict(os.environ)
@@ -408,16 +410,59 @@ class Xvfb:
             raise AssertionError(f'xdotool {" ".join(map(str, args))}: {result.stderr.strip()}')
         return result.stdout
 
+    def kill(self):
+        """Ends the server at once, as when the display goes away under a client, and removes
+        what it had no chance to."""
+        self.process.kill()
+        self.process.wait(timeout=DEFAULT_TIMEOUT)
+        self.remove_leftovers()
+
     def close(self):
         if self.process.poll() is None:
             self.process.terminate()
             self.process.wait(timeout=DEFAULT_TIMEOUT)
+        self.remove_leftovers()
+
+    def leftovers(self):
+        """The socket and lock files of this server's display that are still there."""
+        paths = (f'/tmp/.X11-unix/X{self.number}', f'/tmp/.X{self.number}-lock')
+        return [path for path in paths if os.path.lexists(path)]
+
+    def remove_leftovers(self):
+        """Removes the socket and lock a killed server leaves, which would keep its display
+        number from the next -displayfd, once the server is gone; only this server's: a lock
+        must name its process, and no server may answer on the socket."""
+        if self.process.poll() is None:
+            return
+        lock = f'/tmp/.X{self.number}-lock'
+        try:
+            with open(lock) as held:
+                ours = held.read().strip() == str(self.process.pid)
+        except FileNotFoundError:
+            ours = True
+        if not ours:
+            return
+        socket_path = f'/tmp/.X11-unix/X{self.number}'
+        if os.path.lexists(socket_path) and not answers(socket_path):
+            os.remove(socket_path)
+        if os.path.lexists(lock):
+            os.remove(lock)
 
     def __enter__(self):
         return self
 
     def __exit__(self, *_):
         self.close()
+
+
+def answers(socket_path):
+    """Whether a server listens on a Unix socket."""
+    with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as probe:
+        try:
+            probe.connect(socket_path)
+        except OSError:
+            return False
+    return True
 
 
 def fake_moves(display, points):

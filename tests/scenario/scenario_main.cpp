@@ -18,12 +18,11 @@
 #include "pc/machine.h"
 #include "pc/mouse_driver.h"
 #include "shell/program.h"
+#include "tests/editor_geometry.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr int kBarY = 469;
 
 int Fail(const char* what) {
   std::fprintf(stderr, "scenario: %s\n", what);
@@ -36,7 +35,8 @@ std::vector<uint8_t> ShownCar() {
   for (int panel = 0; panel < 2; ++panel)
     for (int c = 1; c <= 15; ++c)
       for (int r = 1; r <= 15; ++r)
-        car.push_back(pc::TheMachine().plane.Get(panel * 339 + 20 * c - 10, 20 * r - 10));
+        car.push_back(pc::TheMachine().plane.Get(test::CellCentre(panel + 1, c, r).x,
+                                                 test::CellCentre(panel + 1, c, r).y));
   return car;
 }
 
@@ -49,6 +49,9 @@ void Script(pc::ScriptHost& s, bool capture) {
   if (capture) s.Capture();
   // A new car named like an existing one is refused; then "Modify existing cars", the second
   // car of the list, copied as VALGRIND.
+  auto click = [&](test::Point at, uint16_t buttons = 1) {
+    step([&] { s.Click(at.x, at.y, buttons); });
+  };
   step([&] { s.Enter(); });
   step([&] { s.Keys("base"); });
   step([&] { s.Enter(); });
@@ -61,15 +64,15 @@ void Script(pc::ScriptHost& s, bool capture) {
   step([&] { s.Keys("valgrind"); });
   step([&] { s.Enter(); });
   for (int colour = 0; colour < 16; ++colour) {
-    step([&] { s.Click(20 * colour + 10, kBarY); });
+    // A colour, a move, then a cell of each grid on a diagonal (colour 15: just beside each grid).
+    click(test::PaletteColour(colour));
     step([&] { s.Move(100 + colour, 100 + 3 * colour); });
-    step([&] { s.Click(20 * colour + 10, 20 * colour % 300 + 10); });
-    step([&] { s.Click(339 + 20 * (15 - colour) - 10, 20 * colour % 300 + 10, 2); });
+    click(test::CellCentre(1, colour + 1, colour % 15 + 1));
+    click(test::CellCentre(2, 15 - colour, colour % 15 + 1), 2);
   }
-  // Mirror, copy to left, RESET; paint, copy to right, mirror; EXIT.
-  for (const int x : {419, 469, 569}) step([&] { s.Click(x, kBarY); });
-  step([&] { s.Click(50, 50); });
-  for (const int x : {519, 419, 619}) step([&] { s.Click(x, kBarY); });
+  click(test::kMirror), click(test::kCopyToLeft), click(test::kReset);
+  click(test::CellCentre(1, 3, 3)), click(test::kCopyToRight), click(test::kMirror);
+  click(test::kExit);
 }
 
 // The whole session as bytes: frames, driver calls, output and exit, the car file.
