@@ -2,10 +2,12 @@
 #include "hosts/window/window_settings.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "os/user_folders.h"
 #include "tests/test_support.h"
@@ -101,6 +103,36 @@ TEST(WindowSettings, AMissingOrDamagedFileGivesNothing) {
   while (big.size() < 5000) big += "width 800\n# padding\n";
   test::WriteFileBytes(folder / "big", std::vector<uint8_t>(big.begin(), big.end()));
   EXPECT_EQ(pc::LoadWindowSettings((folder / "big").string()), std::nullopt);
+}
+
+// A FIFO there would hold the window back for ever, /dev/zero would fill the memory: neither is
+// read, and the host is told why in one line; a missing or damaged file is said nothing of.
+TEST(WindowSettings, OnlyAPlainFileIsReadAndTheRestIsToldOfInOneLine) {
+  test::TempFolder folder;
+  ASSERT_EQ(mkfifo((folder / "fifo").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", folder / "zero");
+  test::WriteFileBytes(folder / "big", std::vector<uint8_t>(pc::kMaxWindowSettingsSize + 1, '#'));
+  test::WriteFileBytes(folder / "damaged", {'w', 'i', 'd', 't', 'h'});
+  const std::string good = "width 900\nheight 700\n";
+  test::WriteFileBytes(folder / "good", std::vector<uint8_t>(good.begin(), good.end()));
+  const struct {
+    const char* name;
+    std::optional<WindowSettings> want;
+    const char* trouble;
+  } cases[] = {
+      {"fifo", std::nullopt, "not a plain file"},
+      {"zero", std::nullopt, "not a plain file"},
+      {"big", std::nullopt, "larger than 4096 bytes"},
+      {"missing", std::nullopt, ""},
+      {"damaged", std::nullopt, ""},
+      {"good", WindowSettings{900, 700, false}, ""},
+  };
+  for (const auto& c : cases) {
+    const std::string path = (folder / c.name).string();
+    std::string trouble;
+    EXPECT_EQ(pc::LoadWindowSettings(path, &trouble), c.want) << c.name;
+    EXPECT_EQ(trouble, *c.trouble ? path + ": " + c.trouble : "") << c.name;
+  }
 }
 
 TEST(WindowSettings, SavingMakesTheFoldersAndReplacesTheFileWhole) {
