@@ -68,8 +68,15 @@ TEST(WindowSettings, TheWindowStartsAsAskedElseAsRememberedElseAsNew) {
       {{Screen::kWindow, 0}, full, 1280, 1024, {900, 700, false}},
       {{Screen::kFullscreen, 0}, big, 2000, 1500, {1920, 1440, true}},
       {{Screen::kFullscreen, 0}, none, 1280, 1024, {1280, 960, true}},
-      {{Screen::kRemembered, 3}, full, 1280, 1024, {1920, 1440, true}},  // asked, not clipped
+      // A scale is a window of its size, not clipped, whatever was remembered; full screen only
+      // when --fullscreen asks for it too (its size is then the window's to come back to).
+      {{Screen::kRemembered, 3}, full, 1280, 1024, {1920, 1440, false}},
+      {{Screen::kRemembered, 2}, none, 1280, 1024, {1280, 960, false}},
+      {{Screen::kRemembered, 1}, big, 2000, 1500, {640, 480, false}},
+      {{Screen::kFullscreen, 2}, full, 1280, 1024, {1280, 960, true}},
+      {{Screen::kFullscreen, 2}, none, 1280, 1024, {1280, 960, true}},
       {{Screen::kWindow, 1}, big, 2000, 1500, {640, 480, false}},
+      {{Screen::kWindow, 2}, full, 1280, 1024, {1280, 960, false}},
   };
   for (const Case& c : cases)
     EXPECT_EQ(pc::ChooseWindowStart(c.options, c.remembered, c.usableW, c.usableH), c.want)

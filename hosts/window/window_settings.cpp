@@ -53,7 +53,8 @@ WindowStart ChooseWindowStart(const WindowOptions& options,
   }
   switch (options.screen) {
     case WindowOptions::Screen::kRemembered:
-      start.fullscreen = remembered && remembered->fullscreen;
+      // --scale asks for a window of its size: a full screen remembered gives way to it.
+      start.fullscreen = options.scale == 0 && remembered && remembered->fullscreen;
       break;
     case WindowOptions::Screen::kFullscreen:
       start.fullscreen = true;

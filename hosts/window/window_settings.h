@@ -34,7 +34,8 @@ struct WindowStart {
 
 // The start the options ask for, else the one remembered (no larger than the usable desktop,
 // though never below 640 x 480), else a new window's: the largest whole multiple of 640 x 480
-// that the desktop holds, out of full screen.
+// that the desktop holds, out of full screen. A scale asks for a window: without --fullscreen
+// it starts out of full screen, whatever was remembered.
 WindowStart ChooseWindowStart(const WindowOptions& options,
                               const std::optional<WindowSettings>& remembered, int usableWidth,
                               int usableHeight);
