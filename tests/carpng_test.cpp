@@ -657,6 +657,72 @@ TEST_F(CarpngTest, ImportReplacesASymbolicLinkAndNeverWritesThroughIt) {
   EXPECT_EQ(ReadBytes("OTHER.MAT"), other);
 }
 
+// `carpng export CAR CAR` replaced the car with its PNG: an output that is the command's input
+// (the same name, or a plain file the names lead to) is refused, --force or not, and nothing
+// changes. A device named twice is no file to lose.
+TEST_F(CarpngTest, NoCommandWritesOverItsOwnInput) {
+  const Bytes car = RandomCar(31);
+  WriteCar("CAR.MAT", car);
+  fs::create_directory(folder / "cars");
+  WriteCar("cars/CAR1.MAT", car);
+  WriteCar("cars/CAR2.MAT", RandomCar(32));
+  fs::create_symlink("CAR.MAT", folder / "link.mat");
+  fs::create_hard_link(folder / "CAR.MAT", folder / "hard.mat");
+  ASSERT_EQ(InProcess({"export", "CAR.MAT", "car.png"}).code, 0);
+  fs::create_symlink("car.png", folder / "link.png");
+  const struct {
+    std::vector<std::string> args;
+    const char* input;
+    const char* output;
+  } cases[] = {
+      {{"export", "CAR.MAT", "CAR.MAT"}, "CAR.MAT", "CAR.MAT"},
+      {{"export", "CAR.MAT", "./CAR.MAT"}, "CAR.MAT", "./CAR.MAT"},
+      {{"export", "CAR.MAT", "link.mat"}, "CAR.MAT", "link.mat"},
+      {{"export", "link.mat", "hard.mat", "--scale", "2"}, "link.mat", "hard.mat"},
+      {{"import", "car.png", "car.png"}, "car.png", "car.png"},
+      {{"import", "car.png", "car.png", "--force"}, "car.png", "car.png"},
+      {{"import", "--force", "car.png", "link.png"}, "car.png", "link.png"},
+      {{"import", "link.png", (folder / "car.png").string(), "--force", "--nearest"},
+       "link.png",
+       nullptr},
+      {{"sheet", "cars", "cars/CAR2.MAT"}, "cars/CAR2.MAT", "cars/CAR2.MAT"},
+      {{"sheet", "cars/", "hard.mat"}, nullptr, "hard.mat"},  // no car of the folder: written
+  };
+  for (const auto& c : cases) {
+    std::string shown;
+    for (const auto& word : c.args) shown += " " + word;
+    SCOPED_TRACE(shown);
+    const auto before = Snapshot(folder.path());
+    const ToolRun run = InProcess(c.args);
+    if (c.input == nullptr) {
+      EXPECT_EQ(run.code, 0) << run.err;
+      fs::remove(folder / "hard.mat");
+      fs::create_hard_link(folder / "CAR.MAT", folder / "hard.mat");
+      continue;
+    }
+    EXPECT_EQ(run.code, 1);
+    const std::string output = c.output != nullptr ? c.output : c.args[2];
+    EXPECT_EQ(run.err, "carpng: " + std::string(c.input) + " is also the output " + output +
+                           "; it is not written over\n");
+    EXPECT_EQ(Snapshot(folder.path()), before);
+  }
+  EXPECT_EQ(ReadBytes("CAR.MAT"), car);
+
+  // Standard input and output on the same file; and on /dev/null, which is no file to lose.
+  const int same = open((folder / "CAR.MAT").c_str(), O_WRONLY | O_APPEND);
+  ASSERT_GE(same, 0);
+  ToolRun run = AsProcess({"export", "-", "-"}, folder / "CAR.MAT", same);
+  close(same);
+  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(run.err,
+            "carpng: standard input is also the output standard output; it is not written over\n");
+  EXPECT_EQ(ReadBytes("CAR.MAT"), car);
+  const int null = open("/dev/null", O_WRONLY);
+  run = AsProcess({"export", "-", "-"}, folder / "CAR.MAT", null);
+  close(null);
+  EXPECT_EQ(run.code, 0) << run.err;
+}
+
 TEST_F(CarpngTest, AFileThatAppearsWhileTheCarIsWrittenIsNotReplaced) {
   const Bytes car = RandomCar(18), theirs = RandomCar(19);
   WriteAs(folder / "car.png", DrawCar(car, 1), Form::kRgb);
@@ -1332,15 +1398,19 @@ TEST_F(CarpngTest, HelpAndVersion) {
   } cases[] = {
       {{"--help"},
        {"Usage: carpng COMMAND ARGUMENTS...",
-        "  carpng export CAR.MAT OUT.png [--scale N] [--square SIZE] [--picture left|right]",
+        "  carpng export CAR.MAT OUT.png [--scale N] [--square SIZE]",
+        "                [--picture left|right]",
         "  carpng import IN.png OUT.MAT [--force] [--nearest]",
         "  carpng sheet FOLDER OUT.png [--scale N]", "  carpng palette FORMAT [OUT]",
-        "  carpng --help | --version | COMMAND --help"},
-       {"  carpng default-car OUT.MAT [--force]"}},
+        "  carpng default-car OUT.MAT [--force]", "  carpng --help | --version | COMMAND --help"},
+       {}},
       {{"export", "--help"},
-       {"Usage:",
-        "  carpng export CAR.MAT OUT.png [--scale N] [--square SIZE] [--picture left|right]"},
+       {"Usage:", "  carpng export CAR.MAT OUT.png [--scale N] [--square SIZE]",
+        "                [--picture left|right]"},
        {"  carpng import IN.png OUT.MAT [--force] [--nearest]"}},
+      {{"default-car", "--help"},
+       {"  carpng default-car OUT.MAT [--force]"},
+       {"  carpng sheet FOLDER OUT.png [--scale N]"}},
       // After operands, abbreviated, or as -h: GNU rules.
       {{"import", "a.png", "B.MAT", "--he"},
        {"  carpng import IN.png OUT.MAT [--force] [--nearest]"},
@@ -1364,6 +1434,9 @@ TEST_F(CarpngTest, HelpAndVersion) {
       EXPECT_EQ(lines.find("\n" + line + "\n"), std::string::npos) << line;
     EXPECT_NE(run.out.find("Exit status: 0 done, 1 a file error, 2 a usage error"),
               std::string::npos);
+    // Every line fits a terminal of 80 columns.
+    std::istringstream text(run.out);
+    for (std::string line; std::getline(text, line);) EXPECT_LE(line.size(), 80u) << line;
   }
 }
 
