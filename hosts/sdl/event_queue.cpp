@@ -1,5 +1,5 @@
-// SDL's event filter moves every event the host handles into a queue of the host's own and
-// leaves in SDL's queue at most one wake-up, which is all SDL's waiting needs to return.
+// SDL's event filter moves every event but SDL's own poll sentinel into a queue of the host's own
+// and leaves in SDL's queue at most one wake-up, which is all SDL's waiting needs to return.
 #include "hosts/sdl/event_queue.h"
 
 #include <atomic>
@@ -9,8 +9,9 @@
 namespace pc {
 namespace {
 
-// Past this many queued events, pointer moves are let go: a program stalled while the pointer
-// moves would otherwise queue them without end (presses and keys are always kept).
+// Past this many queued events, pointer moves (and the wheel's turns, which the host does not
+// use) are let go: a program stalled while the pointer moves would otherwise queue them without
+// end. Presses, keys and the window's events are always kept.
 constexpr size_t kRoomForMoves = 32768;
 
 // The events taken from SDL and not yet handed out. The filter runs on whichever thread made
@@ -25,29 +26,31 @@ Uint32 wakeUpType = 0;
 // Set when a move was let go.
 std::atomic<bool> movesLetGo{false};
 
-bool Kept(Uint32 type) {
+// What a person did, which is kept however many events wait: never let go.
+bool AlwaysKept(Uint32 type) {
   switch (type) {
     case SDL_QUIT:
     case SDL_WINDOWEVENT:
     case SDL_KEYDOWN:
     case SDL_KEYUP:
     case SDL_TEXTINPUT:
-    case SDL_MOUSEMOTION:
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
       return true;
     default:
-      return false;  // SDL's own bookkeeping (its poll sentinel among them) stays in its queue
+      return false;
   }
 }
 
-// Called by SDL for each event it is about to queue; 0 keeps it out of SDL's queue. An event
-// taken while no wake-up waits becomes the wake-up, so that SDL's wait returns.
+// Called by SDL for each event it is about to queue; 0 keeps it out of SDL's queue. Every event
+// but SDL's poll sentinel, which its polling needs in its own queue, is taken, in order; an
+// event taken while no wake-up waits becomes the wake-up, so that SDL's wait returns. Past the
+// room kept, moves and the like are let go.
 int SDLCALL TakeEvent(void*, SDL_Event* event) {
-  if (!Kept(event->type)) return 1;
+  if (event->type == SDL_POLLSENTINEL || event->type == wakeUpType) return 1;
   const std::lock_guard<std::mutex> held(lock);
-  if (event->type == SDL_MOUSEMOTION && queue.size() >= kRoomForMoves) {
-    movesLetGo = true;
+  if (queue.size() >= kRoomForMoves && !AlwaysKept(event->type)) {
+    if (event->type == SDL_MOUSEMOTION) movesLetGo = true;
     return 0;
   }
   queue.push_back(*event);

@@ -7,10 +7,10 @@
 
 namespace pc {
 
-// Takes the events the host handles (keys, text, the mouse, the window's, closing) out of SDL's
-// path into the host's queue, in the order SDL receives them. Past a limit of queued events,
-// pointer moves are let go instead (MovesLetGo). Call once SDL's video runs, before any event
-// is wanted.
+// Takes every event (keys, text, the mouse, the window's, closing...) out of SDL's path into
+// the host's queue, in the order SDL receives them. Past a limit of queued events, pointer
+// moves are let go instead (MovesLetGo), never presses, keys or the window's events. Call once
+// SDL's video runs, before any event is wanted.
 void KeepEventsInOwnQueue();
 
 // The next event, in the order they came: from the host's queue, else SDL's own events. Waits
