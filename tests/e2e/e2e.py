@@ -486,6 +486,32 @@ def fake_moves(display, points):
         xlib.XCloseDisplay(connection)
 
 
+def fake_clicks(display, points, button=1):
+    """A press and release of a button at each X screen point (x, y) in turn, with a move there
+    before it, as fast as XTEST takes them: tens of thousands in a second or two, where xdotool
+    needs minutes."""
+    xlib, xtst = ctypes.CDLL('libX11.so.6'), ctypes.CDLL('libXtst.so.6')
+    xlib.XOpenDisplay.restype = ctypes.c_void_p
+    xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    xtst.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int,
+                                          ctypes.c_int, ctypes.c_ulong]
+    xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int,
+                                          ctypes.c_ulong]
+    xlib.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    connection = xlib.XOpenDisplay(display.encode())
+    if not connection:
+        raise AssertionError(f'cannot open display {display}')
+    try:
+        for x, y in points:
+            xtst.XTestFakeMotionEvent(connection, -1, x, y, 0)
+            xtst.XTestFakeButtonEvent(connection, button, 1, 0)
+            xtst.XTestFakeButtonEvent(connection, button, 0, 0)
+        xlib.XSync(connection, 0)
+    finally:
+        xlib.XCloseDisplay(connection)
+
+
 class _ClientMessage(ctypes.Structure):
     _fields_ = [('type', ctypes.c_int), ('serial', ctypes.c_ulong), ('send_event', ctypes.c_int),
                 ('display', ctypes.c_void_p), ('window', ctypes.c_ulong),
@@ -536,9 +562,10 @@ class App:
     """The program in its window, run in a temporary folder of its own. `files` maps paths in
     that folder ('cars/OLD.MAT') to the bytes they hold when the program starts; `args` are its
     command line. Its settings live in `config` (a temporary folder of its own when None, so
-    that two runs share them only when given the same), its screenshots go to `self.pictures`."""
+    that two runs share them only when given the same), its screenshots go to `self.pictures`.
+    `env` changes its environment last: a name given None is taken out."""
 
-    def __init__(self, xvfb, binary, files=None, args=(), config=None):
+    def __init__(self, xvfb, binary, files=None, args=(), config=None, env=None):
         self.x = xvfb
         self.folder = tempfile.mkdtemp(prefix='quardovin-e2e-')
         self._own_config = config is None
@@ -551,10 +578,15 @@ class App:
             os.makedirs(os.path.dirname(full), exist_ok=True)
             with open(full, 'wb') as file:
                 file.write(data)
-        env = xvfb.env()
-        env.update(user_env(self.config, self.pictures))
-        env['XDG_DATA_HOME'] = self.data
-        self.process = subprocess.Popen([binary, *args], cwd=self.folder, env=env,
+        environment = xvfb.env()
+        environment.update(user_env(self.config, self.pictures))
+        environment['XDG_DATA_HOME'] = self.data
+        for name, value in (env or {}).items():
+            if value is None:
+                environment.pop(name, None)
+            else:
+                environment[name] = value
+        self.process = subprocess.Popen([binary, *args], cwd=self.folder, env=environment,
                                         stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         try:
             self.window = int(wait_for(self._find_window,
@@ -665,6 +697,15 @@ class App:
         wx, wy = self.window_point(x, y, (int(values['WIDTH']), int(values['HEIGHT'])))
         return int(values['X']) + wx, int(values['Y']) + wy
 
+    def screen_points(self, points):
+        """The X screen's pixels at the middle of what shows each screen point (x, y)."""
+        values = dict(line.split('=') for line in
+                      self.x.xdotool('getwindowgeometry', '--shell', self.window).split())
+        size, origin = (int(values['WIDTH']), int(values['HEIGHT'])), (int(values['X']),
+                                                                        int(values['Y']))
+        return [tuple(o + w for o, w in zip(origin, self.window_point(x, y, size)))
+                for x, y in points]
+
     def key(self, *names):
         self.x.xdotool('key', '--delay', 20, *names)
 
@@ -674,6 +715,9 @@ class App:
     def resize(self, width, height):
         self.x.xdotool('windowsize', '--sync', self.window, width, height)
         wait_for(lambda: self.size() == (width, height), f'the window at {width} x {height}')
+
+    def title(self):
+        return self.x.xdotool('getwindowname', self.window).rstrip('\n')
 
     def close_window(self):
         send_delete_window(self.x.display, self.window)
