@@ -2,6 +2,7 @@
 // another process runs, the machine's name, the user's home, local time, the current folder.
 #pragma once
 
+#include <cstdio>
 #include <ctime>
 #include <string>
 
@@ -38,6 +39,24 @@ bool IsTerminal(Fd fd);
 extern const Fd kStandardInput;
 extern const Fd kStandardOutput;
 extern const Fd kStandardError;
+// Standard error set aside while a noisy library starts: what is written meanwhile is held in a
+// temporary file, then either written after all or dropped. Where it cannot be set aside,
+// everything goes to standard error as ever.
+class StandardErrorHold {
+ public:
+  StandardErrorHold();
+  ~StandardErrorHold();  // drops what is held unless it was given back
+  StandardErrorHold(const StandardErrorHold&) = delete;
+  StandardErrorHold& operator=(const StandardErrorHold&) = delete;
+  // Ends the hold and writes what was held to standard error.
+  void GiveBack();
+
+ private:
+  void End(bool write);
+  std::FILE* capture_ = nullptr;
+  Fd saved_ = kNoFile;
+};
+
 // Ends the process at once with `code`: no exit procedure, no destructor runs.
 [[noreturn]] void EndProcessNow(int code);
 

@@ -5,7 +5,6 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +24,7 @@
 #include "hosts/window/window_settings.h"
 #include "hosts/window/window_view.h"
 #include "os/hang_up.h"
+#include "os/process.h"
 #include "os/rescue_files.h"
 #include "os/stale_files.h"
 #include "os/user_folders.h"
@@ -160,30 +160,13 @@ bool UsableVideoDriver(std::string& error) {
 // when they find no display; they are shown only when a window can open after all, so that a
 // failure is told in one line.
 bool InitVideo(std::string& error) {
-  std::FILE* capture = std::tmpfile();
-  const int savedError = capture != nullptr ? dup(STDERR_FILENO) : -1;
-  if (savedError >= 0) {
-    std::fflush(stderr);
-    dup2(fileno(capture), STDERR_FILENO);
-  }
+  os::StandardErrorHold held;
   bool usable = SDL_Init(SDL_INIT_VIDEO) == 0;
   if (!usable)
     error = SDL_GetError();
   else if (!(usable = UsableVideoDriver(error)))
     SDL_Quit();
-  if (savedError >= 0) {
-    std::fflush(stderr);
-    dup2(savedError, STDERR_FILENO);
-    close(savedError);
-    if (usable) {
-      std::rewind(capture);
-      char buffer[512];
-      size_t n;
-      while ((n = std::fread(buffer, 1, sizeof buffer, capture)) > 0)
-        std::fwrite(buffer, 1, n, stderr);
-    }
-  }
-  if (capture != nullptr) std::fclose(capture);
+  if (usable) held.GiveBack();
   return usable;
 }
 

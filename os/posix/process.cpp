@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 
@@ -71,6 +72,40 @@ void ReleaseFolder(Fd held) {
 
 bool IsTerminal(Fd fd) {
   return ::isatty(fd) != 0;
+}
+
+StandardErrorHold::StandardErrorHold() : capture_(std::tmpfile()) {
+  if (capture_ == nullptr) return;
+  saved_ = ::dup(STDERR_FILENO);
+  if (saved_ < 0) return;
+  std::fflush(stderr);
+  ::dup2(::fileno(capture_), STDERR_FILENO);
+}
+
+StandardErrorHold::~StandardErrorHold() {
+  End(false);
+}
+
+void StandardErrorHold::GiveBack() {
+  End(true);
+}
+
+void StandardErrorHold::End(bool write) {
+  if (saved_ >= 0) {
+    std::fflush(stderr);
+    ::dup2(saved_, STDERR_FILENO);
+    ::close(saved_);
+    saved_ = kNoFile;
+    if (write) {
+      std::rewind(capture_);
+      char buffer[512];
+      size_t n;
+      while ((n = std::fread(buffer, 1, sizeof buffer, capture_)) > 0)
+        std::fwrite(buffer, 1, n, stderr);
+    }
+  }
+  if (capture_ != nullptr) std::fclose(capture_);
+  capture_ = nullptr;
 }
 
 void EndProcessNow(int code) {
