@@ -212,22 +212,44 @@ ScenarioResult RunScenario(const std::filesystem::path& folder,
 }
 
 namespace {
-// Gives every test process a data folder of its own, removed at its end.
-class DataHomeEnvironment : public ::testing::Environment {
+// Gives every test process the folders the program writes in outside its working folder, its
+// own, removed at its end: the data folder (rescue files), the state folder (the journal), the
+// runtime folder and the temporary folder of the rescue chain.
+class UserFoldersEnvironment : public ::testing::Environment {
  public:
-  void SetUp() override { setenv("XDG_DATA_HOME", folder_.path().c_str(), 1); }
+  void SetUp() override {
+    for (const auto& [variable, folder] :
+         {std::pair{"XDG_DATA_HOME", DataHome()}, std::pair{"XDG_STATE_HOME", StateHome()},
+          std::pair{"XDG_RUNTIME_DIR", RuntimeHome()}, std::pair{"TMPDIR", TemporaryHome()}}) {
+      std::filesystem::create_directory(folder);
+      std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+      setenv(variable, folder.c_str(), 1);
+    }
+  }
   const std::filesystem::path& path() const { return folder_.path(); }
 
  private:
   TempFolder folder_;
 };
-// The test process's data folder; registered before the tests run, owned by GoogleTest.
-DataHomeEnvironment* const dataHome =
-    static_cast<DataHomeEnvironment*>(::testing::AddGlobalTestEnvironment(new DataHomeEnvironment));
+// The test process's folders; registered before the tests run, owned by GoogleTest.
+UserFoldersEnvironment* const userFolders = static_cast<UserFoldersEnvironment*>(
+    ::testing::AddGlobalTestEnvironment(new UserFoldersEnvironment));
 }  // namespace
 
 std::filesystem::path DataHome() {
-  return dataHome->path();
+  return userFolders->path() / "data";
+}
+
+std::filesystem::path StateHome() {
+  return userFolders->path() / "state";
+}
+
+std::filesystem::path RuntimeHome() {
+  return userFolders->path() / "runtime";
+}
+
+std::filesystem::path TemporaryHome() {
+  return userFolders->path() / "tmp";
 }
 
 void ReleaseCatalogue() {

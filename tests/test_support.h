@@ -87,6 +87,11 @@ struct ScenarioOptions {
 // The folder this test process's XDG_DATA_HOME names: the drawings that failed saves keep go
 // there, never to the user's own data folder.
 std::filesystem::path DataHome();
+// The folders of its XDG_STATE_HOME (journals), XDG_RUNTIME_DIR and TMPDIR (the rescue chain's
+// later places), the user's never.
+std::filesystem::path StateHome();
+std::filesystem::path RuntimeHome();
+std::filesystem::path TemporaryHome();
 
 // Runs the whole program in a child process whose current directory is `folder`, with the
 // script that `script` writes. `Call` steps run in the child: use them only to change files.
