@@ -14,6 +14,8 @@ namespace {
 CloseHandler closeHandler = nullptr;
 // What the window's undo and redo keys do now; null: they are no commands.
 EditCommandHandler editCommandHandler = nullptr;
+// What reads the drawing the program would save now; null: there is none.
+DrawingReader drawingReader = nullptr;
 // Clean-up run, newest first, at every end of the program: each goes through Halt, the normal end
 // too.
 std::vector<ExitProc> exitProcs;
@@ -40,6 +42,7 @@ void InitRuntime() {
   pc::ResetHeap();
   closeHandler = nullptr;
   editCommandHandler = nullptr;
+  drawingReader = nullptr;
   exitProcs.clear();
 }
 
@@ -95,6 +98,14 @@ bool RequestEditCommand(EditCommand command) {
   if (editCommandHandler == nullptr) return false;
   editCommandHandler(command);
   return true;
+}
+
+void SetDrawingReader(DrawingReader reader) {
+  drawingReader = reader;
+}
+
+DrawingReader CurrentDrawingReader() {
+  return drawingReader;
 }
 
 void AddExitProc(ExitProc proc) {

@@ -65,6 +65,7 @@ void ProgramMain() {
   DrawEditorScreen();
   LoadPictures();
   SetCloseHandler(FinishEditing);
+  LetHostKeepDrawing();
   EditLoop();
   FinishEditing();
 }

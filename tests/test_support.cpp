@@ -4,17 +4,24 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <thread>
 
 #include "carfile/catalogue.h"
+#include "hosts/window/journal.h"
+#include "os/atomic_file.h"
+#include "os/journal_files.h"
 #include "pc/console.h"
 #include "pc/font_data.h"
 #include "pc/graph.h"
 #include "pc/interrupts.h"
 #include "pc/power_on.h"
+#include "pc/rescue.h"
 #include "pc/runtime.h"
 #include "shell/program.h"
 
@@ -142,6 +149,26 @@ class Reader {
 
 }  // namespace
 
+namespace {
+// The journal of a scenario's child, while it runs one.
+pc::Journal* scenarioJournal = nullptr;
+}  // namespace
+
+std::filesystem::path JournalOf(long pid) {
+  return StateHome() / "quardovin" /
+         (os::JournalStem(os::MachineTag(), pid) + std::string(os::kJournalDrawing));
+}
+
+bool WaitForJournal(const std::vector<uint8_t>& bytes) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  const std::filesystem::path path = JournalOf(getpid());
+  while (ReadFileBytes(path) != bytes) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
 ScenarioResult RunScenario(const std::filesystem::path& folder,
                            const std::function<void(pc::ScriptHost&)>& script,
                            ScenarioOptions options) {
@@ -156,8 +183,26 @@ ScenarioResult RunScenario(const std::filesystem::path& folder,
     pc::ScriptHost host;
     host.noMouse = options.noMouse;
     host.noGraphicsAdapter = options.noGraphicsAdapter;
+    std::optional<pc::Journal> journal;
+    if (options.journal) {
+      pc::JournalSetup setup = pc::ThisRunsJournal();
+      setup.pause = std::chrono::milliseconds(0);
+      journal.emplace(setup);
+      scenarioJournal = &*journal;
+      host.onPoll = [&journal] { journal->Look(); };
+      pc::SetKeepElsewhere([](std::span<const uint8_t> bytes, std::string& where) {
+        return scenarioJournal->Hold(bytes, where);
+      });
+    }
     script(host);
     host.Run(ProgramMain);
+    if (journal) {
+      pc::EndJournal(*journal, host.exitCode);
+      pc::SetKeepElsewhere(nullptr);
+      scenarioJournal = nullptr;
+      host.onPoll = nullptr;
+      journal.reset();
+    }
 #if defined(__SANITIZE_ADDRESS__)
     // The child ends by _exit, where no leak check runs: check here, while the program's own
     // memory (the catalogue, the button) is still reachable through its globals.

@@ -82,7 +82,16 @@ struct ScenarioOptions {
   bool noMouse = false;
   bool noGraphicsAdapter = false;
   bool captureErrors = false;  // standard error into the result rather than the test's own
+  // A journal looks at every poll, as the window's does after a present, and writes each change
+  // at once: in the test process's StateHome(), named for the child's process (JournalOf).
+  bool journal = false;
 };
+
+// The drawing file of the journal a scenario's child of process `pid` keeps.
+std::filesystem::path JournalOf(long pid);
+// In a scenario's child: waits (up to 20 s) until its journal holds `bytes`; false if it never
+// does.
+bool WaitForJournal(const std::vector<uint8_t>& bytes);
 
 // The folder this test process's XDG_DATA_HOME names: the drawings that failed saves keep go
 // there, never to the user's own data folder.
