@@ -6,6 +6,7 @@
 
 #include "hosts/window/journal.h"
 #include "hosts/window/window_settings.h"
+#include "os/file_info.h"
 #include "os/rescue_files.h"
 #include "os/stale_files.h"
 #include "os/user_folders.h"
@@ -19,7 +20,13 @@ std::vector<std::string> FoldersWrittenIn(const std::string& journalFolder) {
   if (const std::string settings = WindowSettingsPath(); !settings.empty())
     folders.push_back(settings.substr(0, settings.find_last_of('/')));
   folders.push_back(journalFolder);
-  folders.push_back(os::PicturesFolder());  // screenshots; the working folder when empty
+  // Screenshots (the working folder when there is none): the desktop's user-dirs.dirs names it,
+  // read only when it is a plain file, so that nothing else there can hold up the start.
+  const std::string config = os::ConfigHome();
+  const os::Kind userDirs =
+      config.empty() ? os::Kind::kMissing : os::Look(config + "/user-dirs.dirs").kind;
+  if (userDirs == os::Kind::kFile || userDirs == os::Kind::kMissing)
+    folders.push_back(os::PicturesFolder());
   folders.erase(std::remove(folders.begin(), folders.end(), std::string()), folders.end());
   std::sort(folders.begin(), folders.end());
   folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
