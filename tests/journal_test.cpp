@@ -387,6 +387,29 @@ TEST_F(JournalTest, AJournalThatCannotBeWrittenHoldsNothing) {
   EXPECT_EQ(none.Writes(), 0);
 }
 
+// A write that fails (the disk full) is not tried again and again: the drawing waits for the next
+// change, or for the end, which writes it.
+TEST_F(JournalTest, AFailedWriteIsMadeAtTheEnd) {
+  pc::Journal journal(Setup(std::chrono::milliseconds(0)));
+  journal.Look();
+  const auto waitForWrites = [&journal](int n) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (journal.Writes() < n && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return journal.Writes() == n;
+  };
+  Paint(journal, 3, 7);
+  ASSERT_TRUE(waitForWrites(1));
+  const Bytes first(shown.begin(), shown.end());
+  os::faults::FailNextCall(os::Call::kRename, ENOSPC);
+  Paint(journal, 4, 8);
+  ASSERT_TRUE(waitForWrites(2));
+  EXPECT_EQ(test::ReadFileBytes(Drawing()), first);
+  EXPECT_EQ(journal.End(false), Drawing().string());
+  EXPECT_EQ(journal.Writes(), 3);
+  EXPECT_EQ(test::ReadFileBytes(Drawing()), Bytes(shown.begin(), shown.end()));
+}
+
 // The first write, and the next, stopped at each file call in turn by a failure or a power cut:
 // what a start then finds is never taken for a drawing unless it is one of the drawings whole.
 TEST_F(JournalTest, AStartFindsAWholeDrawingOrNothingWhereverAWriteStopped) {

@@ -611,8 +611,10 @@ void SdlHost::Present(Uint64 now) {
   ++presents_;
 }
 
-// The journal of the run, for the rescue's last resort and for a lost display's end.
+// The journal of the run, for the rescue's last resort and for a lost display's end; and the
+// line its end told, for the error box.
 Journal* runJournal = nullptr;
+std::string journalNote;
 // Cleared for the benchmarks' window without a journal.
 bool keepJournal = true;
 
@@ -621,7 +623,8 @@ bool HoldInJournal(std::span<const uint8_t> bytes, std::string& where) {
 }
 
 void EndRunJournal(int code) {
-  if (Journal* journal = std::exchange(runJournal, nullptr)) EndJournal(*journal, code);
+  if (Journal* journal = std::exchange(runJournal, nullptr))
+    journalNote = EndJournal(*journal, code);
 }
 
 }  // namespace
@@ -656,7 +659,8 @@ int RunOnWindow(void (*program)(), const WindowOptions& options) {
   ProgramEndedWith(code);
   EndRunJournal(code);
   std::fflush(stdout);
-  if (const auto text = ErrorBoxText(options.fromDesktop, code, host.Output(), RescueNote()))
+  if (const auto text = ErrorBoxText(options.fromDesktop, code, host.Output(),
+                                     RescueNote().empty() ? journalNote : RescueNote()))
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, kTitle, text->c_str(), nullptr);
   host.Close();
   return code;

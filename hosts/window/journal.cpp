@@ -93,6 +93,7 @@ void Journal::Hand(std::vector<uint8_t> bytes) {
     std::lock_guard lock(mutex_);
     if (!pending_) due_ = Clock::now() + setup_.pause;
     pending_ = std::move(bytes);
+    unwritten_.reset();  // a newer drawing stands for it
     StartWriter();
   }
   wake_.notify_one();
@@ -125,7 +126,13 @@ void Journal::Writer() {
     lock.lock();
     writing_ = false;
     ++writes_;
-    if (written) onDisk_ = std::move(bytes);
+    if (written) {
+      onDisk_ = std::move(bytes);
+      unwritten_.reset();
+    } else if (!pending_) {
+      // Kept for the end or the next change: tried again at once it could fail for ever.
+      unwritten_ = std::move(bytes);
+    }
     if (!pending_) now_ = false;
     done_.notify_all();
   }
@@ -176,6 +183,7 @@ bool Journal::Hold(std::span<const uint8_t> bytes, std::string& path) {
 std::string Journal::End(bool drawingSafe) {
   {
     std::unique_lock lock(mutex_);
+    if (!drawingSafe && !pending_ && unwritten_) pending_ = std::move(unwritten_);
     if (!drawingSafe && pending_) WaitForWrites(lock);
     quit_ = true;
     now_ = false;
@@ -192,17 +200,16 @@ std::string Journal::End(bool drawingSafe) {
   return onDisk_.empty() ? std::string() : DrawingPath();
 }
 
-void EndJournal(Journal& journal, int code) {
+std::string EndJournal(Journal& journal, int code) {
   const bool safe = code == 0 || !RescuedFile().empty();
   const std::string kept = journal.End(safe);
-  if (!kept.empty() && RescueNote().empty()) {
-    std::fflush(stdout);  // after the report
-    std::fprintf(stderr,
-                 "quardovin: the drawing is kept in %s, which the next start makes a rescue file "
-                 "of\n",
-                 kept.c_str());
-    std::fflush(stderr);
-  }
+  if (kept.empty() || !RescueNote().empty()) return {};
+  const std::string line = "quardovin: the drawing is kept in " + kept +
+                           ", which the next start makes a rescue file of\n";
+  std::fflush(stdout);  // after the report
+  std::fputs(line.c_str(), stderr);
+  std::fflush(stderr);
+  return line;
 }
 
 std::vector<std::string> RescueLeftJournals(const std::string& folder) {

@@ -54,7 +54,7 @@ class Journal {
 
   std::string DrawingPath() const;
   std::string LinesPath() const;
-  // Writes of the drawing made so far.
+  // Writes of the drawing tried so far.
   int Writes() const;
 
  private:
@@ -76,6 +76,7 @@ class Journal {
   std::condition_variable wake_;  // the writer: something to write, or the end
   std::condition_variable done_;  // a waiter: a write is done
   std::optional<std::vector<uint8_t>> pending_;
+  std::optional<std::vector<uint8_t>> unwritten_;  // the newest drawing, when its write failed
   Clock::time_point due_;
   std::string car_;
   std::time_t started_ = 0;
@@ -92,8 +93,8 @@ class Journal {
 // The end of a run that kept `journal`, with the program's exit code: the drawing is safe when
 // the program ended as it chose (a saved car, or nothing to save) or a rescue file holds it. A
 // journal that stays with a drawing in it is told on standard error unless the rescue's line
-// already told it.
-void EndJournal(Journal& journal, int code);
+// already told it; the line told, or empty.
+std::string EndJournal(Journal& journal, int code);
 
 // At start, before the menu: each journal a process of this machine left and that no longer
 // runs becomes a rescue file (named for the time of its last write) and goes; a damaged one is
