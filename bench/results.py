@@ -36,6 +36,9 @@ def benchmark_runs(path):
         name = b['run_name']
         runs.setdefault(name, []).append(b['real_time'] * to_us[b['time_unit']])
         labels[name] = b.get('label', '')
+        for counter in ('disk_bytes_per_write',):
+            if counter in b:
+                runs.setdefault(f'{name}:{counter}', []).append(b[counter])
     return data.get('context', {}), runs, labels
 
 
@@ -61,6 +64,9 @@ ACTIONS = [
     ('BM_PresentTextScreen', 'present a changed text screen at 2x', None),
     ('BM_PresentBlink', 'present a blink of the menu\'s warning at 2x', None),
     ('BM_ScriptedSession', 'scripted session: menu, 10,000 clicks, EXIT (ScriptHost)', None),
+    ('BM_JournalLookAfterAChange', 'the journal\'s look after a click that painted a cell '
+     '(PaintCell included): both grids read and handed to its writer', None),
+    ('BM_JournalLookUnchanged', 'the journal\'s look at a poll with nothing new', None),
 ]
 
 
@@ -126,6 +132,11 @@ def web_section(path, targets):
     targets.append(('the whole site, gzipped', f'{gz / 1024:.1f} KB', 'under 150 KB',
                     verdict(gz < 150 * 1024)))
     return lines
+
+
+def labels_of(path, name):
+    """The label a benchmark gave itself (the folder the journal's writes went to)."""
+    return benchmark_runs(path)[2].get(name, '')
 
 
 def micro(us):
@@ -224,6 +235,52 @@ def main():
     targets.append(('click to the frame that shows the painted cell', f'{m:.2f} ms '
                     f'(slowest {worst:.2f} ms)', f'under {REFRESH_MS:.1f} ms',
                     verdict(m < REFRESH_MS and worst < REFRESH_MS)))
+
+    # Clicks with the journal and without it, by turns.
+    on = [statistics.median(r['clicks']['journal']) for r in per_run]
+    off = [statistics.median(r['clicks']['without']) for r in per_run]
+    ratio = [a / b for a, b in zip(on, off)]
+    worst_on = max(max(r['clicks']['journal']) for r in per_run)
+    worst_off = max(max(r['clicks']['without']) for r in per_run)
+    lines += ['| click on a cell to the presented frame, fresh runs by turns | the journal on | '
+              'the window without it |', '| --- | --- | --- |',
+              f'| median of {probe["clicks"]} clicks a run | {show(on, "ms")} | '
+              f'{show(off, "ms")} |',
+              f'| the slowest click of all runs | {worst_on:.2f} ms | {worst_off:.2f} ms |',
+              f'| journal on / off | {show(ratio, "x")} | |', '']
+    m = statistics.median(ratio)
+    targets.append(('click to the frame with the journal on, beside the window without it',
+                    f'{m:.2f} x (slowest {worst_on:.2f} ms)', 'within noise (1.2 x), no click '
+                    'above 2 ms', verdict(m <= 1.2 and worst_on < 2)))
+
+    # The journal.
+    lines += ['| the journal | figure |', '| --- | --- |']
+    if 'BM_JournalWrite' in runs:
+        lines.append(f'| one write: the drawing\'s hidden file written, flushed and renamed, the '
+                     f'folder flushed, in {labels_of(args.benchmarks, "BM_JournalWrite")}) '
+                     f'| {show([t / 1000 for t in runs["BM_JournalWrite"]], "ms")} |')
+    if 'BM_JournalWrite:disk_bytes_per_write' in runs:
+        lines.append(f'| bytes one write sends to the disk (/proc/self/io write_bytes) | '
+                     f'{show(runs["BM_JournalWrite:disk_bytes_per_write"], "bytes", 0)} |')
+    writes = [r['program']['burst']['writes'] for r in per_run]
+    disk = [r['program']['burst']['disk_bytes'] for r in per_run]
+    to_disk = [r['program']['burst']['to_disk_ms'] for r in per_run]
+    lines += [f'| a burst (a colour and 10 cells, sent at once): journal writes | '
+              f'{show(writes, "writes", 0)} |',
+              f'| the burst: bytes the program sent to the disk | {show(disk, "bytes", 0)} |',
+              f'| the burst\'s end to the journal holding its last cell | '
+              f'{show(to_disk, "ms", 0)} |']
+    journaled = across('idle_editor_journaled')
+    lines += [f'| left alone {probe["seconds"]:.0f} s in the editor once the clicks are '
+              f'journaled: wake-ups | {show([p[2] for p in journaled], "a second", 1)} |',
+              f'| the same: CPU (scheduler) | {show([p[1] for p in journaled], "%", 3, 100)} |',
+              '']
+    m = statistics.median(p[2] for p in journaled)
+    targets.append(('wake-ups in the editor after a change is journaled', f'{m:.1f} a second',
+                    'none', verdict(m == 0)))
+    m = statistics.median(writes)
+    targets.append(('journal writes of a burst of clicks', f'{m:.0f}', 'one',
+                    verdict(m == 1)))
 
     # Idle CPU.
     idle = {

@@ -11,10 +11,12 @@ tools/install-deps.sh deps/bench-debian.txt
 runs="${BENCH_RUNS:-5}"
 scratch="$(mktemp -d "${TMPDIR:-/tmp}/quardovin-bench-XXXXXX")"
 trap 'rm -rf "$scratch"' EXIT
-"$build/bench/quardovin_bench" --benchmark_min_time=0.2 --benchmark_repetitions="$runs" \
+# From the build folder: the journal's writes go to a folder of their own there, on the disk.
+(cd "$build" && ./bench/quardovin_bench --benchmark_min_time=0.2 --benchmark_repetitions="$runs" \
   --benchmark_report_aggregates_only=false --benchmark_out="$scratch/benchmarks.json" \
-  --benchmark_out_format=json
-python3 bench/window_probe.py --binary "$build/quardovin" --bare "$build/bench/bare_window" \
+  --benchmark_out_format=json)
+python3 bench/window_probe.py --binary "$build/quardovin" \
+  --without-journal "$build/bench/quardovin_without_journal" --bare "$build/bench/bare_window" \
   --naive "$build/bench/naive_poll_loop" --runs "$runs" --seconds "${IDLE_SECONDS:-10}" \
   --clicks "${BENCH_CLICKS:-10}" --out "$scratch/probe.json"
 # The page in headless Chromium beside a blank page (make bench builds the site first).

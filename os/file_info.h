@@ -24,7 +24,9 @@ enum class Kind : uint8_t {
 struct FileInfo {
   Kind kind = Kind::kMissing;
   int64_t size = 0;
-  bool ours = false;  // owned by the user the program runs as
+  bool ours = false;       // owned by the user the program runs as
+  bool ownerOnly = false;  // nobody but its owner (and the system's administrator) may use it
+  int64_t modified = 0;    // the time of its last change, in seconds since 1970 (UTC)
   // Which file it is: two names with the same device and node name the same file.
   uint64_t device = 0;
   uint64_t node = 0;

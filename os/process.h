@@ -22,6 +22,13 @@ std::string MachineName();
 // The user's home folder: $HOME when it is an absolute path, else the system's entry for the
 // user; empty when neither gives one.
 std::string HomeFolder();
+// A folder of the program's for this user alone inside the system's temporary folder
+// ($TMPDIR when it is an absolute path, else /tmp): <that>/quardovin-<user id>. It may not
+// exist yet, and may have been made by someone else: check it before using it.
+std::string UsersTemporaryFolder();
+// The current folder as an absolute path; empty with errno set when it cannot be told (it was
+// removed).
+std::string CurrentFolder();
 // `when` in the local time zone; false when it cannot be told.
 bool LocalTime(std::time_t when, std::tm& local);
 // Makes `path` the current folder; false with errno set.

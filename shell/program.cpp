@@ -67,6 +67,7 @@ void ProgramMain() {
   DrawEditorScreen();
   LoadPictures();
   SetCloseHandler(FinishEditing);
+  LetHostKeepDrawing();
   EditLoop();
   FinishEditing();
 }

@@ -37,8 +37,11 @@ class AtomicFileTest : public ::testing::Test {
   test::InFolder inFolder{folder.path()};
 };
 
-TEST_F(AtomicFileTest, HiddenFilesAreNamedByProcessCountAndKind) {
-  const std::regex pattern("\\.quardovin-" + std::to_string(::getpid()) + "-([0-9]+)\\.tmp");
+TEST_F(AtomicFileTest, HiddenFilesAreNamedByMachineProcessCountAndKind) {
+  // The machine's name as it is, dots and all.
+  const std::string machine = std::regex_replace(os::MachineTag(), std::regex("\\."), "\\.");
+  const std::regex pattern("\\.quardovin-" + machine + "-" + std::to_string(::getpid()) +
+                           "-([0-9]+)\\.tmp");
   fs::create_directory("sub");
   os::HiddenFile first, second;
   ASSERT_TRUE(os::CreateBeside("sub/TARGET", "tmp", first));

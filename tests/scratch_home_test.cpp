@@ -32,15 +32,20 @@ TEST(TestRunner, HomeAndTheXdgFoldersAreScratchFoldersNeverTheRealHome) {
   const char* home = std::getenv("HOME");
   ASSERT_NE(home, nullptr);
   EXPECT_NE(fs::weakly_canonical(home), fs::weakly_canonical(realHome)) << "the real home";
-  for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME",
-                           "XDG_RUNTIME_DIR", "XDG_PICTURES_DIR"}) {
+  for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_PICTURES_DIR"}) {
     SCOPED_TRACE(name);
     const char* value = std::getenv(name);
     ASSERT_NE(value, nullptr);
     EXPECT_TRUE(Within(value, scratch)) << value << " is not in " << scratch;
     EXPECT_TRUE(fs::is_directory(value));
   }
+  // The folders the program writes in besides its working folder are the test process's own.
   EXPECT_EQ(std::getenv("XDG_DATA_HOME"), test::DataHome().string());
+  EXPECT_EQ(std::getenv("XDG_STATE_HOME"), test::StateHome().string());
+  EXPECT_EQ(std::getenv("XDG_RUNTIME_DIR"), test::RuntimeHome().string());
+  EXPECT_EQ(std::getenv("TMPDIR"), test::TemporaryHome().string());
+  for (const fs::path& own : {test::DataHome(), test::StateHome(), test::RuntimeHome()})
+    EXPECT_FALSE(Within(own, realHome)) << own;
   // Where the folder code puts the settings, the screenshots and the rescued drawings.
   EXPECT_TRUE(Within(os::ConfigHome(), scratch)) << os::ConfigHome();
   EXPECT_TRUE(Within(os::PicturesFolder(), scratch)) << os::PicturesFolder();

@@ -7,17 +7,24 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <thread>
 
 #include "carfile/catalogue.h"
+#include "hosts/window/journal.h"
+#include "os/atomic_file.h"
+#include "os/journal_files.h"
 #include "pc/console.h"
 #include "pc/font_data.h"
 #include "pc/graph.h"
 #include "pc/interrupts.h"
 #include "pc/power_on.h"
+#include "pc/rescue.h"
 #include "pc/runtime.h"
 #include "pc/start_values_kept.h"
 #include "shell/program.h"
@@ -179,6 +186,26 @@ class Reader {
 
 }  // namespace
 
+namespace {
+// The journal of a scenario's child, while it runs one.
+pc::Journal* scenarioJournal = nullptr;
+}  // namespace
+
+std::filesystem::path JournalOf(long pid) {
+  return StateHome() / "quardovin" /
+         (os::JournalStem(os::MachineTag(), pid) + std::string(os::kJournalDrawing));
+}
+
+bool WaitForJournal(const std::vector<uint8_t>& bytes) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  const std::filesystem::path path = JournalOf(getpid());
+  while (ReadFileBytes(path) != bytes) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
 ScenarioResult RunScenario(const std::filesystem::path& folder,
                            const std::function<void(pc::ScriptHost&)>& script,
                            ScenarioOptions options) {
@@ -193,8 +220,26 @@ ScenarioResult RunScenario(const std::filesystem::path& folder,
     pc::ScriptHost host;
     host.noMouse = options.noMouse;
     host.noGraphicsAdapter = options.noGraphicsAdapter;
+    std::optional<pc::Journal> journal;
+    if (options.journal) {
+      pc::JournalSetup setup = pc::ThisRunsJournal();
+      setup.pause = std::chrono::milliseconds(0);
+      journal.emplace(setup);
+      scenarioJournal = &*journal;
+      host.onPoll = [&journal] { journal->Look(); };
+      pc::SetKeepElsewhere([](std::span<const uint8_t> bytes, std::string& where) {
+        return scenarioJournal->Hold(bytes, where);
+      });
+    }
     script(host);
     host.Run(ProgramMain);
+    if (journal) {
+      pc::EndJournal(*journal, host.exitCode);
+      pc::SetKeepElsewhere(nullptr);
+      scenarioJournal = nullptr;
+      host.onPoll = nullptr;
+      journal.reset();
+    }
 #if defined(__SANITIZE_ADDRESS__)
     // The child ends by _exit, where no leak check runs: check here, while the program's own
     // memory (the catalogue, the button) is still reachable through its globals.
@@ -249,38 +294,55 @@ ScenarioResult RunScenario(const std::filesystem::path& folder,
 }
 
 namespace {
-// Gives every test process a data folder of its own, removed at its end; and where no test runner
-// gave the process a scratch home (the binary run by hand), a home and XDG folders of its own too.
-class ScratchEnvironment : public ::testing::Environment {
+// Gives every test process the folders the program writes in outside its working folder, its
+// own, removed at its end: the data folder (rescue files), the state folder (the journal), the
+// runtime folder and the temporary folder of the rescue chain; and where no test runner gave the
+// process a scratch home (the binary run by hand), a home and the other XDG folders of its own too.
+class UserFoldersEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
     if (std::getenv("QUARDOVIN_TEST_HOME") == nullptr) {
-      setenv("QUARDOVIN_TEST_HOME", scratch_.path().c_str(), 1);
+      setenv("QUARDOVIN_TEST_HOME", folder_.path().c_str(), 1);
       for (const auto& [name, folder] : {std::pair{"HOME", "home"},
                                          {"XDG_CONFIG_HOME", "config"},
-                                         {"XDG_STATE_HOME", "state"},
                                          {"XDG_CACHE_HOME", "cache"},
-                                         {"XDG_RUNTIME_DIR", "runtime"},
                                          {"XDG_PICTURES_DIR", "pictures"}}) {
-        std::filesystem::create_directory(scratch_ / folder);
-        setenv(name, (scratch_ / folder).c_str(), 1);
+        std::filesystem::create_directory(folder_.path() / folder);
+        setenv(name, (folder_.path() / folder).c_str(), 1);
       }
     }
-    setenv("XDG_DATA_HOME", data_.path().c_str(), 1);
+    for (const auto& [variable, folder] :
+         {std::pair{"XDG_DATA_HOME", DataHome()}, std::pair{"XDG_STATE_HOME", StateHome()},
+          std::pair{"XDG_RUNTIME_DIR", RuntimeHome()}, std::pair{"TMPDIR", TemporaryHome()}}) {
+      std::filesystem::create_directory(folder);
+      std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+      setenv(variable, folder.c_str(), 1);
+    }
   }
-  const std::filesystem::path& data() const { return data_.path(); }
+  const std::filesystem::path& path() const { return folder_.path(); }
 
  private:
-  TempFolder scratch_;  // used only when the runner gave none
-  TempFolder data_;
+  TempFolder folder_;
 };
 // The test process's folders; registered before the tests run, owned by GoogleTest.
-ScratchEnvironment* const scratch =
-    static_cast<ScratchEnvironment*>(::testing::AddGlobalTestEnvironment(new ScratchEnvironment));
+UserFoldersEnvironment* const userFolders = static_cast<UserFoldersEnvironment*>(
+    ::testing::AddGlobalTestEnvironment(new UserFoldersEnvironment));
 }  // namespace
 
 std::filesystem::path DataHome() {
-  return scratch->data();
+  return userFolders->path() / "data";
+}
+
+std::filesystem::path StateHome() {
+  return userFolders->path() / "state";
+}
+
+std::filesystem::path RuntimeHome() {
+  return userFolders->path() / "runtime";
+}
+
+std::filesystem::path TemporaryHome() {
+  return userFolders->path() / "tmp";
 }
 
 void ReleaseCatalogue() {

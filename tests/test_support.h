@@ -88,13 +88,27 @@ struct ScenarioOptions {
   bool noMouse = false;
   bool noGraphicsAdapter = false;
   bool captureErrors = false;  // standard error into the result rather than the test's own
+  // A journal looks at every poll, as the window's does after a present, and writes each change
+  // at once: in the test process's StateHome(), named for the child's process (JournalOf).
+  bool journal = false;
 };
+
+// The drawing file of the journal a scenario's child of process `pid` keeps.
+std::filesystem::path JournalOf(long pid);
+// In a scenario's child: waits (up to 20 s) until its journal holds `bytes`; false if it never
+// does.
+bool WaitForJournal(const std::vector<uint8_t>& bytes);
 
 // The folder this test process's XDG_DATA_HOME names: the drawings that failed saves keep go
 // there, never to the user's own data folder. HOME and the other XDG folders are the test
 // runner's scratch folders (tests/scratch_home.cmake.in), or the process's own when no runner
 // gave any.
 std::filesystem::path DataHome();
+// The folders of its XDG_STATE_HOME (journals), XDG_RUNTIME_DIR and TMPDIR (the rescue chain's
+// later places), the user's never.
+std::filesystem::path StateHome();
+std::filesystem::path RuntimeHome();
+std::filesystem::path TemporaryHome();
 
 // Runs the whole program in a child process whose current directory is `folder`, with the
 // script that `script` writes. `Call` steps run in the child: use them only to change files.

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,6 +19,8 @@
 #include "hosts/sdl/window_size.h"
 #include "hosts/window/error_box.h"
 #include "hosts/window/host_policy.h"
+#include "hosts/window/journal.h"
+#include "hosts/window/leftovers.h"
 #include "hosts/window/screenshot.h"
 #include "hosts/window/window_commands.h"
 #include "hosts/window/window_input.h"
@@ -25,8 +28,6 @@
 #include "hosts/window/window_view.h"
 #include "os/hang_up.h"
 #include "os/process.h"
-#include "os/rescue_files.h"
-#include "os/stale_files.h"
 #include "os/user_folders.h"
 #include "pc/dos_host.h"
 #include "pc/host.h"
@@ -214,6 +215,9 @@ class SdlHost final : public Host {
   void WriteOutput(std::string_view bytes) override;
   // What the program wrote on standard output (its last few kilobytes).
   const std::string& Output() const { return output_; }
+  SDL_Window* Window() const { return window_; }
+  // The journal that looks at what the program drew once it is shown; null: none.
+  void KeepJournal(Journal* journal) { journal_ = journal; }
 
  private:
   void HandleEvent(const SDL_Event& event);
@@ -235,8 +239,10 @@ class SdlHost final : public Host {
   void PresentIfDue(Uint64 now);
   void Present(Uint64 now);
   void UpdateSystemPointer();
+  void JournalLook(Uint64 now);
 
   SDL_Window* window_ = nullptr;
+  Journal* journal_ = nullptr;
   SDL_Surface* shadow_ = nullptr;  // 32-bit buffer drawn into when the window surface is not 32-bit
   Uint64 frameIntervalMs_ = 1000 / kDefaultRefreshRate;
   Uint64 presents_ = 0;           // frames presented so far
@@ -359,6 +365,7 @@ void SdlHost::Pump(bool blocking) {
   drawnAtLastPoll_ = drawn;
   Uint64 now = SDL_GetTicks64();
   PresentIfDue(now);
+  JournalLook(now);
   now = SDL_GetTicks64();
   EndNoticeIfDue(now);
   // The wait ends at an event, at the window's next deadline (none: 0), or soon for a busy
@@ -375,7 +382,14 @@ void SdlHost::Pump(bool blocking) {
     HandleEvent(event);
     DrainEvents();
   }
-  PresentIfDue(SDL_GetTicks64());
+  now = SDL_GetTicks64();
+  PresentIfDue(now);
+  JournalLook(now);
+}
+
+void SdlHost::JournalLook(Uint64 now) {
+  // After the frame: the journal never holds back what the user sees.
+  if (journal_ != nullptr && (minimised_ || !FrameChanged(now))) journal_->Look();
 }
 
 void SdlHost::DrainEvents() {
@@ -590,10 +604,30 @@ void SdlHost::Present(Uint64 now) {
   ++presents_;
 }
 
+// The journal of the run, for the rescue's last resort and for a lost display's end; and the
+// line its end told, for the error box.
+Journal* runJournal = nullptr;
+std::string journalNote;
+// Cleared for the benchmarks' window without a journal.
+bool keepJournal = true;
+
+bool HoldInJournal(std::span<const uint8_t> bytes, std::string& where) {
+  return runJournal != nullptr && runJournal->Hold(bytes, where);
+}
+
+void EndRunJournal(int code) {
+  if (Journal* journal = std::exchange(runJournal, nullptr))
+    journalNote = EndJournal(*journal, code);
+}
+
 }  // namespace
 
 void SetWindowIcon(WindowIcon icon) {
   windowIcon = std::move(icon);
+}
+
+void KeepNoJournal() {
+  keepJournal = false;
 }
 
 int RunOnWindow(void (*program)(), const WindowOptions& options) {
@@ -603,12 +637,23 @@ int RunOnWindow(void (*program)(), const WindowOptions& options) {
     std::fprintf(stderr, "quardovin: no display to open the window on (%s)\n", error.c_str());
     return 1;
   }
-  os::RemoveStaleHiddenFiles(HostPath("cars"));
-  os::RemoveStaleHiddenFiles(os::RescueFolder());
+  JournalSetup setup = ThisRunsJournal();
+  if (!keepJournal) setup.folder.clear();
+  const std::vector<std::string> told = TidyAtStart(setup.folder);
+  for (const std::string& line : told) std::fputs(line.c_str(), stderr);
+  if (const auto notice = StartNoticeText(told); notice && options.fromDesktop)
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, kTitle, notice->c_str(), host.Window());
+  Journal journal(setup);
+  runJournal = &journal;
+  host.KeepJournal(&journal);
+  SetKeepElsewhere(HoldInJournal);
+  AtLostDisplayEnd(EndRunJournal);
   const int code = RunProgramOn(host, program);
   ProgramEndedWith(code);
+  EndRunJournal(code);
   std::fflush(stdout);
-  if (const auto text = ErrorBoxText(options.fromDesktop, code, host.Output(), RescueNote()))
+  if (const auto text = ErrorBoxText(options.fromDesktop, code, host.Output(),
+                                     RescueNote().empty() ? journalNote : RescueNote()))
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, kTitle, text->c_str(), nullptr);
   host.Close();
   return code;

@@ -83,6 +83,16 @@ bool ListFolder(const std::string& path, std::vector<std::string>& names) {
   return true;
 }
 
+int FlushFolder(const std::string& path) {
+  const int fd = ::open(path.empty() ? "." : path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  const int result = ::fsync(fd);
+  const int error = errno;
+  ::close(fd);
+  errno = error;
+  return result;
+}
+
 }  // namespace system
 
 namespace {
@@ -100,6 +110,8 @@ FileInfo InfoOf(int result, const struct stat& st) {
                                      : Kind::kOther;
   info.size = st.st_size;
   info.ours = st.st_uid == ::geteuid();
+  info.ownerOnly = (st.st_mode & 077) == 0;
+  info.modified = static_cast<int64_t>(st.st_mtime);
   info.device = st.st_dev;
   info.node = st.st_ino;
   return info;

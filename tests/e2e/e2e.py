@@ -15,6 +15,8 @@ Every wait polls for a condition with a timeout; nothing sleeps for a fixed time
 import argparse
 import ctypes
 import os
+import re
+import resource
 import select
 import shutil
 import signal
@@ -558,36 +560,104 @@ def user_env(config, pictures):
     return {'XDG_CONFIG_HOME': config, 'XDG_PICTURES_DIR': pictures}
 
 
-class App:
-    """The program in its window, run in a temporary folder of its own. `files` maps paths in
-    that folder ('cars/OLD.MAT') to the bytes they hold when the program starts; `args` are its
-    command line. Its settings live in `config` (a temporary folder of its own when None, so
-    that two runs share them only when given the same), its screenshots go to `self.pictures`.
-    `env` changes its environment last: a name given None is taken out."""
+class UserFolders:
+    """The folders of the user that a run of the program writes in besides its working folder,
+    each a temporary folder of its own, never the developer's: the settings (`config`, unless
+    given), the screenshots, the data folder (rescue files), the state folder (the journal), the
+    runtime folder and the temporary folder of the rescue chain. Runs given the same share them,
+    as one user's runs do."""
 
-    def __init__(self, xvfb, binary, files=None, args=(), config=None, env=None):
-        self.x = xvfb
-        self.folder = tempfile.mkdtemp(prefix='quardovin-e2e-')
+    def __init__(self, config=None):
         self._own_config = config is None
         self.config = config or tempfile.mkdtemp(prefix='quardovin-config-')
         self.pictures = tempfile.mkdtemp(prefix='quardovin-pictures-')
-        # The user's data folder of this run, where a failed save keeps the drawing.
         self.data = tempfile.mkdtemp(prefix='quardovin-e2e-data-')
+        self.state = tempfile.mkdtemp(prefix='quardovin-e2e-state-')
+        self.runtime = tempfile.mkdtemp(prefix='quardovin-e2e-run-')
+        self.tmp = tempfile.mkdtemp(prefix='quardovin-e2e-tmp-')
+
+    def env(self):
+        env = user_env(self.config, self.pictures)
+        env.update({'XDG_DATA_HOME': self.data, 'XDG_STATE_HOME': self.state,
+                    'XDG_RUNTIME_DIR': self.runtime, 'TMPDIR': self.tmp})
+        return env
+
+    def journal_folder(self):
+        return os.path.join(self.state, 'quardovin')
+
+    def journals(self):
+        """The names in the journal folder."""
+        folder = self.journal_folder()
+        return sorted(os.listdir(folder)) if os.path.isdir(folder) else []
+
+    def journal_of(self, pid):
+        """The drawing file a run of process `pid` keeps in the journal: its bytes, or None."""
+        folder = self.journal_folder()
+        names = [n for n in self.journals() if n.endswith(f'-{pid}.mat')]
+        if not names:
+            return None
+        try:
+            with open(os.path.join(folder, names[0]), 'rb') as file:
+                return file.read()
+        except FileNotFoundError:  # replaced in between
+            return None
+
+    def rescued(self):
+        """The drawings kept in the data folder's rescue folder: {file name: bytes}."""
+        folder = os.path.join(self.data, 'quardovin', 'rescue')
+        if not os.path.isdir(folder):
+            return {}
+        found = {}
+        for name in os.listdir(folder):
+            with open(os.path.join(folder, name), 'rb') as file:
+                found[name] = file.read()
+        return found
+
+    def remove(self):
+        for folder in (self.pictures, self.data, self.state, self.runtime, self.tmp) + \
+                ((self.config,) if self._own_config else ()):
+            shutil.rmtree(folder, ignore_errors=True)
+
+
+def no_core_files():
+    """For a child that is to be killed by a signal that dumps core: no core file is written."""
+    resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
+
+
+class App:
+    """The program in its window, run in a temporary folder of its own. `files` maps paths in
+    that folder ('cars/OLD.MAT') to the bytes they hold when the program starts; `args` are its
+    command line. Its user's folders (settings, screenshots, data, state...) are `user`'s, a
+    UserFolders of its own when None (its settings in `config` when that is given), so that two
+    runs share them only when given the same; its screenshots go to `self.pictures`. `env`
+    changes its environment last: a name given None is taken out. `preexec` runs in the child
+    before the program (a signal's disposition, a limit)."""
+
+    def __init__(self, xvfb, binary, files=None, args=(), config=None, user=None, preexec=None,
+                 env=None):
+        self.x = xvfb
+        self.folder = tempfile.mkdtemp(prefix='quardovin-e2e-')
+        self._own_user = user is None
+        self.user = user or UserFolders(config)
+        self.config, self.pictures, self.data = self.user.config, self.user.pictures, \
+            self.user.data
         for path, data in (files or {}).items():
             full = os.path.join(self.folder, path)
             os.makedirs(os.path.dirname(full), exist_ok=True)
             with open(full, 'wb') as file:
                 file.write(data)
-        environment = xvfb.env()
-        environment.update(user_env(self.config, self.pictures))
-        environment['XDG_DATA_HOME'] = self.data
+        env_ = xvfb.env()
+        env_.update(self.user.env())
         for name, value in (env or {}).items():
             if value is None:
-                environment.pop(name, None)
+                env_.pop(name, None)
             else:
-                environment[name] = value
-        self.process = subprocess.Popen([binary, *args], cwd=self.folder, env=environment,
-                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+                env_[name] = value
+        # Windows of other instances already there are not this one's.
+        self._others = set(self._search('--name', '^QUARDOVIN$'))
+        self.process = subprocess.Popen([binary, *args], cwd=self.folder, env=env_,
+                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                        preexec_fn=preexec)
         try:
             self.window = int(wait_for(self._find_window,
                                        'the window titled QUARDOVIN').split()[0])
@@ -601,9 +671,25 @@ class App:
             raise AssertionError(f'the program ended before its window showed '
                                  f'(exit code {self.process.returncode}): '
                                  f'{self.process.stderr.read().decode(errors="replace")}')
-        result = subprocess.run(['xdotool', 'search', '--name', '^QUARDOVIN$'],
-                                env=self.x.env(), capture_output=True, text=True)
-        return result.stdout.strip()
+        # The program's window, not a message box it shows (which has no class).
+        ours = [w for w in self._search('--class', '^quardovin$') if w not in self._others]
+        return str(ours[0]) if ours else ''
+
+    def _search(self, *pattern):
+        """The windows xdotool's search finds for `pattern` (an option and a regular
+        expression)."""
+        result = subprocess.run(['xdotool', 'search', *pattern], env=self.x.env(),
+                                capture_output=True, text=True)
+        return [int(w) for w in result.stdout.split()]
+
+    def message_box(self):
+        """The message box the program shows (a top-level window titled QUARDOVIN with no class,
+        which xdotool's search passes over), or None."""
+        tree = subprocess.run(['xwininfo', '-root', '-children'], env=self.x.env(),
+                              capture_output=True, text=True, timeout=DEFAULT_TIMEOUT).stdout
+        boxes = [int(w, 16) for w in re.findall(r'^\s*(0x[0-9a-f]+) "QUARDOVIN": \(\)', tree, re.M)]
+        boxes = [w for w in boxes if w != self.window and w not in self._others]
+        return boxes[0] if boxes else None
 
     # Looking.
     def size(self):
@@ -746,21 +832,12 @@ class App:
         for stream in (self.process.stdout, self.process.stderr):
             stream.close()
         shutil.rmtree(self.folder, ignore_errors=True)
-        shutil.rmtree(self.pictures, ignore_errors=True)
-        if self._own_config:
-            shutil.rmtree(self.config, ignore_errors=True)
-        shutil.rmtree(self.data, ignore_errors=True)
+        if self._own_user:
+            self.user.remove()
 
     def rescued(self):
         """The drawings kept in the data folder after failed saves: {file name: bytes}."""
-        folder = os.path.join(self.data, 'quardovin', 'rescue')
-        if not os.path.isdir(folder):
-            return {}
-        found = {}
-        for name in os.listdir(folder):
-            with open(os.path.join(folder, name), 'rb') as file:
-                found[name] = file.read()
-        return found
+        return self.user.rescued()
 
     def __enter__(self):
         return self
