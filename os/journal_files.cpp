@@ -135,53 +135,19 @@ WriteFailure WriteJournalFile(const std::string& path, std::span<const uint8_t> 
   return result == 0 ? WriteFailure::kNone : WriteFailure::kCommit;
 }
 
-SmallFile ReadSmallFile(const std::string& path, size_t limit, std::vector<uint8_t>& bytes) {
-  bytes.clear();
-  const FileInfo named = LookAtName(path);
-  if (!named.Exists()) return errno == ENOENT ? SmallFile::kMissing : SmallFile::kUnreadable;
-  if (named.kind != Kind::kFile) return SmallFile::kNotPlain;
-  if (!named.ours) return SmallFile::kNotOurs;
-  if (named.size > static_cast<int64_t>(limit)) return SmallFile::kTooLarge;
-  // Opening never waits, and what was opened is checked again: the name may have changed since.
-  const Fd fd = Open(path, Access::kRead);
-  if (fd == kNoFile) return errno == ENOENT ? SmallFile::kMissing : SmallFile::kUnreadable;
-  const FileInfo opened = LookAtOpen(fd);
-  SmallFile found = SmallFile::kRead;
-  if (opened.kind != Kind::kFile || opened.device != named.device || opened.node != named.node)
-    found = SmallFile::kNotPlain;
-  else if (!opened.ours)
-    found = SmallFile::kNotOurs;
-  // One byte more than the limit, to tell a file that grew meanwhile.
-  bytes.resize(limit + 1);
-  size_t done = 0;
-  while (found == SmallFile::kRead && done < bytes.size()) {
-    const long n = Read(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) found = SmallFile::kUnreadable;
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
-  }
-  const int error = errno;
-  Close(fd);
-  errno = error;
-  if (found == SmallFile::kRead && done > limit) found = SmallFile::kTooLarge;
-  bytes.resize(found == SmallFile::kRead ? done : 0);
-  return found;
-}
-
-std::string_view SmallFileProblem(SmallFile found) {
+std::string_view JournalFileProblem(SmallFile found) {
   switch (found) {
     case SmallFile::kRead:
       return "";
     case SmallFile::kMissing:
       return "it is missing";
-    case SmallFile::kNotPlain:
+    case SmallFile::kNotAFile:
       return "not a plain file";
     case SmallFile::kNotOurs:
       return "another user's file";
     case SmallFile::kTooLarge:
       return "too large";
-    case SmallFile::kUnreadable:
+    case SmallFile::kFailed:
       return "it cannot be read";
   }
   return "";

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "os/atomic_file.h"
+#include "os/small_file.h"
 
 namespace os {
 
@@ -58,20 +59,10 @@ std::optional<JournalLines> ParseJournalLines(std::string_view text);
 // that failed (a failed folder flush counts as kCommit), errno set and no hidden file left.
 WriteFailure WriteJournalFile(const std::string& path, std::span<const uint8_t> bytes);
 
-// What reading a small file the program keeps for itself found. It is read only when it is a
-// plain file of the user's (a link, a FIFO, a device or another user's file is never read, and
-// opening never waits), and only up to a limit.
-enum class SmallFile : uint8_t {
-  kRead,
-  kMissing,
-  kNotPlain,    // a link, a folder, a FIFO, a device...
-  kNotOurs,     // another user's
-  kTooLarge,    // longer than the limit
-  kUnreadable,  // opening or reading failed (errno says why)
-};
-SmallFile ReadSmallFile(const std::string& path, size_t limit, std::vector<uint8_t>& bytes);
-// What a line says of a file that was not read.
-std::string_view SmallFileProblem(SmallFile found);
+// How a journal's files are read: plain files of the user's only, a link never followed.
+inline constexpr SmallFileRules kJournalFileRules{.followLinks = false, .oursOnly = true};
+// What a line says of a journal's file that was not read.
+std::string_view JournalFileProblem(SmallFile found);
 
 // The stems of the journals in a folder that processes of this machine left and that no longer
 // run (either file of the two is enough), sorted. Another machine's journals and a live

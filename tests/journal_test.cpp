@@ -176,20 +176,23 @@ TEST(JournalFiles, ASmallFileIsReadOnlyWhenItIsAPlainFileOfTheUsers) {
       {"large", os::SmallFile::kTooLarge, {}},
       {"missing", os::SmallFile::kMissing, {}},
       // Never opened, so nothing waits for a writer or reads forever.
-      {"fifo", os::SmallFile::kNotPlain, {}},
-      {"link", os::SmallFile::kNotPlain, {}},
-      {"zero", os::SmallFile::kNotPlain, {}},
-      {"folder", os::SmallFile::kNotPlain, {}},
+      {"fifo", os::SmallFile::kNotAFile, {}},
+      {"link", os::SmallFile::kNotAFile, {}},
+      {"zero", os::SmallFile::kNotAFile, {}},
+      {"folder", os::SmallFile::kNotAFile, {}},
   };
   for (const Case& c : cases) {
     Bytes bytes{1, 2, 3};
-    EXPECT_EQ(os::ReadSmallFile((folder / c.name).string(), 10, bytes), c.want) << c.name;
+    EXPECT_EQ(os::ReadSmallFile((folder / c.name).string(), 10, bytes, os::kJournalFileRules),
+              c.want)
+        << c.name;
     EXPECT_EQ(bytes, c.bytes) << c.name;
   }
   // Another user's (the tests run as root here, which may give it away).
   if (chown((folder / "plain").c_str(), getuid() + 4242, getgid()) == 0) {
     Bytes bytes;
-    EXPECT_EQ(os::ReadSmallFile((folder / "plain").string(), 10, bytes), os::SmallFile::kNotOurs);
+    EXPECT_EQ(os::ReadSmallFile((folder / "plain").string(), 10, bytes, os::kJournalFileRules),
+              os::SmallFile::kNotOurs);
   }
 }
 

@@ -71,11 +71,12 @@ TEST_F(SmallFileTest, AnOpenOrReadThatFailsIsAFailureWithItsReason) {
     EXPECT_EQ(errno, call == os::Call::kOpen ? EACCES : EIO);
     EXPECT_EQ(bytes, "");
   }
-  // What is opened is let go, whatever the answer: open, the reads to the end, close.
+  // What is opened is let go: open, the reads to the end, close; what is not a plain file by its
+  // look is never opened.
   const struct {
     const char* name;
     int calls;
-  } opened[] = {{"file", 4}, {".", 2}};
+  } opened[] = {{"file", 4}, {".", 0}};
   for (const auto& c : opened) {
     os::faults::Reset();
     std::string bytes;

@@ -218,8 +218,10 @@ std::vector<std::string> RescueLeftJournals(const std::string& folder) {
     const std::string drawingPath = Joined(folder, stem + std::string(os::kJournalDrawing));
     const std::string linesPath = Joined(folder, stem + std::string(os::kJournalLines));
     std::vector<uint8_t> text, drawing;
-    const os::SmallFile linesFound = os::ReadSmallFile(linesPath, kLinesLimit, text);
-    const os::SmallFile drawingFound = os::ReadSmallFile(drawingPath, kCarSize, drawing);
+    const os::SmallFile linesFound =
+        os::ReadSmallFile(linesPath, kLinesLimit, text, os::kJournalFileRules);
+    const os::SmallFile drawingFound =
+        os::ReadSmallFile(drawingPath, kCarSize, drawing, os::kJournalFileRules);
     const std::optional<os::JournalLines> lines =
         linesFound == os::SmallFile::kRead
             ? os::ParseJournalLines({reinterpret_cast<const char*>(text.data()), text.size()})
@@ -231,11 +233,11 @@ std::vector<std::string> RescueLeftJournals(const std::string& folder) {
     }
     std::string problem;
     if (linesFound != os::SmallFile::kRead)
-      problem = "its lines: " + std::string(os::SmallFileProblem(linesFound));
+      problem = "its lines: " + std::string(os::JournalFileProblem(linesFound));
     else if (!lines)
       problem = "its lines are not a journal's";
     else if (drawingFound != os::SmallFile::kRead)
-      problem = os::SmallFileProblem(drawingFound);
+      problem = os::JournalFileProblem(drawingFound);
     else if (drawing.size() != kCarSize)
       problem = std::to_string(drawing.size()) + " bytes, not " + std::to_string(kCarSize);
     else if (std::any_of(drawing.begin(), drawing.end(), [](uint8_t b) { return b > 15; }))
