@@ -60,6 +60,13 @@ EM_JS(void, PageCanvasBox, (int* box), {
 });
 // Fullscreen on or off, as Alt+Enter asks in the window.
 EM_JS(void, PageToggleFullscreen, (), { Module["page"].toggleFullscreen(); });
+// What the screen shows now, for the page's help line and the screen's label: "menu", "name",
+// "copy", "warning", "list" or "editor" (ScreenState).
+EM_JS(void, PageScreenState, (const char* state), { Module["page"].state(UTF8ToString(state)); });
+// The drawing in the editor changed: the car's name and its file's bytes, for the page's journal.
+EM_JS(void, PageDrawing, (const char* name, const uint8_t* bytes, int size), {
+  Module["page"].drawing(UTF8ToString(name), HEAPU8.slice(bytes, bytes + size));
+});
 
 // Sleeps until WakeProgram() or, when `timeoutMs` is not negative, that many milliseconds. The
 // wake only resolves a promise: the program resumes from a microtask, never inside an event
@@ -188,14 +195,34 @@ std::array<uint32_t, 16> CanvasPalette() {
   return palette;
 }
 
+// What the screen shows, told by its text as a person reads it: the program's own state is none
+// of the page's business.
+const char* ScreenState(const Machine& machine) {
+  if (machine.mode == VideoMode::kGraphics) return "editor";
+  std::string text;
+  for (const TextCell& cell : machine.text.cells) text += static_cast<char>(cell.ch);
+  const auto shows = [&](std::string_view words) { return text.find(words) != std::string::npos; };
+  if (shows("EXISTING FILE") || shows("THERE AREN'T FILES")) return "warning";
+  if (shows("New name of the file:")) return "copy";
+  if (shows("Name of the file:")) return "name";
+  if (shows(">          <")) return "list";
+  if (shows("MAIN MENU")) return "menu";
+  return "text";
+}
+
 class WebHost final : public Host {
  public:
+  explicit WebHost(ShownDrawing drawing) : drawing_(drawing) {}
   void Open();
   void Close();
   void RequestCloseSoon() {
     closeRequested_ = true;
     WakeProgram();
   }
+
+  // A finger (or a pen) on the canvas, as the page's Pointer Events tell it: it reaches the
+  // program as the left button does.
+  void Touch(int clientX, int clientY, TouchPhase phase);
 
   void Pump(bool blocking) override;
   void WriteOutput(std::string_view bytes) override {
@@ -226,6 +253,15 @@ class WebHost final : public Host {
     return static_cast<long long>(now / kBlinkHalfPeriodMs) % 2 == 0;
   }
   void Present(double now);
+  void TellPage();
+
+  ShownDrawing drawing_;       // reads the editor's drawing for the page's journal
+  uint64_t toldPlane_ = 0;     // the plane's version the page last heard of
+  uint64_t toldText_ = ~0ull;  // and the text screen's
+  VideoMode toldMode_ = VideoMode::kText;
+  std::string toldState_;
+  std::string drawingName_;
+  std::vector<uint8_t> drawingBytes_;
 
   WindowInput input_;  // key, text and button translation, shared with the window
   int lastX_ = 0;      // the pointer's last place in the viewport, in CSS pixels
@@ -269,6 +305,8 @@ void WebHost::Close() {
 }
 
 EM_BOOL WebHost::OnKeyDown(int, const EmscriptenKeyboardEvent* event, void* host) {
+  // Tab and Shift+Tab move the page's focus (the program ignores Tab); Ctrl+Tab is the browser's.
+  if (std::string_view(event->code) == "Tab" && !event->ctrlKey && !event->altKey) return false;
   return PageTakesKeys() && static_cast<WebHost*>(host)->HandleKeyDown(*event);
 }
 
@@ -356,6 +394,27 @@ void WebHost::HandleMove(const EmscriptenMouseEvent& event) {
     PushMouse(event.clientX, event.clientY, input_.Buttons());
 }
 
+void WebHost::Touch(int clientX, int clientY, TouchPhase phase) {
+  const MouseButton finger = MouseButton::kLeft;
+  switch (phase) {
+    case TouchPhase::kDown:
+      // A finger lands where it presses: the pointer comes there first, as a mouse does.
+      PushMouse(clientX, clientY, input_.Buttons());
+      for (const uint16_t buttons : input_.Button(finger, true))
+        PushMouse(clientX, clientY, buttons);
+      break;
+    case TouchPhase::kMove:
+      if ((input_.Buttons() & ButtonBit(finger)) != 0)
+        PushMouse(clientX, clientY, input_.Buttons());
+      break;
+    case TouchPhase::kUp:
+      if ((input_.Buttons() & ButtonBit(finger)) == 0) break;
+      for (const uint16_t buttons : input_.Button(finger, false))
+        PushMouse(clientX, clientY, buttons);
+      break;
+  }
+}
+
 void WebHost::ResyncButtons(uint16_t realButtons) {
   // DOM's button bits (1 primary, 2 secondary, 4 middle) are the driver's.
   if (input_.Resync(realButtons)) PushMouse(lastX_, lastY_, input_.Buttons());
@@ -385,12 +444,35 @@ void WebHost::Present(double now) {
     PageShow(pixels_.data(), box.x, box.y, box.w, box.h);
 }
 
+// Tells the page what the screen shows when that changed, and the editor's drawing when it
+// changed: the page keeps it (its journal) so that an ended browser loses no drawing.
+void WebHost::TellPage() {
+  const Machine& machine = TheMachine();
+  const bool graphics = machine.mode == VideoMode::kGraphics;
+  if (machine.mode != toldMode_ || (!graphics && machine.text.version != toldText_)) {
+    toldMode_ = machine.mode;
+    toldText_ = machine.text.version;
+    if (const std::string state = ScreenState(machine); state != toldState_) {
+      toldState_ = state;
+      PageScreenState(state.c_str());
+    }
+  }
+  // The editor polls only once its screen and pictures are drawn.
+  if (graphics && machine.plane.version != toldPlane_ && drawing_ != nullptr) {
+    toldPlane_ = machine.plane.version;
+    if (drawing_(drawingName_, drawingBytes_))
+      PageDrawing(drawingName_.c_str(), drawingBytes_.data(),
+                  static_cast<int>(drawingBytes_.size()));
+  }
+}
+
 void WebHost::Pump(bool) {
   // Nothing in the machine changes without input; only a blinking text screen changes with time.
   // So a poll that finds nothing sleeps until an event, or until the next blink is due.
   inputArrived_ = false;
   TakeKeys();
   Present(emscripten_get_now());
+  TellPage();
   while (!inputArrived_) {
     if (closeRequested_) {
       closeRequested_ = false;
@@ -404,17 +486,16 @@ void WebHost::Pump(bool) {
     SleepUntilWoken(wait);
     TakeKeys();
     Present(emscripten_get_now());
+    TellPage();
   }
 }
 
-// The page's questions about its cars folder, answered by the program's own DOS services so the
-// page lists and names cars as the program does.
 std::string answer;  // the last answer handed to the page
 
 }  // namespace
 
-int RunOnPage(void (*program)()) {
-  WebHost host;
+int RunOnPage(void (*program)(), ShownDrawing drawing) {
+  WebHost host(drawing);
   host.Open();
   pageHost = &host;
   const int code = RunProgramOn(host, program);
@@ -432,6 +513,16 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE void quardovin_close() {
   if (pc::pageHost != nullptr) pc::pageHost->RequestCloseSoon();
 }
+
+// A finger on the canvas: `phase` 0 down, 1 moved, 2 up (or taken away), at a point of the
+// page's viewport in CSS pixels.
+EMSCRIPTEN_KEEPALIVE void quardovin_touch(int clientX, int clientY, int phase) {
+  if (pc::pageHost != nullptr && phase >= 0 && phase <= 2)
+    pc::pageHost->Touch(clientX, clientY, static_cast<pc::TouchPhase>(phase));
+}
+
+// The page's questions about its cars folder, answered by the program's own DOS services so the
+// page lists and names cars as the program does.
 
 // The car files of "cars" as the program lists them: "NAME.MAT" TAB host path, a line each.
 EMSCRIPTEN_KEEPALIVE const char* quardovin_car_files() {

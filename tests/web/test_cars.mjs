@@ -138,10 +138,10 @@ test('a car is replaced or deleted only after the question is answered yes', asy
                    [['/quardovin/cars/old.mat', other]]);
 
   yes = false;
-  await web.afterChange(page, () => page.click('#cars button'));
+  await web.afterChange(page, () => page.click('#cars button[aria-label^="Delete"]'));
   assert.deepEqual(await web.listedCars(page), ['OLD.MAT']);
   yes = true;
-  await web.afterChange(page, () => page.click('#cars button'));
+  await web.afterChange(page, () => page.click('#cars button[aria-label^="Delete"]'));
   assert.deepEqual(await web.listedCars(page), []);
   assert.deepEqual([...(await web.storedFiles(page)).keys()], []);
   assert.deepEqual(asked, ['Replace the car OLD.MAT?', 'Replace the car OLD.MAT?',

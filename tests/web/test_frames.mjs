@@ -103,11 +103,12 @@ test('Ctrl+Z and Ctrl+Y undo and redo in the editor, as in the window', async ()
   await page.close();
 });
 
-test('the screen is shown at the largest whole scale of device pixels that fits', async () => {
+test('the screen is shown at the largest whole scale of device pixels that fits, from 2 on',
+     async () => {
   const cases = [
     // viewport, device pixel ratio, CSS width of the 640-pixel-wide screen
     [{width: 1600, height: 1000}, 1, 1280],  // stage 1345 x 1000: 2x
-    [{width: 1000, height: 700}, 1, 640],    // stage 745 x 700: 1x
+    [{width: 1000, height: 700}, 1, 745],    // stage 745 x 700: under 2x, fractional, filled
     [{width: 1600, height: 1000}, 2, 1280],  // 2690 x 2000 device pixels: 4x, 1280 CSS pixels
     [{width: 1400, height: 800}, 1.5, 853.3333],  // 1717 x 1200: 2x, 1280 device pixels
     [{width: 700, height: 400}, 1, 445],  // stage 445 x 400, under 1x: the largest 4:3 that fits
@@ -152,7 +153,10 @@ test('the screen is shown at the largest whole scale of device pixels that fits'
 test('the site is served from a sub-path and fetches only its own files', async () => {
   const page = await web.open(browser, site.url);
   await page.waitForSelector('body[data-state=running]');
-  const siteFiles = ['', 'quardovin.js', 'quardovin.wasm'];  // '': index.html
+  // '': index.html; the rest the manifest and its icons, and the service worker (which fetches
+  // every file of the site once to keep them).
+  const siteFiles = ['', 'quardovin.js', 'quardovin.wasm', 'manifest.webmanifest', 'icon-32.png',
+                     'icon-256.png', 'icon-512.png', 'sw.js'];
   const prefix = new URL(site.url).pathname;
   for (const request of site.requests) {
     assert.ok(request.startsWith(prefix), `${request} lies outside the site's path`);

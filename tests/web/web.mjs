@@ -347,6 +347,6 @@ export async function afterChange(page, action) {
 // Adds files through the panel's "Add car files…"; the panel's lines about them.
 export async function addFiles(page, ...files) {
   await afterChange(page, async () => (await page.$('#add')).uploadFile(...files));
-  return page.$$eval('#messages li', (items) =>
+  return page.$$eval('#messages p', (items) =>
       items.map((item) => ({text: item.textContent, refused: item.classList.contains('refused')})));
 }
