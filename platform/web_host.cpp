@@ -220,9 +220,9 @@ class WebHost final : public Host {
     WakeProgram();
   }
 
-  // A finger (or a pen) on the canvas, as the page's Pointer Events tell it: it reaches the
-  // program as the left button does.
-  void Touch(int clientX, int clientY, TouchPhase phase);
+  // A finger (or a pen) on the canvas at a point of the screen, as the page's Pointer Events
+  // tell it: it reaches the program as the left button does.
+  void Touch(int x, int y, TouchPhase phase);
 
   void Pump(bool blocking) override;
   void WriteOutput(std::string_view bytes) override {
@@ -394,23 +394,27 @@ void WebHost::HandleMove(const EmscriptenMouseEvent& event) {
     PushMouse(event.clientX, event.clientY, input_.Buttons());
 }
 
-void WebHost::Touch(int clientX, int clientY, TouchPhase phase) {
+void WebHost::Touch(int x, int y, TouchPhase phase) {
   const MouseButton finger = MouseButton::kLeft;
+  // The page gives the point on the screen itself (a finger's place is finer than a CSS pixel).
+  const auto push = [&](uint16_t buttons) {
+    const Point p =
+        WindowToScreen(Box{0, 0, kScreenWidth, kScreenHeight}, x, y, TheMachine().mouse);
+    PushMouseEvent(MouseEvent{p.x, p.y, buttons});
+    Input();
+  };
   switch (phase) {
     case TouchPhase::kDown:
       // A finger lands where it presses: the pointer comes there first, as a mouse does.
-      PushMouse(clientX, clientY, input_.Buttons());
-      for (const uint16_t buttons : input_.Button(finger, true))
-        PushMouse(clientX, clientY, buttons);
+      push(input_.Buttons());
+      for (const uint16_t buttons : input_.Button(finger, true)) push(buttons);
       break;
     case TouchPhase::kMove:
-      if ((input_.Buttons() & ButtonBit(finger)) != 0)
-        PushMouse(clientX, clientY, input_.Buttons());
+      if ((input_.Buttons() & ButtonBit(finger)) != 0) push(input_.Buttons());
       break;
     case TouchPhase::kUp:
       if ((input_.Buttons() & ButtonBit(finger)) == 0) break;
-      for (const uint16_t buttons : input_.Button(finger, false))
-        PushMouse(clientX, clientY, buttons);
+      for (const uint16_t buttons : input_.Button(finger, false)) push(buttons);
       break;
   }
 }
@@ -515,10 +519,10 @@ EMSCRIPTEN_KEEPALIVE void quardovin_close() {
 }
 
 // A finger on the canvas: `phase` 0 down, 1 moved, 2 up (or taken away), at a point of the
-// page's viewport in CSS pixels.
-EMSCRIPTEN_KEEPALIVE void quardovin_touch(int clientX, int clientY, int phase) {
+// 640 x 480 screen.
+EMSCRIPTEN_KEEPALIVE void quardovin_touch(int x, int y, int phase) {
   if (pc::pageHost != nullptr && phase >= 0 && phase <= 2)
-    pc::pageHost->Touch(clientX, clientY, static_cast<pc::TouchPhase>(phase));
+    pc::pageHost->Touch(x, y, static_cast<pc::TouchPhase>(phase));
 }
 
 // The page's questions about its cars folder, answered by the program's own DOS services so the

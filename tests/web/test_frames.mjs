@@ -26,8 +26,12 @@ test('the menu, the list and the editor equal the reference frames', async () =>
   await web.waitForFrame(page, reference('first'), 'the menu');
   assert.equal(await page.$eval('#screen', (canvas) => canvas.style.cursor), '',
                'the system pointer shows in the menu');
-  // The start turns stack traces off only while the runtime makes itself (V8's default is 10).
-  assert.equal(await page.evaluate(() => Error.stackTraceLimit), 10);
+  // The start turns stack traces off only while the runtime makes itself: the browser's default
+  // after it, as a blank page of the same browser has it (V8's is 10).
+  const blank = await browser.newPage();
+  const limit = await blank.evaluate(() => Error.stackTraceLimit);
+  await blank.close();
+  assert.equal(await page.evaluate(() => Error.stackTraceLimit), limit);
   await web.keys(page, 'ArrowDown');
   await web.waitForFrame(page, reference('menu', 'Down'), 'the menu with its second line chosen');
 

@@ -1,6 +1,7 @@
 // Helpers for the browser tests: the site served on 127.0.0.1 (port 0, under a sub-path), Debian's
-// Chromium driven headless through puppeteer-core, the canvas read back as colour numbers, and
-// the reference frames and car files of e2e_frames (the program on the script host).
+// Chromium or Firefox ESR (--browser firefox) driven headless through puppeteer-core (Firefox over
+// WebDriver BiDi), the canvas read back as colour numbers, and the reference frames and car files
+// of e2e_frames (the program on the script host).
 //
 //   const site = await serve(options.site);
 //   const browser = await launch();
@@ -43,11 +44,19 @@ export const cellPoint = (panel, column, row) =>
 export const MIRROR = [419, 469], COPY_TO_LEFT = [469, 469], COPY_TO_RIGHT = [519, 469],
              RESET = [569, 469], EXIT = [620, 470];
 
-// --site (build/web/site) and --frames (e2e_frames), as CTest hands them.
+// The browser the tests drive: 'chromium' or 'firefox' (options() sets it from --browser).
+export let browserName = 'chromium';
+export const inFirefox = () => browserName === 'firefox';
+
+// --site (build/web/site), --frames (e2e_frames) and --browser, as CTest hands them.
 export function options() {
-  const {values} = parseArgs({options: {site: {type: 'string'}, frames: {type: 'string'}},
+  const {values} = parseArgs({options: {site: {type: 'string'}, frames: {type: 'string'},
+                                        browser: {type: 'string', default: 'chromium'}},
                               strict: false});
   if (!values.site || !values.frames) throw new Error('usage: --site DIR --frames E2E_FRAMES');
+  if (!['chromium', 'firefox'].includes(values.browser))
+    throw new Error(`--browser chromium or firefox, not ${values.browser}`);
+  browserName = values.browser;
   const site = path.resolve(values.site);
   if (!fs.existsSync(path.join(site, 'index.html')))
     throw new Error(`no site in ${site}: build it with make web (make test does)`);
@@ -57,6 +66,8 @@ export function options() {
 // Serves the site's files under a sub-path, as a static file server does; anything else is 404.
 // hold(name) holds the answers for one file back (a slow network) until the function it returns
 // is called.
+// A page of the site's origin with no program in it, for looking at what the site keeps.
+export const PROBE = '.probe.html';
 export async function serve(site, prefix = '/some/sub/path/') {
   const types = {'.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css',
                  '.wasm': 'application/wasm'};
@@ -67,6 +78,10 @@ export async function serve(site, prefix = '/some/sub/path/') {
     requests.push(pathname);
     let name = pathname.startsWith(prefix) ? pathname.slice(prefix.length) : null;
     if (name === '') name = 'index.html';
+    if (name === PROBE) {
+      response.writeHead(200, {'Content-Type': 'text/html'}).end('<!doctype html><title>probe</title>');
+      return;
+    }
     const file = name && !name.includes('/') ? path.join(site, name) : null;
     await held.get(name);
     fs.readFile(file ?? '', (error, data) => {
@@ -99,14 +114,22 @@ export async function serve(site, prefix = '/some/sub/path/') {
   };
 }
 
-// Chromium from Debian, headless, on a profile of its own (a fresh one unless `profile` names
-// one: the same profile again is a browser restart).
+// Chromium (or Firefox ESR) from Debian, headless, on a profile of its own (a fresh one unless
+// `profile` names one: the same profile again is a browser restart).
 export async function launch(profile = fs.mkdtempSync(path.join(os.tmpdir(), 'quardovin-web-'))) {
-  const args = ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
-                '--disable-component-update', '--disable-sync', `--user-data-dir=${profile}`];
-  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  const browser = await puppeteer.launch({executablePath: '/usr/lib/chromium/chromium',
-                                          headless: true, args, ignoreDefaultArgs: ['--headless=new']});
+  let browser;
+  if (inFirefox()) {
+    browser = await puppeteer.launch({
+      browser: 'firefox', executablePath: '/usr/bin/firefox-esr', headless: true,
+      userDataDir: profile,
+    });
+  } else {
+    const args = ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
+                  '--disable-component-update', '--disable-sync', `--user-data-dir=${profile}`];
+    if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+    browser = await puppeteer.launch({executablePath: '/usr/lib/chromium/chromium',
+                                      headless: true, args, ignoreDefaultArgs: ['--headless=new']});
+  }
   browser.profile = profile;
   return browser;
 }
@@ -129,6 +152,13 @@ export async function open(browser, url, viewport = VIEWPORT) {
   await page.goto(url);
   await page.waitForSelector('body[data-shown]', {timeout: TIMEOUT});
   return page;
+}
+
+// Closes a tab as a person does: its pagehide runs (Firefox over BiDi skips the page's unload
+// handlers unless asked to run them).
+export async function closeTab(page) {
+  await page.close({runBeforeUnload: true});
+  if (!page.isClosed()) await waitFor(() => page.isClosed(), 'the tab closed');
 }
 
 // The canvas as colour numbers, one byte a logical pixel (255 for a colour off the palette).
@@ -206,6 +236,24 @@ export async function waitForFrame(page, want, what) {
                 () => `: ${mismatch(want, last)}`);
 }
 
+// Input that lands on whole CSS pixels (DevTools' touch points, the DOM's mouse events as
+// emscripten reads them), which at a fractional scale are not on every pixel of the screen: the
+// CSS point nearest a logical point and the logical point it lands on (within a pixel of it, so
+// in the same cell or button).
+export async function reach(page, x, y) {
+  const r = await page.$eval('#screen', (canvas) => {
+    const box = canvas.getBoundingClientRect();
+    return {left: box.left, top: box.top, width: box.width, height: box.height};
+  });
+  const css = [Math.round(r.left + (x + 0.5) * r.width / SCREEN_W),
+               Math.round(r.top + (y + 0.5) * r.height / SCREEN_H)];
+  const logical = [Math.floor((css[0] - r.left) * SCREEN_W / r.width),
+                   Math.floor((css[1] - r.top) * SCREEN_H / r.height)];
+  if (Math.abs(logical[0] - x) > 1 || Math.abs(logical[1] - y) > 1)
+    throw new Error(`${x},${y} lands on ${logical}`);
+  return {css, logical};
+}
+
 // The CSS point of the page that shows logical point (x, y), in the middle of its block.
 export async function pagePoint(page, x, y) {
   const box = await page.$eval('#screen', (canvas) => {
@@ -241,6 +289,15 @@ export async function listedCars(page) {
 // The bytes a car's download link gives.
 export async function downloaded(page, dosName) {
   const data = await page.$eval(`#cars a[download="${dosName}"]`, async (link) => {
+    const bytes = new Uint8Array(await (await fetch(link.href)).arrayBuffer());
+    return btoa(String.fromCharCode(...bytes));
+  });
+  return Buffer.from(data, 'base64');
+}
+
+// The bytes an offer's download link gives (a kept drawing, a shared car).
+export async function offered(page, dosName) {
+  const data = await page.$eval(`.offer a[download="${dosName}"]`, async (link) => {
     const bytes = new Uint8Array(await (await fetch(link.href)).arrayBuffer());
     return btoa(String.fromCharCode(...bytes));
   });

@@ -655,6 +655,7 @@
   }
   const runKey = () => `${tab}/${runs}`;
   let latest = null, journalTimer = null, journalWrites = 0;
+  let shown = null;  // the drawing in the editor now: {name, bytes}
   function writeJournal() {
     clearTimeout(journalTimer);
     journalTimer = null;
@@ -795,22 +796,28 @@
   });
 
   // Fingers and pens on the canvas reach the program at once, as the mouse's left button: no
-  // waiting for the browser's late mouse events, no scrolling or zooming under the finger.
+  // waiting for the browser's late mouse events, no scrolling or zooming under the finger. The
+  // host gets the point of the screen under the finger, finer than whole CSS pixels.
+  function touch(event, phase) {
+    const r = canvas.getBoundingClientRect();
+    program._quardovin_touch(Math.floor((event.clientX - r.left) * SCREEN_W / r.width),
+                             Math.floor((event.clientY - r.top) * SCREEN_H / r.height), phase);
+  }
   canvas.addEventListener('pointerdown', (event) => {
     if (event.pointerType === 'mouse' || !event.isPrimary) return;
     event.preventDefault();  // and no mouse events after it
     canvas.focus({preventScroll: true});
     canvas.setPointerCapture(event.pointerId);
-    if (running) program._quardovin_touch(event.clientX, event.clientY, 0);
+    if (running) touch(event, 0);
   });
   canvas.addEventListener('pointermove', (event) => {
     if (event.pointerType === 'mouse' || !event.isPrimary || !running) return;
-    program._quardovin_touch(event.clientX, event.clientY, 1);
+    touch(event, 1);
   });
   for (const type of ['pointerup', 'pointercancel']) {
     canvas.addEventListener(type, (event) => {
       if (event.pointerType === 'mouse' || !event.isPrimary || !running) return;
-      program._quardovin_touch(event.clientX, event.clientY, 2);
+      touch(event, 2);
     });
   }
 
@@ -841,11 +848,13 @@
     state: showState,
     // The drawing in the editor changed: into the journal, at most a moment later.
     drawing(name, bytes) {
+      shown = {name, bytes};
       latest = {key: runKey(), name, time: Date.now(), bytes};
       if (journalTimer === null) journalTimer = setTimeout(writeJournal, JOURNAL_DELAY_MS);
     },
     ended(code) {
       running = false;
+      shown = null;
       showPanel();
       showState('ended');
       image = null;
@@ -963,7 +972,13 @@
   window.addEventListener('pagehide', () => {
     leaving = true;
     writeJournal();
-    if (running) program._quardovin_close();
+    if (!running) return;
+    // The car the program is about to save goes into the stash from the handler itself: Firefox
+    // may drop what a closing page writes after it (the program's save runs in a microtask).
+    if (screenState === 'editor' && shown) {
+      writeStash({...readStash(), [`${CARS}/${shown.name}.mat`]: base64(shown.bytes)});
+    }
+    program._quardovin_close();
   });
   window.addEventListener('pageshow', () => { leaving = false; });  // back from the cache
   // A hidden tab may be discarded without a word: its drawing goes into the journal now.
