@@ -656,6 +656,7 @@
   const runKey = () => `${tab}/${runs}`;
   let latest = null, journalTimer = null, journalWrites = 0;
   let shown = null;  // the drawing in the editor now: {name, bytes}
+  let lastDrawing = null;  // and as the journal keeps it, for the run's end
   function writeJournal() {
     clearTimeout(journalTimer);
     journalTimer = null;
@@ -689,24 +690,29 @@
         dropJournal(entry.key);
         continue;
       }
-      offered.add(entry.key);
-      const id = `kept-${entry.key.replace(/[^a-z0-9]/g, '-')}`;
-      const when = new Date(entry.time).toLocaleString();
-      const done = () => { $(id)?.remove(); dropJournal(entry.key); };
-      offer(id, `Kept drawing ${entry.name}, ${when}`, [
-        downloadLink(entry.bytes, dosName),
-        button('Put in cars', () => {
-          messages.replaceChildren();
-          if (putCar(dosName, entry.bytes, ' from the kept drawing')) {
-            done();
-            changed();
-          }
-        }),
-        button('Discard', () => {
-          if (confirm(`Discard the kept drawing ${entry.name}?`)) done();
-        }),
-      ]);
+      offerKept(entry);
     }
+  }
+  function offerKept(entry) {
+    if (offered.has(entry.key)) return;
+    offered.add(entry.key);
+    const dosName = `${entry.name}.MAT`;
+    const id = `kept-${entry.key.replace(/[^a-z0-9]/g, '-')}`;
+    const when = new Date(entry.time).toLocaleString();
+    const done = () => { $(id)?.remove(); dropJournal(entry.key); };
+    offer(id, `Kept drawing ${entry.name}, ${when}`, [
+      downloadLink(entry.bytes, dosName),
+      button('Put in cars', () => {
+        messages.replaceChildren();
+        if (putCar(dosName, entry.bytes, ' from the kept drawing')) {
+          done();
+          changed();
+        }
+      }),
+      button('Discard', () => {
+        if (confirm(`Discard the kept drawing ${entry.name}?`)) done();
+      }),
+    ]);
   }
 
   // Whether the cars are safe from the browser's eviction; asked once, then only looked up.
@@ -849,12 +855,16 @@
     // The drawing in the editor changed: into the journal, at most a moment later.
     drawing(name, bytes) {
       shown = {name, bytes};
-      latest = {key: runKey(), name, time: Date.now(), bytes};
+      latest = lastDrawing = {key: runKey(), name, time: Date.now(), bytes};
       if (journalTimer === null) journalTimer = setTimeout(writeJournal, JOURNAL_DELAY_MS);
     },
     ended(code) {
       running = false;
       shown = null;
+      if (code !== 0 && lastDrawing) {  // the journal keeps its last state for a later visit
+        latest = lastDrawing;
+        writeJournal();
+      }
       showPanel();
       showState('ended');
       image = null;
@@ -871,8 +881,11 @@
       clearTimeout(journalTimer);
       journalTimer = null;
       if (code === 0) dropJournal(key);
+      const drawing = lastDrawing;
+      lastDrawing = null;
       finished.then(async () => {
-        if (code !== 0) await showKept();
+        // Offered from memory: with the storage full the journal may hold none of it.
+        if (code !== 0 && drawing) offerKept(drawing);
         body.dataset.state = 'ended';
       });
     },
@@ -925,7 +938,14 @@
         body.dataset.state = 'running';
       },
       instantiateWasm(imports, done) {
-        compiled.then((wasm) => WebAssembly.instantiate(wasm, imports)).then((instance) => {
+        // This emscripten's fsync hands a failed flush back as a function where the program
+        // needs the error number (its wasm reads 0, "flushed"): the import calls it.
+        const wasi = imports.wasi_snapshot_preview1, fdSync = wasi.fd_sync;
+        const fixed = {...imports, wasi_snapshot_preview1: {...wasi, fd_sync: (fd) => {
+          const result = fdSync(fd);
+          return typeof result === 'function' ? result() : result;
+        }}};
+        compiled.then((wasm) => WebAssembly.instantiate(wasm, fixed)).then((instance) => {
           done(instance);
           memoryThere();
         }, (e) => {
