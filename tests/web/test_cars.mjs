@@ -95,6 +95,10 @@ test('files that are no car files are refused and nothing is written', async () 
     ['car.txt', OLD, 'DOS name'],
     ['SHORT.MAT', OLD.subarray(0, 449), '449 bytes'],
     ['EMPTY.MAT', Buffer.alloc(0), '0 bytes'],
+    // DOS opens a device for these names, whatever the extension: no file could have them.
+    ['CON.MAT', OLD, 'CON is the name of a device'],
+    ['nul.mat', OLD, 'NUL is the name of a device'],
+    ['COM1.MAT', OLD, 'COM1 is the name of a device'],
   ];
   await web.withBrowser(async (browser) => {
   const page = await web.open(browser, site.url);
@@ -146,6 +150,54 @@ test('a car is replaced or deleted only after the question is answered yes', asy
   assert.deepEqual([...(await web.storedFiles(page)).keys()], []);
   assert.deepEqual(asked, ['Replace the car OLD.MAT?', 'Replace the car OLD.MAT?',
                            'Delete the car OLD.MAT?', 'Delete the car OLD.MAT?']);
+  });
+});
+
+test('a large file or a longer one is read as the car it starts with, and nothing else is lost',
+     async () => {
+       // 200 KB of another program's .mat: its first 450 bytes are the car the program would read.
+       const big = Buffer.from(Array.from({length: 200 * 1024}, (_, i) => (i * 31 + (i >> 9)) & 0xFF));
+       const longer = Buffer.concat([OLD, Buffer.from([7])]);
+       await web.withBrowser(async (browser) => {
+         const page = await web.open(browser, site.url);
+         await page.waitForSelector('body[data-state=running]');
+         const lines = await web.addFiles(page, web.scratchFile('BIG.MAT', big),
+                                          web.scratchFile('LONGER.MAT', longer));
+         assert.deepEqual(lines, [
+           {text: 'BIG.MAT added (its first 450 bytes, the car; the 204350 after them are left ' +
+                  'out, as the program reads none of them).', refused: false},
+           {text: 'LONGER.MAT added (its first 450 bytes, the car; the 1 after them are left ' +
+                  'out, as the program reads none of them).', refused: false},
+         ]);
+         assert.deepEqual(await web.downloaded(page, 'BIG.MAT'), big.subarray(0, 450));
+         assert.deepEqual(await web.downloaded(page, 'LONGER.MAT'), OLD);
+         // The next car saved is kept too.
+         await page.reload();
+         await page.waitForSelector('body[data-state=running]');
+         await web.newCar(page, 'after');
+         await web.afterChange(page, () => web.click(page, web.cellPoint(1, 2, 2), web.EXIT));
+         await page.reload();
+         await page.waitForSelector('body[data-state=running]');
+         assert.deepEqual(await web.listedCars(page), ['AFTER.MAT', 'BIG.MAT', 'LONGER.MAT']);
+         assert.deepEqual(await web.downloaded(page, 'AFTER.MAT'),
+                          saved('editor', 'after', 2, 2, points([web.cellPoint(1, 2, 2)])[0]));
+         assert.deepEqual(page.errors, []);
+       });
+     });
+
+test('a car replaced by one of the same name and case stays replaced after a reload', async () => {
+  await web.withBrowser(async (browser) => {
+    const page = await web.open(browser, site.url);
+    web.answerDialogs(page, () => true);
+    const other = Buffer.from(OLD.map((colour) => (colour + 5) % 16));
+    await web.addFiles(page, web.scratchFile('SAME.MAT', OLD));
+    assert.deepEqual(await web.addFiles(page, web.scratchFile('SAME.MAT', other)),
+                     [{text: 'SAME.MAT replaced.', refused: false}]);
+    await page.reload();
+    await page.waitForSelector('body[data-state=running]');
+    assert.deepEqual(await web.listedCars(page), ['SAME.MAT']);
+    assert.deepEqual(await web.downloaded(page, 'SAME.MAT'), other);
+    assert.deepEqual((await web.storedFiles(page)).get('/quardovin/cars/SAME.MAT'), other);
   });
 });
 
