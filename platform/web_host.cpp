@@ -205,7 +205,8 @@ const char* ScreenState(const Machine& machine) {
   if (shows("EXISTING FILE") || shows("THERE AREN'T FILES")) return "warning";
   if (shows("New name of the file:")) return "copy";
   if (shows("Name of the file:")) return "name";
-  if (shows(">          <")) return "list";
+  // The list's bar: "> NAME <" on row 18, from column 28.
+  if (machine.text.At(27, 17).ch == '>' && machine.text.At(38, 17).ch == '<') return "list";
   if (shows("MAIN MENU")) return "menu";
   return "text";
 }

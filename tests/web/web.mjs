@@ -281,6 +281,22 @@ export async function keys(page, ...names) {
   for (const name of names) await page.keyboard.press(name);
 }
 
+// Presses a digit key of the keypad with Num Lock on: its key types the digit. (Puppeteer's
+// keyboard over DevTools sends the keypad's keys as with Num Lock off, End for 1; over BiDi
+// Firefox makes them with Num Lock on.)
+export async function keypad(page, digit) {
+  if (inFirefox()) {
+    await page.keyboard.press(`Numpad${digit}`);
+    return;
+  }
+  const session = await page.createCDPSession();
+  const key = {key: String(digit), code: `Numpad${digit}`, windowsVirtualKeyCode: 96 + digit,
+               location: 3};
+  await session.send('Input.dispatchKeyEvent', {type: 'keyDown', text: String(digit), ...key});
+  await session.send('Input.dispatchKeyEvent', {type: 'keyUp', ...key});
+  await session.detach();
+}
+
 // The car files the panel lists ("NAME.MAT"), in its order.
 export async function listedCars(page) {
   return page.$$eval('#cars a[download]', (links) => links.map((link) => link.download));
