@@ -73,6 +73,7 @@ export async function serve(site, prefix = '/some/sub/path/') {
                  '.wasm': 'application/wasm'};
   const requests = [];
   const held = new Map();  // file name -> a promise resolved when it is let go
+  const failing = new Set();  // file names answered 404 for now
   const server = http.createServer(async (request, response) => {
     const pathname = decodeURIComponent(new URL(request.url, 'http://host').pathname);
     requests.push(pathname);
@@ -84,6 +85,10 @@ export async function serve(site, prefix = '/some/sub/path/') {
     }
     const file = name && !name.includes('/') ? path.join(site, name) : null;
     await held.get(name);
+    if (failing.has(name)) {
+      response.writeHead(404).end();
+      return;
+    }
     fs.readFile(file ?? '', (error, data) => {
       if (error) {
         response.writeHead(404).end();
@@ -110,7 +115,16 @@ export async function serve(site, prefix = '/some/sub/path/') {
         release();
       };
     },
-    close: () => new Promise((resolve) => server.close(resolve)),
+    // Answers 404 for a file until `fine()` is called.
+    fail(name) {
+      failing.add(name);
+      return () => failing.delete(name);
+    },
+    // The server gone, as when the network is: no new connection, the open ones cut.
+    close: () => new Promise((resolve) => {
+      server.close(resolve);
+      server.closeAllConnections();
+    }),
   };
 }
 
