@@ -68,7 +68,9 @@ export function options() {
 // is called.
 // A page of the site's origin with no program in it, for looking at what the site keeps.
 export const PROBE = '.probe.html';
-export async function serve(site, prefix = '/some/sub/path/') {
+// With {gzip: true} a file's .gz beside it is sent compressed (Content-Encoding) to a browser that
+// takes it, as a server that serves precompressed files does.
+export async function serve(site, prefix = '/some/sub/path/', {gzip = false} = {}) {
   const types = {'.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css',
                  '.wasm': 'application/wasm'};
   const requests = [];
@@ -89,7 +91,9 @@ export async function serve(site, prefix = '/some/sub/path/') {
       response.writeHead(404).end();
       return;
     }
-    fs.readFile(file ?? '', (error, data) => {
+    const compressed = gzip && file && /\bgzip\b/.test(request.headers['accept-encoding'] ?? '') &&
+                       fs.existsSync(`${file}.gz`);
+    fs.readFile(compressed ? `${file}.gz` : file ?? '', (error, data) => {
       if (error) {
         response.writeHead(404).end();
         return;
@@ -99,6 +103,7 @@ export async function serve(site, prefix = '/some/sub/path/') {
         'Content-Type': types[path.extname(file)] ?? 'application/octet-stream',
         'Content-Length': data.length,
         'Last-Modified': fs.statSync(file).mtime.toUTCString(),
+        ...(compressed ? {'Content-Encoding': 'gzip', 'Vary': 'Accept-Encoding'} : {}),
       });
       response.end(data);
     });
@@ -130,7 +135,9 @@ export async function serve(site, prefix = '/some/sub/path/') {
 
 // Chromium (or Firefox ESR) from Debian, headless, on a profile of its own (a fresh one unless
 // `profile` names one: the same profile again is a browser restart).
-export async function launch(profile = fs.mkdtempSync(path.join(os.tmpdir(), 'quardovin-web-'))) {
+// `extra` goes to puppeteer's launch ({pipe: false}: a DevTools port for other clients).
+export async function launch(profile = fs.mkdtempSync(path.join(os.tmpdir(), 'quardovin-web-')),
+                             extra = {}) {
   let browser;
   if (inFirefox()) {
     browser = await puppeteer.launch({
@@ -141,8 +148,10 @@ export async function launch(profile = fs.mkdtempSync(path.join(os.tmpdir(), 'qu
     const args = ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
                   '--disable-component-update', '--disable-sync', `--user-data-dir=${profile}`];
     if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+    if (extra.pipe === false) args.push('--remote-debugging-port=0');
     browser = await puppeteer.launch({executablePath: '/usr/lib/chromium/chromium',
-                                      headless: true, args, ignoreDefaultArgs: ['--headless=new']});
+                                      headless: true, args, ignoreDefaultArgs: ['--headless=new'],
+                                      ...extra});
   }
   browser.profile = profile;
   return browser;
@@ -412,8 +421,8 @@ export async function newCar(page, name) {
 
 // Runs `body` with a browser of its own, which is closed (and its profile removed) however the
 // body ends.
-export async function withBrowser(body, profile = undefined) {
-  const browser = await launch(profile);
+export async function withBrowser(body, profile = undefined, extra = {}) {
+  const browser = await launch(profile, extra);
   try {
     return await body(browser);
   } finally {
