@@ -1,9 +1,9 @@
-// Browsers: chromium
 // Closing the tab: in the editor it keeps the drawing as closing the window does (also when the
 // next start's code comes late), in the menu it writes nothing. In Chromium only: Firefox ESR,
 // closed over WebDriver BiDi, now and then drops what the closing page writes into localStorage
 // in its pagehide (the same write with more work around it is kept), so there the drawing is
 // kept only by the journal (test_kept.mjs), which offers it at the next visit.
+// Browsers: chromium
 import assert from 'node:assert/strict';
 import {after, before, test} from 'node:test';
 

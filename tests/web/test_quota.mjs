@@ -1,8 +1,8 @@
-// Browsers: chromium
 // Full storage, in Chromium only (the quota is imposed through DevTools' Storage domain, which
 // only Chromium has): EXIT ends as the desktop ends on a failed save, with the run-time error's
 // report and the drawing kept and offered for download, never a hang; and the next load, with a
 // closed tab's car to store, is the menu with the car, not a black page.
+// Browsers: chromium
 import assert from 'node:assert/strict';
 import {after, before, test} from 'node:test';
 

@@ -1,10 +1,10 @@
-// Browsers: chromium
 // Touch screens and small screens, in Chromium only: touch is DevTools' emulation of a touch
 // screen (a coarse pointer, touch events), which only Chromium offers. A phone in portrait shows
 // the screen at full width at a fractional scale with the key bar and the panel below it; a car
 // made from the start to EXIT with taps and the key bar alone is the native file; a finger's
 // press, drag and release reach the program as the mouse's left button does. Screenshots of the
 // phone, a tablet and a desktop go to build/web/screenshots/.
+// Browsers: chromium
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
