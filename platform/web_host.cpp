@@ -495,7 +495,7 @@ void WebHost::Pump(bool) {
   }
 }
 
-std::string answer;  // the last answer handed to the page
+std::string answer;  // the last answer to the page's questions about its cars (below)
 
 }  // namespace
 
@@ -527,9 +527,8 @@ EMSCRIPTEN_KEEPALIVE void quardovin_touch(int x, int y, int phase) {
 }
 
 // The page's questions about its cars folder, answered by the program's own DOS services so the
-// page lists and names cars as the program does.
-
-// The car files of "cars" as the program lists them: "NAME.MAT" TAB host path, a line each.
+// page lists and names cars as the program does. The car files of "cars" as the program lists them:
+// "NAME.MAT" TAB host path, a line each.
 EMSCRIPTEN_KEEPALIVE const char* quardovin_car_files() {
   const int16_t programsError = DosError;  // the search must not change what the program sees
   pc::answer.clear();
