@@ -28,7 +28,10 @@ let site;
 before(async () => {
   site = await web.serve(options.site);
 });
-after(async () => site.close());
+after(async () => {
+  await web.closeShared();
+  await site.close();
+});
 
 test('a new car saved by EXIT is the native file, downloads as it and outlives restarts',
      async () => {
@@ -69,7 +72,7 @@ test('an added car file is listed, modified and saved under a new name', async (
   const file = web.scratchFile('OLD.MAT', OLD);
   const clicks = [web.palettePoint(2), web.cellPoint(1, 1, 1), web.cellPoint(2, 4, 9), web.MIRROR];
   const want = saved('modify', file, 'new1', ...POINTER, ...points(clicks));
-  await web.withBrowser(async (browser) => {
+  await web.withContext(async (browser) => {
   const page = await web.open(browser, site.url);
   const lines = await web.addFiles(page, file);
   assert.deepEqual(lines, [{text: 'OLD.MAT added.', refused: false}]);
@@ -100,7 +103,7 @@ test('files that are no car files are refused and nothing is written', async () 
     ['nul.mat', OLD, 'NUL is the name of a device'],
     ['COM1.MAT', OLD, 'COM1 is the name of a device'],
   ];
-  await web.withBrowser(async (browser) => {
+  await web.withContext(async (browser) => {
   const page = await web.open(browser, site.url);
   await page.waitForSelector('body[data-state=running]');
   for (const [name, bytes, reason] of cases) {
@@ -122,7 +125,7 @@ test('files that are no car files are refused and nothing is written', async () 
 });
 
 test('a car is replaced or deleted only after the question is answered yes', async () => {
-  await web.withBrowser(async (browser) => {
+  await web.withContext(async (browser) => {
   const page = await web.open(browser, site.url);
   let yes = false;
   const asked = web.answerDialogs(page, () => yes);
@@ -158,7 +161,7 @@ test('a large file or a longer one is read as the car it starts with, and nothin
        // 200 KB of another program's .mat: its first 450 bytes are the car the program would read.
        const big = Buffer.from(Array.from({length: 200 * 1024}, (_, i) => (i * 31 + (i >> 9)) & 0xFF));
        const longer = Buffer.concat([OLD, Buffer.from([7])]);
-       await web.withBrowser(async (browser) => {
+       await web.withContext(async (browser) => {
          const page = await web.open(browser, site.url);
          await page.waitForSelector('body[data-state=running]');
          const lines = await web.addFiles(page, web.scratchFile('BIG.MAT', big),
@@ -186,7 +189,7 @@ test('a large file or a longer one is read as the car it starts with, and nothin
      });
 
 test('a car replaced by one of the same name and case stays replaced after a reload', async () => {
-  await web.withBrowser(async (browser) => {
+  await web.withContext(async (browser) => {
     const page = await web.open(browser, site.url);
     web.answerDialogs(page, () => true);
     const other = Buffer.from(OLD.map((colour) => (colour + 5) % 16));
@@ -202,7 +205,7 @@ test('a car replaced by one of the same name and case stays replaced after a rel
 });
 
 test('two tabs saving cars keep each other\'s', async () => {
-  await web.withBrowser(async (browser) => {
+  await web.withContext(async (browser) => {
     const first = await web.open(browser, site.url);
     const second = await web.open(browser, site.url);
     await first.waitForSelector('body[data-state=running]');

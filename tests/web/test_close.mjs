@@ -16,7 +16,10 @@ let site;
 before(async () => {
   site = await web.serve(options.site);
 });
-after(async () => site.close());
+after(async () => {
+  await web.closeShared();
+  await site.close();
+});
 
 // A new car named `name` with CLICKS painted, its frame shown.
 async function paint(page, name) {
@@ -28,7 +31,7 @@ async function paint(page, name) {
 }
 
 test('Start again after EXIT runs the program from its start on the same cars', async () => {
-  await web.withBrowser(async (browser) => {
+  await web.withContext(async (browser) => {
     const page = await web.open(browser, site.url);
     await paint(page, 'again');
     await web.afterChange(page, () => web.click(page, web.EXIT));
@@ -47,7 +50,7 @@ test('Start again after EXIT runs the program from its start on the same cars', 
 });
 
 test('a run-time error ends the program with its report shown verbatim', async () => {
-  await web.withBrowser(async (browser) => {
+  await web.withContext(async (browser) => {
     const page = await web.open(browser, site.url);
     await page.waitForSelector('body[data-state=running]');
     // "cars" a plain file, stored as the page stores files: the program cannot make its folder.

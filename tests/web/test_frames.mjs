@@ -17,6 +17,7 @@ before(async () => {
   browser = await web.launch();
 });
 after(async () => {
+  await web.closeShared();
   await web.quit(browser);
   await site.close();
 });
@@ -198,7 +199,7 @@ test('Tab and Shift+Tab leave the screen for the panel and come back; the progra
        await page.close();
      });
 
-test('the help line and the screen\'s label follow what the program shows', () => web.withBrowser(async (fresh) => {
+test('the help line and the screen\'s label follow what the program shows', () => web.withContext(async (fresh) => {
   const page = await web.open(fresh, site.url);  // no cars: "Modify existing cars" warns
   await page.waitForSelector('body[data-state=running]');
   const told = () => page.evaluate(() => ({
@@ -264,7 +265,7 @@ test('in the editor a press and release on the panel reach the program not at al
 });
 
 test('clicks at a fractional scale (1.83 device pixels a pixel) land on the cells shown',
-     () => web.withBrowser(async (fresh) => {
+     () => web.withContext(async (fresh) => {
        // A browser of its own: no cars listed, so the page is no taller than the phone's screen
        // and Firefox puts no scroll bar beside the screen (which would make it 1.77).
        const page = await web.open(fresh, site.url, {width: 390, height: 844, deviceScaleFactor: 3});

@@ -20,7 +20,10 @@ let site;
 before(async () => {
   site = await web.serve(options.site);
 });
-after(async () => site.close());
+after(async () => {
+  await web.closeShared();
+  await site.close();
+});
 
 // The journal's drawings, as the page keeps them: [{name, bytes}].
 const journal = (page) => page.evaluate(() => new Promise((resolve, reject) => {
@@ -82,7 +85,7 @@ test('the browser killed in the editor: the next visit offers the drawing with i
 
 test('a drawing saved by EXIT leaves nothing in the journal; Discard drops a kept one',
      async () => {
-       await web.withBrowser(async (browser) => {
+       await web.withContext(async (browser) => {
          let page = await web.open(browser, site.url);
          await web.newCar(page, 'done');
          await web.click(page, ...CLICKS);

@@ -3,18 +3,19 @@
 // puts the same 450 bytes into cars in another browser, asking before it replaces one; a
 // program that cannot be fetched is said so, with a way to try again.
 import assert from 'node:assert/strict';
-import {test} from 'node:test';
+import {after, test} from 'node:test';
 
 import * as web from './web.mjs';
 
 const options = web.options();
+after(web.closeShared);
 const run = (...args) => web.runFrames(options.frames, args);
 const OLD = Buffer.from(Array.from({length: 450}, (_, i) => (i * 7 + Math.floor(i / 15)) % 16));
 
 test('with the server gone, a reload after one visit shows the menu and its cars', async () => {
   const site = await web.serve(options.site);
   try {
-    await web.withBrowser(async (browser) => {
+    await web.withContext(async (browser) => {
       const page = await web.open(browser, site.url);
       await web.addFiles(page, web.scratchFile('KEPT.MAT', OLD));
       // The worker has kept the files once it is active.
@@ -40,7 +41,7 @@ test('a car\'s link puts its 450 bytes into cars elsewhere, asking before a repl
   const site = await web.serve(options.site);
   try {
     let link;
-    await web.withBrowser(async (browser) => {
+    await web.withContext(async (browser) => {
       const page = await web.open(browser, site.url);
       await web.addFiles(page, web.scratchFile('SHARED.MAT', OLD));
       // What "Copy link" puts on the clipboard, caught at the clipboard.
@@ -53,7 +54,7 @@ test('a car\'s link puts its 450 bytes into cars elsewhere, asking before a repl
     const url = new URL(link);
     assert.equal(url.origin + url.pathname, site.url);
     assert.match(url.hash, /^#car=SHARED\.[A-Za-z0-9_-]{600}$/);
-    await web.withBrowser(async (browser) => {
+    await web.withContext(async (browser) => {
       const page = await web.open(browser, link);
       await page.waitForSelector('#shared');
       assert.match(await page.$eval('#shared', (offer) => offer.textContent), /^A car from a link: SHARED/);
@@ -84,7 +85,7 @@ test('a car\'s link puts its 450 bytes into cars elsewhere, asking before a repl
 test('a program that cannot be fetched is said so, and Try again loads it', async () => {
   const site = await web.serve(options.site);
   try {
-    await web.withBrowser(async (browser) => {
+    await web.withContext(async (browser) => {
       const fine = site.fail('quardovin.wasm');
       const page = await browser.newPage();
       await page.setViewport(web.VIEWPORT);

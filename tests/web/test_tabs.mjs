@@ -17,7 +17,10 @@ let site;
 before(async () => {
   site = await web.serve(options.site);
 });
-after(async () => site.close());
+after(async () => {
+  await web.closeShared();
+  await site.close();
+});
 
 async function twoTabs(browser) {
   const first = await web.open(browser, site.url);
@@ -28,7 +31,7 @@ async function twoTabs(browser) {
 }
 
 test('the same new name saved in two tabs is kept as two cars', async () => {
-  await web.withBrowser(async (browser) => {
+  await web.withContext(async (browser) => {
     const [first, second] = await twoTabs(browser);
     // Both named before either saved: neither program's list holds the name.
     for (const page of [first, second]) {
@@ -57,7 +60,7 @@ test('the same new name saved in two tabs is kept as two cars', async () => {
 });
 
 test('a car deleted in one tab stays deleted when an older tab stores a change', async () => {
-  await web.withBrowser(async (browser) => {
+  await web.withContext(async (browser) => {
     const first = await web.open(browser, site.url);
     await web.addFiles(first, web.scratchFile('GONE.MAT', Buffer.alloc(450, 2)),
                        web.scratchFile('STAY.MAT', Buffer.alloc(450, 6)));
@@ -82,7 +85,7 @@ test('a car deleted in one tab stays deleted when an older tab stores a change',
 });
 
 test('a deletion made just before the tab closes stays made', async () => {
-  await web.withBrowser(async (browser) => {
+  await web.withContext(async (browser) => {
     let page = await web.open(browser, site.url);
     await web.addFiles(page, web.scratchFile('LAST.MAT', Buffer.alloc(450, 9)));
     // Another tab holds the cars' store, so the deletion cannot reach IndexedDB before the tab

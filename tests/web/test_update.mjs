@@ -5,11 +5,12 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import {test} from 'node:test';
+import {after, test} from 'node:test';
 
 import * as web from './web.mjs';
 
 const options = web.options();
+after(web.closeShared);
 
 test('a new version is taken at the next start, never in a running tab', async () => {
   // A copy of the site to change while it is served.
@@ -19,7 +20,7 @@ test('a new version is taken at the next start, never in a running tab', async (
   const site = await web.serve(copy);
   const version = (page) => page.evaluate(() => document.documentElement.dataset.version ?? 'first');
   try {
-    await web.withBrowser(async (browser) => {
+    await web.withContext(async (browser) => {
       let page = await web.open(browser, site.url);
       await page.waitForFunction(() => navigator.serviceWorker.getRegistration().then(
           (registration) => Boolean(registration && registration.active)), {timeout: web.TIMEOUT});

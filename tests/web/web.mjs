@@ -32,7 +32,6 @@ export const SCREEN_W = 640, SCREEN_H = 480;
 const PALETTE = [0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
                  0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF,
                  0xFFFF55, 0xFFFFFF];
-const COLOUR_OF_RGB = new Map(PALETTE.map((rgb, i) => [rgb, i]));
 export const TIMEOUT = 20000;
 // The page's viewport: the stage beside the panel takes the screen at 2x.
 export const VIEWPORT = {width: 1600, height: 1000};
@@ -184,21 +183,20 @@ export async function closeTab(page) {
   if (!page.isClosed()) await waitFor(() => page.isClosed(), 'the tab closed');
 }
 
-// The canvas as colour numbers, one byte a logical pixel (255 for a colour off the palette).
+// The canvas as colour numbers, one byte a logical pixel (255 for a colour off the palette),
+// worked out in the page: a quarter of the bytes to carry back at every look.
 export async function canvasColours(page) {
-  const rgba = await page.$eval('#screen', (canvas) => {
+  const colours = await page.$eval('#screen', (canvas, palette) => {
     const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    const index = new Map(palette.map((rgb, i) => [rgb, i]));
+    const out = new Uint8Array(data.length / 4);
+    for (let i = 0; i < out.length; ++i)
+      out[i] = index.get(data[4 * i] << 16 | data[4 * i + 1] << 8 | data[4 * i + 2]) ?? 255;
     let text = '';
-    for (let i = 0; i < data.length; i += 8192) text += String.fromCharCode(...data.subarray(i, i + 8192));
+    for (let i = 0; i < out.length; i += 8192) text += String.fromCharCode(...out.subarray(i, i + 8192));
     return btoa(text);
-  });
-  const bytes = Buffer.from(rgba, 'base64');
-  const out = Buffer.alloc(SCREEN_W * SCREEN_H);
-  for (let i = 0; i < out.length; ++i) {
-    const rgb = bytes[4 * i] << 16 | bytes[4 * i + 1] << 8 | bytes[4 * i + 2];
-    out[i] = COLOUR_OF_RGB.get(rgb) ?? 255;
-  }
-  return out;
+  }, PALETTE);
+  return Buffer.from(colours, 'base64');
 }
 
 // Runs e2e_frames in a scratch folder with these arguments; its standard output.
@@ -427,6 +425,27 @@ export async function withBrowser(body, profile = undefined, extra = {}) {
     return await body(browser);
   } finally {
     await quit(browser, profile !== undefined);
+  }
+}
+
+// One browser a test file shares (closeShared() in its after hook ends it), launched when first
+// asked for.
+let shared = null;
+export async function closeShared() {
+  if (shared) await quit(await shared);
+  shared = null;
+}
+
+// Runs `body` with a browser context of its own in the file's shared browser: its own storage,
+// service workers and tabs, as a fresh profile has them, without a browser's start each time.
+// (A restart or a killed browser needs withBrowser and a profile.)
+export async function withContext(body) {
+  if (!shared) shared = launch();
+  const context = await (await shared).createBrowserContext();
+  try {
+    return await body(context);
+  } finally {
+    await context.close();
   }
 }
 
