@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # `make bench`: what each action and presenting cost (Google Benchmark), then the window probes
 # of the release binary and of the programs it is compared with under Xvfb; writes
-# bench/RESULTS.md. Expects the release build. BENCH_RUNS, IDLE_SECONDS and BENCH_CLICKS make a
-# shorter run.
+# bench/RESULTS.md. Expects the release build. BENCH_RUNS, IDLE_SECONDS, BENCH_CLICKS and
+# LIGHTHOUSE_RUNS make a shorter run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="$PWD/build/release"
@@ -22,5 +22,8 @@ python3 bench/window_probe.py --binary "$build/quardovin" \
 # The page in headless Chromium beside a blank page (make bench builds the site first).
 node bench/web_probe.mjs --site build/web/site --runs "$runs" --seconds "${IDLE_SECONDS:-10}" \
   --clicks "${BENCH_CLICKS:-10}" --out "$scratch/web.json"
+# Lighthouse's scores, mobile and desktop, on the same site.
+node bench/web_lighthouse.mjs --site build/web/site --runs "${LIGHTHOUSE_RUNS:-3}" \
+  --out "$scratch/lighthouse.json"
 python3 bench/results.py --benchmarks "$scratch/benchmarks.json" --probe "$scratch/probe.json" \
-  --web "$scratch/web.json" --out bench/RESULTS.md
+  --web "$scratch/web.json" --lighthouse "$scratch/lighthouse.json" --out bench/RESULTS.md
