@@ -618,6 +618,12 @@ class UserFolders:
                 ((self.config,) if self._own_config else ()):
             shutil.rmtree(folder, ignore_errors=True)
 
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.remove()
+
 
 def no_core_files():
     """For a child that is to be killed by a signal that dumps core: no core file is written."""

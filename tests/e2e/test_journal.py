@@ -63,8 +63,7 @@ class Journal(unittest.TestCase):
         reference = e2e.Reference(OPTIONS.frames)
         for how in (signal.SIGKILL, signal.SIGSEGV, signal.SIGABRT):
             with self.subTest(signal=how.name), e2e.Xvfb() as x:
-                user = e2e.UserFolders()
-                try:
+                with e2e.UserFolders() as user:
                     with e2e.App(x, OPTIONS.binary, user=user, preexec=e2e.no_core_files) as app:
                         car = e2e.Car(reference.saved('editor', 'kept1', 200, 400))
                         app.reach_editor(reference, 'kept1')
@@ -79,14 +78,11 @@ class Journal(unittest.TestCase):
                     self.assertEqual(user.journals(), [])
                     # Told once: the start after finds nothing more.
                     self.assertEqual(self.start_again(x, user), '')
-                finally:
-                    user.remove()
 
     def test_a_kill_right_after_the_clicks_keeps_what_was_written(self):
         reference = e2e.Reference(OPTIONS.frames)
         with e2e.Xvfb() as x:
-            user = e2e.UserFolders()
-            try:
+            with e2e.UserFolders() as user:
                 with e2e.App(x, OPTIONS.binary, user=user) as app:
                     car = e2e.Car(reference.saved('editor', 'quick1', 200, 400))
                     app.reach_editor(reference, 'quick1')
@@ -109,8 +105,6 @@ class Journal(unittest.TestCase):
                 else:
                     self.assertEqual(told, '')
                 self.assertEqual(user.journals(), [])
-            finally:
-                user.remove()
 
     def test_the_ends_that_save_leave_no_journal(self):
         reference = e2e.Reference(OPTIONS.frames)
@@ -140,8 +134,7 @@ class Journal(unittest.TestCase):
     def test_a_live_instances_journal_is_left_alone(self):
         reference = e2e.Reference(OPTIONS.frames)
         with e2e.Xvfb() as x:
-            user = e2e.UserFolders()
-            try:
+            with e2e.UserFolders() as user:
                 with e2e.App(x, OPTIONS.binary, user=user) as first:
                     car = e2e.Car(reference.saved('editor', 'live1', 200, 400))
                     first.reach_editor(reference, 'live1')
@@ -155,14 +148,11 @@ class Journal(unittest.TestCase):
                     first.click(*e2e.EXIT)
                     first.ends_with(0)
                     self.assertEqual(user.journals(), [])
-            finally:
-                user.remove()
 
     def test_two_killed_instances_leave_two_rescue_files(self):
         reference = e2e.Reference(OPTIONS.frames)
         with e2e.Xvfb() as x:
-            user = e2e.UserFolders()
-            try:
+            with e2e.UserFolders() as user:
                 kept, apps = {}, []
                 try:
                     # The second starts while the first runs: it leaves the live journal alone
@@ -187,14 +177,11 @@ class Journal(unittest.TestCase):
                                  sorted(rescued_line(user, n.split('-')[0], n) for n in kept))
                 self.assertEqual(user.rescued(), kept)
                 self.assertEqual(user.journals(), [])
-            finally:
-                user.remove()
 
     def test_from_the_desktop_a_message_box_tells_it_before_the_menu(self):
         reference = e2e.Reference(OPTIONS.frames)
         with e2e.Xvfb() as x:
-            user = e2e.UserFolders()
-            try:
+            with e2e.UserFolders() as user:
                 with e2e.App(x, OPTIONS.binary, user=user) as app:
                     car = e2e.Car(reference.saved('editor', 'desk1', 200, 400))
                     app.reach_editor(reference, 'desk1')
@@ -217,8 +204,6 @@ class Journal(unittest.TestCase):
                     self.assertEqual(app.process.stderr.read().decode(),
                                      rescued_line(user, 'DESK1', name))
                     self.assertEqual(user.rescued(), {name: car.bytes()})
-            finally:
-                user.remove()
 
 
 if __name__ == '__main__':

@@ -24,14 +24,7 @@ const EVERY_TOOL = [
   web.palettePoint(13), web.cellPoint(2, 8, 3),
 ];
 
-let site;
-before(async () => {
-  site = await web.serve(options.site);
-});
-after(async () => {
-  await web.closeShared();
-  await site.close();
-});
+const site = web.serveForFile(options.site, {before, after});
 
 test('a new car saved by EXIT is the native file, downloads as it and outlives restarts',
      async () => {
@@ -39,7 +32,7 @@ test('a new car saved by EXIT is the native file, downloads as it and outlives r
        const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'quardovin-web-'));
        try {
          await web.withBrowser(async (browser) => {
-           const page = await web.open(browser, site.url);
+           const page = await web.open(browser, site().url);
            await web.newCar(page, 'racer');
            await web.move(page, ...POINTER);
            await web.click(page, ...EVERY_TOOL);
@@ -58,7 +51,7 @@ test('a new car saved by EXIT is the native file, downloads as it and outlives r
            assert.deepEqual(page.errors, []);
          }, profile);
          await web.withBrowser(async (browser) => {  // the same profile: a browser restart
-           const page = await web.open(browser, site.url);
+           const page = await web.open(browser, site().url);
            await page.waitForSelector('body[data-state=running]');
            assert.deepEqual(await web.listedCars(page), ['RACER.MAT']);
            assert.deepEqual(await web.downloaded(page, 'RACER.MAT'), want);
@@ -73,7 +66,7 @@ test('an added car file is listed, modified and saved under a new name', async (
   const clicks = [web.palettePoint(2), web.cellPoint(1, 1, 1), web.cellPoint(2, 4, 9), web.MIRROR];
   const want = saved('modify', file, 'new1', ...POINTER, ...points(clicks));
   await web.withContext(async (browser) => {
-  const page = await web.open(browser, site.url);
+  const page = await web.open(browser, site().url);
   const lines = await web.addFiles(page, file);
   assert.deepEqual(lines, [{text: 'OLD.MAT added.', refused: false}]);
   assert.deepEqual(await web.listedCars(page), ['OLD.MAT']);
@@ -104,7 +97,7 @@ test('files that are no car files are refused and nothing is written', async () 
     ['COM1.MAT', OLD, 'COM1 is the name of a device'],
   ];
   await web.withContext(async (browser) => {
-  const page = await web.open(browser, site.url);
+  const page = await web.open(browser, site().url);
   await page.waitForSelector('body[data-state=running]');
   for (const [name, bytes, reason] of cases) {
     const lines = await web.addFiles(page, web.scratchFile(name, bytes));
@@ -126,7 +119,7 @@ test('files that are no car files are refused and nothing is written', async () 
 
 test('a car is replaced or deleted only after the question is answered yes', async () => {
   await web.withContext(async (browser) => {
-  const page = await web.open(browser, site.url);
+  const page = await web.open(browser, site().url);
   let yes = false;
   const asked = web.answerDialogs(page, () => yes);
   await web.addFiles(page, web.scratchFile('OLD.MAT', OLD));
@@ -162,7 +155,7 @@ test('a large file or a longer one is read as the car it starts with, and nothin
        const big = Buffer.from(Array.from({length: 200 * 1024}, (_, i) => (i * 31 + (i >> 9)) & 0xFF));
        const longer = Buffer.concat([OLD, Buffer.from([7])]);
        await web.withContext(async (browser) => {
-         const page = await web.open(browser, site.url);
+         const page = await web.open(browser, site().url);
          await page.waitForSelector('body[data-state=running]');
          const lines = await web.addFiles(page, web.scratchFile('BIG.MAT', big),
                                           web.scratchFile('LONGER.MAT', longer));
@@ -190,7 +183,7 @@ test('a large file or a longer one is read as the car it starts with, and nothin
 
 test('a car replaced by one of the same name and case stays replaced after a reload', async () => {
   await web.withContext(async (browser) => {
-    const page = await web.open(browser, site.url);
+    const page = await web.open(browser, site().url);
     web.answerDialogs(page, () => true);
     const other = Buffer.from(OLD.map((colour) => (colour + 5) % 16));
     await web.addFiles(page, web.scratchFile('SAME.MAT', OLD));
@@ -206,8 +199,8 @@ test('a car replaced by one of the same name and case stays replaced after a rel
 
 test('two tabs saving cars keep each other\'s', async () => {
   await web.withContext(async (browser) => {
-    const first = await web.open(browser, site.url);
-    const second = await web.open(browser, site.url);
+    const first = await web.open(browser, site().url);
+    const second = await web.open(browser, site().url);
     await first.waitForSelector('body[data-state=running]');
     await second.waitForSelector('body[data-state=running]');
     for (const [page, name] of [[second, 'bee'], [first, 'ay']]) {

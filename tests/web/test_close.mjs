@@ -12,14 +12,7 @@ const POINTER = [300, 420];
 const CLICKS = [web.palettePoint(10), web.cellPoint(1, 7, 7), web.cellPoint(2, 2, 14),
                 web.palettePoint(5), web.cellPoint(1, 15, 1)];
 
-let site;
-before(async () => {
-  site = await web.serve(options.site);
-});
-after(async () => {
-  await web.closeShared();
-  await site.close();
-});
+const site = web.serveForFile(options.site, {before, after});
 
 // A new car named `name` with CLICKS painted, its frame shown.
 async function paint(page, name) {
@@ -32,7 +25,7 @@ async function paint(page, name) {
 
 test('Start again after EXIT runs the program from its start on the same cars', async () => {
   await web.withContext(async (browser) => {
-    const page = await web.open(browser, site.url);
+    const page = await web.open(browser, site().url);
     await paint(page, 'again');
     await web.afterChange(page, () => web.click(page, web.EXIT));
     assert.equal(await page.$eval('#ended', (ended) => ended.hidden), false);
@@ -51,7 +44,7 @@ test('Start again after EXIT runs the program from its start on the same cars', 
 
 test('a run-time error ends the program with its report shown verbatim', async () => {
   await web.withContext(async (browser) => {
-    const page = await web.open(browser, site.url);
+    const page = await web.open(browser, site().url);
     await page.waitForSelector('body[data-state=running]');
     // "cars" a plain file, stored as the page stores files: the program cannot make its folder.
     await page.evaluate(() => new Promise((resolve, reject) => {

@@ -16,11 +16,7 @@ const POINTER = [300, 420];
 const CLICKS = [web.palettePoint(10), web.cellPoint(1, 7, 7), web.cellPoint(2, 2, 14),
                 web.palettePoint(5), web.cellPoint(1, 15, 1)];
 
-let site;
-before(async () => {
-  site = await web.serve(options.site);
-});
-after(async () => site.close());
+const site = web.serveForFile(options.site, {before, after});
 
 // A new car named `name` with CLICKS painted, its frame shown.
 async function paint(page, name) {
@@ -33,10 +29,10 @@ async function paint(page, name) {
 
 test('closing the tab in the editor keeps the drawing; in the menu it writes nothing', async () => {
   await web.withBrowser(async (browser) => {
-    let page = await web.open(browser, site.url);
+    let page = await web.open(browser, site().url);
     await paint(page, 'shut');
     await web.closeTab(page);
-    page = await web.open(browser, site.url);
+    page = await web.open(browser, site().url);
     await page.waitForSelector('body[data-state=running]');
     assert.deepEqual(await web.listedCars(page), ['SHUT.MAT']);
     assert.deepEqual(await web.downloaded(page, 'SHUT.MAT'),
@@ -48,7 +44,7 @@ test('closing the tab in the editor keeps the drawing; in the menu it writes not
     await web.keys(page, 'Enter');
     await page.keyboard.type('menu');  // named, but closed before the editor
     await web.closeTab(page);
-    page = await web.open(browser, site.url);
+    page = await web.open(browser, site().url);
     await page.waitForSelector('body[data-state=running]');
     assert.deepEqual(await web.listedCars(page), ['SHUT.MAT']);
     assert.deepEqual([...(await web.storedFiles(page)).keys()], ['/quardovin/cars/SHUT.mat']);
@@ -58,16 +54,16 @@ test('closing the tab in the editor keeps the drawing; in the menu it writes not
 
 test('a drawing a closed tab kept is put into the cars when the code comes after them', async () => {
   await web.withBrowser(async (browser) => {
-    let page = await web.open(browser, site.url);
+    let page = await web.open(browser, site().url);
     await paint(page, 'late');
     await web.closeTab(page);
     // The next start reads the cars (and the drawing the closed tab kept) before its wasm comes.
-    const release = site.hold('quardovin.wasm');
+    const release = site().hold('quardovin.wasm');
     page = await browser.newPage();
     await page.setCacheEnabled(false);
     await page.setBypassServiceWorker(true);  // the kept copy would come at once
     await page.setViewport(web.VIEWPORT);
-    await page.goto(site.url, {waitUntil: 'domcontentloaded'});
+    await page.goto(site().url, {waitUntil: 'domcontentloaded'});
     await page.evaluate(() => window.quardovinRecords.then(() => new Promise((resolve) => setTimeout(resolve))));
     release();
     await page.waitForSelector('body[data-state=running]', {timeout: web.TIMEOUT});

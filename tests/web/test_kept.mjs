@@ -16,14 +16,7 @@ const points = (clicks) => clicks.map(([x, y]) => `${x},${y}`);
 const CLICKS = [web.palettePoint(13), web.cellPoint(1, 2, 2), web.cellPoint(2, 14, 3),
                 web.palettePoint(6), web.cellPoint(1, 9, 11), web.COPY_TO_RIGHT];
 
-let site;
-before(async () => {
-  site = await web.serve(options.site);
-});
-after(async () => {
-  await web.closeShared();
-  await site.close();
-});
+const site = web.serveForFile(options.site, {before, after});
 
 // The journal's drawings, as the page keeps them: [{name, bytes}].
 const journal = (page) => page.evaluate(() => new Promise((resolve, reject) => {
@@ -50,7 +43,7 @@ test('the browser killed in the editor: the next visit offers the drawing with i
        const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'quardovin-web-'));
        try {
          const browser = await web.launch(profile);
-         const page = await web.open(browser, site.url);
+         const page = await web.open(browser, site().url);
          await web.newCar(page, 'crash');
          await web.click(page, ...CLICKS);
          // At most a moment behind: the journal holds what the screen shows.
@@ -61,7 +54,7 @@ test('the browser killed in the editor: the next visit offers the drawing with i
          await web.waitFor(() => browser.process().exitCode !== null || browser.process().signalCode,
                            'the browser gone');
          await web.withBrowser(async (again) => {
-           const next = await web.open(again, site.url);
+           const next = await web.open(again, site().url);
            await next.waitForSelector('body[data-state=running]');
            const offer = await next.waitForSelector('.offer', {timeout: web.TIMEOUT});
            assert.match(await offer.evaluate((box) => box.textContent), /^Kept drawing CRASH, /);
@@ -86,7 +79,7 @@ test('the browser killed in the editor: the next visit offers the drawing with i
 test('a drawing saved by EXIT leaves nothing in the journal; Discard drops a kept one',
      async () => {
        await web.withContext(async (browser) => {
-         let page = await web.open(browser, site.url);
+         let page = await web.open(browser, site().url);
          await web.newCar(page, 'done');
          await web.click(page, ...CLICKS);
          await web.waitFor(async () => (await journal(page)).length === 1, 'the journal written');

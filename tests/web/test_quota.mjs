@@ -13,22 +13,18 @@ const run = (...args) => web.runFrames(options.frames, args);
 const points = (clicks) => clicks.map(([x, y]) => `${x},${y}`);
 const CLICKS = [web.palettePoint(2), web.cellPoint(1, 4, 4), web.cellPoint(2, 12, 13)];
 
-let site;
-before(async () => {
-  site = await web.serve(options.site);
-});
-after(async () => site.close());
+const site = web.serveForFile(options.site, {before, after});
 
 test('storage full: EXIT reports the failed save and offers the drawing; the next load is the menu',
      async () => {
        await web.withBrowser(async (browser) => {
-         const page = await web.open(browser, site.url);
+         const page = await web.open(browser, site().url);
          await page.waitForSelector('body[data-state=running]');
          const session = await page.createCDPSession();
          // In force once a write of the page's own is refused (this Chromium takes the override
          // only when it is asked again).
          await web.waitFor(() => session.send('Storage.overrideQuotaForOrigin',
-                                              {origin: new URL(site.url).origin, quotaSize: 1})
+                                              {origin: new URL(site().url).origin, quotaSize: 1})
                                .then(() => page.evaluate(() => new Promise((resolve) => {
            const request = indexedDB.open('quota-probe');
            request.onupgradeneeded = () => request.result.createObjectStore('s');
@@ -65,6 +61,6 @@ test('storage full: EXIT reports the failed save and offers the drawing; the nex
          assert.match(await page.$eval('#messages', (lines) => lines.textContent), /storage for this site is full/);
          assert.deepEqual(JSON.parse(await page.evaluate(() => localStorage.getItem('quardovin.unsaved'))),
                           stash);
-         await session.send('Storage.overrideQuotaForOrigin', {origin: new URL(site.url).origin});
+         await session.send('Storage.overrideQuotaForOrigin', {origin: new URL(site().url).origin});
        });
      });

@@ -13,18 +13,11 @@ const points = (clicks) => clicks.map(([x, y]) => `${x},${y}`);
 const FIRST = [web.palettePoint(4), web.cellPoint(1, 1, 1)];
 const SECOND = [web.palettePoint(10), web.cellPoint(2, 15, 15)];
 
-let site;
-before(async () => {
-  site = await web.serve(options.site);
-});
-after(async () => {
-  await web.closeShared();
-  await site.close();
-});
+const site = web.serveForFile(options.site, {before, after});
 
 async function twoTabs(browser) {
-  const first = await web.open(browser, site.url);
-  const second = await web.open(browser, site.url);
+  const first = await web.open(browser, site().url);
+  const second = await web.open(browser, site().url);
   await first.waitForSelector('body[data-state=running]');
   await second.waitForSelector('body[data-state=running]');
   return [first, second];
@@ -61,10 +54,10 @@ test('the same new name saved in two tabs is kept as two cars', async () => {
 
 test('a car deleted in one tab stays deleted when an older tab stores a change', async () => {
   await web.withContext(async (browser) => {
-    const first = await web.open(browser, site.url);
+    const first = await web.open(browser, site().url);
     await web.addFiles(first, web.scratchFile('GONE.MAT', Buffer.alloc(450, 2)),
                        web.scratchFile('STAY.MAT', Buffer.alloc(450, 6)));
-    const second = await web.open(browser, site.url);  // knows both cars
+    const second = await web.open(browser, site().url);  // knows both cars
     await second.waitForSelector('body[data-state=running]');
     assert.deepEqual(await web.listedCars(second), ['GONE.MAT', 'STAY.MAT']);
     web.answerDialogs(first, () => true);
@@ -86,12 +79,12 @@ test('a car deleted in one tab stays deleted when an older tab stores a change',
 
 test('a deletion made just before the tab closes stays made', async () => {
   await web.withContext(async (browser) => {
-    let page = await web.open(browser, site.url);
+    let page = await web.open(browser, site().url);
     await web.addFiles(page, web.scratchFile('LAST.MAT', Buffer.alloc(450, 9)));
     // Another tab holds the cars' store, so the deletion cannot reach IndexedDB before the tab
     // closes: only the stash has it.
     const holder = await browser.newPage();
-    await holder.goto(site.url + web.PROBE);
+    await holder.goto(site().url + web.PROBE);
     await holder.evaluate(() => new Promise((resolve) => {
       const request = indexedDB.open('/quardovin');
       request.onsuccess = () => {
@@ -110,7 +103,7 @@ test('a deletion made just before the tab closes stays made', async () => {
                       'the deletion made');
     await web.closeTab(page);
     await holder.evaluate(() => { window.holding = false; });
-    page = await web.open(browser, site.url);
+    page = await web.open(browser, site().url);
     await page.waitForSelector('body[data-state=running]');
     assert.deepEqual(await web.listedCars(page), []);
     assert.deepEqual([...(await web.storedFiles(page)).keys()], []);

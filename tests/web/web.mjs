@@ -436,6 +436,20 @@ export async function closeShared() {
   shared = null;
 }
 
+// The site a test file tests, served for the whole file: `site()` is the server once its
+// before hook has run; its after hook ends the file's shared browser and the server.
+export function serveForFile(siteFolder, hooks) {
+  let server = null;
+  hooks.before(async () => {
+    server = await serve(siteFolder);
+  });
+  hooks.after(async () => {
+    await closeShared();
+    await server.close();
+  });
+  return () => server;
+}
+
 // Runs `body` with a browser context of its own in the file's shared browser: its own storage,
 // service workers and tabs, as a fresh profile has them, without a browser's start each time.
 // (A restart or a killed browser needs withBrowser and a profile.)
