@@ -40,5 +40,9 @@ FileInfo LookAtName(const std::string& path);
 FileInfo LookAtOpen(Fd fd);
 // Whether a path names a folder, links followed ("" is the current folder).
 bool IsFolder(const std::string& path);
+// Whether the system keeps a path's last name for a device in every folder, so that no file can
+// have it: on Windows CON, PRN, AUX, NUL, COM1 to COM9 and LPT1 to LPT9, with any extension
+// ("cars\CON.mat" is the console). Never on POSIX. Such a name looks like a character device.
+bool IsDeviceName(const std::string& path);
 
 }  // namespace os

@@ -32,6 +32,18 @@ Fd HoldCurrentFolder();
 bool ReturnToFolder(Fd held);
 // Lets a held folder go.
 void ReleaseFolder(Fd held);
+// Readies the standard streams of a program of the desktop. On Windows, where they lead nowhere
+// (a program of the desktop started from a console), they are opened on the console of the
+// process that started it, and standard output takes the program's bytes as they are (it ends
+// its own lines with CR LF). False when standard output still leads nowhere (started from
+// Explorer or a shortcut): what is written there reaches no one. POSIX: nothing to do; true.
+bool ReadyStandardStreams();
+// Sends what is written on standard error into an open file instead (its C stream flushed
+// first), until RestoreStandardError: the descriptor that keeps where it went, or kNoFile with
+// errno set when it cannot be sent.
+Fd DivertStandardError(Fd file);
+// Sends standard error back where it went before (its C stream flushed first).
+void RestoreStandardError(Fd held);
 // Whether an open file is a terminal.
 bool IsTerminal(Fd fd);
 // The process's standard streams.

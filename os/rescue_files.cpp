@@ -45,11 +45,6 @@ std::string RescueFolder(const char* dataHome, const char* home) {
   return {};
 }
 
-std::string RescueFolder() {
-  const std::string home = HomeFolder();
-  return RescueFolder(std::getenv("XDG_DATA_HOME"), home.empty() ? nullptr : home.c_str());
-}
-
 std::string WriteRescueFile(const std::string& folder, std::string_view name,
                             std::span<const uint8_t> bytes, std::time_t when) {
   if (!MakeFolders(folder)) return {};

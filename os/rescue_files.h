@@ -3,8 +3,9 @@
 //
 // A rescued drawing is NAME-YYYYMMDD-HHMMSS.mat (local time; "-2", "-3"... before ".mat" when
 // that name is taken) in $XDG_DATA_HOME/quardovin/rescue, or ~/.local/share/quardovin/rescue
-// when XDG_DATA_HOME is unset, empty or not an absolute path. It is written as a car file is: a
-// hidden file beside it, flushed to disk and renamed into place.
+// when XDG_DATA_HOME is unset, empty or not an absolute path; on Windows in
+// %LOCALAPPDATA%/Quardovin/rescue. It is written as a car file is: a hidden file beside it,
+// flushed to disk and renamed into place.
 #pragma once
 
 #include <cstdint>
@@ -18,7 +19,8 @@ namespace os {
 // The rescue folder for an environment's XDG_DATA_HOME and HOME (null when unset); empty when
 // neither gives one.
 std::string RescueFolder(const char* dataHome, const char* home);
-// The rescue folder of this process's environment (HOME falls back to the user's entry).
+// The rescue folder of this process's environment (HOME falls back to the user's entry; on
+// Windows LOCALAPPDATA to the Local AppData known folder).
 std::string RescueFolder();
 
 // Writes `bytes` as a new rescue file for `name` saved at `when` in `folder`, making the folder

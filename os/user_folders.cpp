@@ -7,6 +7,8 @@
 #include <string_view>
 
 #include "os/file_info.h"
+#include "os/process.h"
+#include "os/rescue_files.h"
 
 namespace os {
 namespace {
@@ -52,6 +54,16 @@ std::string PicturesFolder() {
   text << file.rdbuf();
   const std::string folder = PicturesFolderIn(text.str(), Environment("HOME"));
   return IsNamedFolder(folder) ? folder : "";
+}
+
+std::string SettingsFolder() {
+  const std::string config = ConfigHome();
+  return config.empty() ? "" : config + "/quardovin";
+}
+
+std::string RescueFolder() {
+  const std::string home = HomeFolder();
+  return RescueFolder(std::getenv("XDG_DATA_HOME"), home.empty() ? nullptr : home.c_str());
 }
 
 }  // namespace os

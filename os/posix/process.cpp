@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 
@@ -67,6 +68,24 @@ void ReleaseFolder(Fd held) {
   const int error = errno;
   ::close(held);
   errno = error;
+}
+
+bool ReadyStandardStreams() {
+  return true;  // a terminal's, a file's or the desktop's log: they lead somewhere
+}
+
+Fd DivertStandardError(Fd file) {
+  const int held = ::dup(STDERR_FILENO);
+  if (held < 0) return kNoFile;
+  std::fflush(stderr);
+  ::dup2(file, STDERR_FILENO);
+  return held;
+}
+
+void RestoreStandardError(Fd held) {
+  std::fflush(stderr);
+  ::dup2(held, STDERR_FILENO);
+  ::close(held);
 }
 
 bool IsTerminal(Fd fd) {

@@ -10,6 +10,7 @@
 #include <cerrno>
 
 #include "os/file_info.h"
+#include "os/host_paths.h"
 
 namespace os {
 
@@ -123,6 +124,16 @@ FileInfo LookAtOpen(Fd fd) {
 
 bool IsFolder(const std::string& path) {
   return Look(path.empty() ? "." : path).kind == Kind::kFolder;
+}
+
+bool IsDeviceName(const std::string&) {
+  return false;  // any name can be a file's
+}
+
+std::string FolderOf(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  if (slash == std::string::npos) return {};
+  return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
 }  // namespace os
