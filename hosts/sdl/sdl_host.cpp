@@ -23,7 +23,9 @@
 #include "hosts/window/window_settings.h"
 #include "hosts/window/window_view.h"
 #include "os/hang_up.h"
+#include "os/process.h"
 #include "os/rescue_files.h"
+#include "os/session_end.h"
 #include "os/stale_files.h"
 #include "os/user_folders.h"
 #include "pc/dos_host.h"
@@ -157,20 +159,15 @@ bool UsableVideoDriver(std::string& error) {
 // failure is told in one line.
 bool InitVideo(std::string& error) {
   std::FILE* capture = std::tmpfile();
-  const int savedError = capture != nullptr ? dup(STDERR_FILENO) : -1;
-  if (savedError >= 0) {
-    std::fflush(stderr);
-    dup2(fileno(capture), STDERR_FILENO);
-  }
+  const os::Fd savedError =
+      capture != nullptr ? os::DivertStandardError(fileno(capture)) : os::kNoFile;
   bool usable = SDL_Init(SDL_INIT_VIDEO) == 0;
   if (!usable)
     error = SDL_GetError();
   else if (!(usable = UsableVideoDriver(error)))
     SDL_Quit();
-  if (savedError >= 0) {
-    std::fflush(stderr);
-    dup2(savedError, STDERR_FILENO);
-    close(savedError);
+  if (savedError != os::kNoFile) {
+    os::RestoreStandardError(savedError);
     if (usable) {
       std::rewind(capture);
       char buffer[512];
@@ -311,6 +308,7 @@ bool SdlHost::Open(const WindowOptions& options, std::string& error) {
     frameIntervalMs_ = static_cast<Uint64>(1000 / mode.refresh_rate);
   SDL_StartTextInput();
   if (hangUps) os::WatchHangUps(PushQuit);
+  os::WatchSessionEnd(CloseForSessionEnd);  // Windows' logoff and shutdown
   if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) EndOnLostDisplay();
   // Nothing is presented yet: the program's first poll shows its first screen at once.
   return true;
