@@ -3,7 +3,6 @@
 #include "os/atomic_file.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "os/file_faults.h"
+#include "os/process.h"
 #include "tests/test_support.h"
 
 namespace fs = std::filesystem;
@@ -38,7 +38,7 @@ class AtomicFileTest : public ::testing::Test {
 };
 
 TEST_F(AtomicFileTest, HiddenFilesAreNamedByProcessCountAndKind) {
-  const std::regex pattern("\\.quardovin-" + std::to_string(::getpid()) + "-([0-9]+)\\.tmp");
+  const std::regex pattern("\\.quardovin-" + std::to_string(os::ProcessId()) + "-([0-9]+)\\.tmp");
   fs::create_directory("sub");
   os::HiddenFile first, second;
   ASSERT_TRUE(os::CreateBeside("sub/TARGET", "tmp", first));
@@ -69,11 +69,13 @@ TEST_F(AtomicFileTest, CommitPutsTheWholeFileOverWhatHoldsTheName) {
   } cases[] = {
       {"nothing", [] {}, os::Replace::kNever, true},
       {"a file", [] { test::WriteFileBytes("TARGET", {7}); }, os::Replace::kAlways, true},
+      {"a file, kept", [] { test::WriteFileBytes("TARGET", {7}); }, os::Replace::kNever, false},
+#ifndef _WIN32  // no links under wine (tests/README.md)
       {"a link, replaced", [] { fs::create_symlink("ELSEWHERE", "TARGET"); }, os::Replace::kAlways,
        true},
-      {"a file, kept", [] { test::WriteFileBytes("TARGET", {7}); }, os::Replace::kNever, false},
       {"a dangling link, kept", [] { fs::create_symlink("NOWHERE", "TARGET"); },
        os::Replace::kNever, false},
+#endif
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

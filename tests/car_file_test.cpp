@@ -318,7 +318,7 @@ TEST_F(CarFileTest, ANewCarSavedUnchangedHoldsTheDefaults) {
 // nothing.
 TEST_F(CarFileTest, KeepingTheDrawingChangesNothingOfASave) {
   const Bytes bytes = CarBytes(16);
-  const fs::path rescue = test::DataHome() / "quardovin" / "rescue";
+  const fs::path rescue = test::DataRescueFolder();
   const auto rescued = [&] {
     return fs::is_directory(rescue)
                ? std::distance(fs::directory_iterator(rescue), fs::directory_iterator())
@@ -444,6 +444,7 @@ TEST_F(CarFileTest, AFailureAtAnyCallOfLoadingIsReportedAndChangesNothing) {
   for (int error : kErrors) {
     for (int n = 1;; ++n) {
       SCOPED_TRACE("errno " + std::to_string(error) + " at call " + std::to_string(n));
+      pc::CloseProgramFiles();  // the last run's, as its end would (Windows removes no open file)
       fs::remove_all("cars");
       fs::create_directory("cars");
       test::WriteFileBytes("cars/CAR1.MAT", bytes);
@@ -643,6 +644,9 @@ TEST_F(CarFileTest, TheCarFolderIsCheckedBeforeEditing) {
   os::faults::FailNextCall(os::Call::kOpen, EACCES);
   EXPECT_EQ(EndCode(RequireCarFolder), 5);
   // Missing, but its name is held by something MkDir will not replace.
+#ifdef _WIN32  // no links under wine, no FIFOs on Windows: a device's name
+  EXPECT_EQ(EndCode([] { CheckFolderCanBeMade("NUL"); }), 5);
+#else
   fs::create_symlink("nowhere", "cars");
   EXPECT_EQ(EndCode(RequireCarFolder), 5);
   EXPECT_TRUE(fs::is_symlink("cars"));
@@ -650,6 +654,7 @@ TEST_F(CarFileTest, TheCarFolderIsCheckedBeforeEditing) {
   ASSERT_EQ(mkfifo("cars", 0644), 0);
   EXPECT_EQ(EndCode(RequireCarFolder), 5);
   EXPECT_FALSE(fs::is_directory("cars"));
+#endif
   // The folder is fine, but a folder holds the car file's name: Rewrite would refuse it.
   fs::remove("cars");
   fs::create_directories("cars/newcar.MAT");

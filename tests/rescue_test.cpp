@@ -3,7 +3,9 @@
 #include "pc/rescue.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <cerrno>
 #include <cstdlib>
@@ -51,15 +53,12 @@ class RescueFileTest : public ::testing::Test {
     const char* tz = std::getenv("TZ");
     savedTz_ = tz != nullptr ? tz : "";
     hadTz_ = tz != nullptr;
-    setenv("TZ", "UTC", 1);
+    test::SetEnvironment("TZ", "UTC");
     tzset();
     os::faults::Reset();
   }
   void TearDown() override {
-    if (hadTz_)
-      setenv("TZ", savedTz_.c_str(), 1);
-    else
-      unsetenv("TZ");
+    test::SetEnvironment("TZ", hadTz_ ? savedTz_.c_str() : nullptr);
     tzset();
     os::faults::Reset();
   }
@@ -72,23 +71,27 @@ class RescueFileTest : public ::testing::Test {
 
 TEST_F(RescueFileTest, NewFilesBesideEachOtherMadeTheSafeWay) {
   const fs::path rescue = folder_ / "a" / "b" / "rescue";  // none of it there yet
+  // Host paths are parted by "/", Windows' as well.
+  const std::string folder = rescue.generic_string();
   const Bytes first(450, 7), second(450, 9), third(450, 11);
   const std::time_t when = 86400 + 3600 + 62;  // 1970-01-02 01:01:02 UTC
-  EXPECT_EQ(os::WriteRescueFile(rescue, "CAR1", first, when),
-            (rescue / "CAR1-19700102-010102.mat").string());
+  EXPECT_EQ(fs::path(os::WriteRescueFile(folder, "CAR1", first, when)),
+            rescue / "CAR1-19700102-010102.mat");
   // The same name in the same second: a name of its own, never over the first.
-  EXPECT_EQ(os::WriteRescueFile(rescue, "CAR1", second, when),
-            (rescue / "CAR1-19700102-010102-2.mat").string());
-  EXPECT_EQ(os::WriteRescueFile(rescue, "CAR1", third, when),
-            (rescue / "CAR1-19700102-010102-3.mat").string());
+  EXPECT_EQ(fs::path(os::WriteRescueFile(folder, "CAR1", second, when)),
+            rescue / "CAR1-19700102-010102-2.mat");
+  EXPECT_EQ(fs::path(os::WriteRescueFile(folder, "CAR1", third, when)),
+            rescue / "CAR1-19700102-010102-3.mat");
   EXPECT_EQ(test::ReadFileBytes(rescue / "CAR1-19700102-010102.mat"), first);
   EXPECT_EQ(test::ReadFileBytes(rescue / "CAR1-19700102-010102-2.mat"), second);
   EXPECT_EQ(test::ReadFileBytes(rescue / "CAR1-19700102-010102-3.mat"), third);
   EXPECT_EQ(std::distance(fs::directory_iterator(rescue), fs::directory_iterator()), 3)
       << "no hidden file left";
+#ifndef _WIN32  // Windows' folders take who may use them from the one they are made in
   struct stat st;
   ASSERT_EQ(stat((folder_ / "a").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u) << "folders made private to the user";
+#endif
 }
 
 TEST_F(RescueFileTest, AFailureAtAnyStepLeavesNothingAndSaysWhy) {
@@ -96,7 +99,9 @@ TEST_F(RescueFileTest, AFailureAtAnyStepLeavesNothingAndSaysWhy) {
   // A folder that cannot be made: a plain file holds a name on its way.
   test::WriteFileBytes(folder_ / "plain", {1});
   errno = 0;
-  EXPECT_EQ(os::WriteRescueFile(folder_ / "plain" / "rescue", "CAR", Bytes(450, 1), 0), "");
+  EXPECT_EQ(
+      os::WriteRescueFile((folder_ / "plain" / "rescue").generic_string(), "CAR", Bytes(450, 1), 0),
+      "");
   EXPECT_EQ(errno, ENOTDIR);
   // Each file call of the making and the writing fails in turn: no file, no hidden file (and the
   // folder not made where its making failed).
@@ -105,7 +110,7 @@ TEST_F(RescueFileTest, AFailureAtAnyStepLeavesNothingAndSaysWhy) {
     fs::remove_all(rescue);
     os::faults::Reset();
     os::faults::FailCall(n, EIO);
-    const std::string path = os::WriteRescueFile(rescue, "CAR", Bytes(450, 2), 0);
+    const std::string path = os::WriteRescueFile(rescue.generic_string(), "CAR", Bytes(450, 2), 0);
     if (!os::faults::FailedCall()) {
       EXPECT_EQ(test::ReadFileBytes(path), Bytes(450, 2));
       break;
@@ -135,13 +140,23 @@ test::ScenarioResult SaveFailingAt(const fs::path& folder, int n, const std::str
         s.Click(4 * 20 + 10, 469).Click(50, 50).Click(14 * 20 + 10, 469).Click(390, 130);
         s.Click(9 * 20 + 10, 469).Click(290, 290).Move(630, 400).Capture();
         s.Call([n, dataHome] {
-          setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
+          test::SetEnvironment("XDG_DATA_HOME", dataHome.c_str());
+          test::SetEnvironment("LOCALAPPDATA", dataHome.c_str());  // Windows' own
           CountCallsFromHere();
           if (n > 0) os::faults::FailCall(n, EIO);
         });
         s.Click(619, 469);
       },
       options);
+}
+
+// The rescue folder in a data folder, as the program names it.
+std::string RescueIn(const std::string& dataHome) {
+#ifdef _WIN32
+  return fs::path(dataHome).generic_string() + "/Quardovin/rescue";
+#else
+  return dataHome + "/quardovin/rescue";
+#endif
 }
 
 const std::regex kReport(R"(Runtime error (\d{3}) at [0-9A-F]{4}:[0-9A-F]{4}\.\r\n)");
@@ -187,7 +202,7 @@ TEST(FailedSave, KeepsTheDrawingAtEveryStepAndTheReportStaysAsItWas) {
     std::smatch line;
     ASSERT_TRUE(std::regex_match(kept.errors, line, kKept)) << kept.errors;
     const fs::path rescued = line[1].str();
-    EXPECT_EQ(rescued.parent_path(), test::DataHome() / "quardovin" / "rescue");
+    EXPECT_EQ(rescued.parent_path(), test::DataRescueFolder());
     EXPECT_EQ(test::ReadFileBytes(rescued), drawing);
 
     // Keeping it fails too: the same report and code, and the line says so.
@@ -196,8 +211,8 @@ TEST(FailedSave, KeepsTheDrawingAtEveryStepAndTheReportStaysAsItWas) {
     ASSERT_FALSE(lost.childCrashed);
     EXPECT_EQ(lost.output, kept.output);
     EXPECT_EQ(lost.exitCode, kept.exitCode);
-    EXPECT_EQ(lost.errors, "quardovin: keeping the drawing failed too (" + badDataHome +
-                               "/quardovin/rescue: Not a directory)\n");
+    EXPECT_EQ(lost.errors, "quardovin: keeping the drawing failed too (" + RescueIn(badDataHome) +
+                               ": Not a directory)\n");
   }
   // Making the folder, creating, both writes, the flush, the close and the rename at least.
   EXPECT_GE(reported, 7);

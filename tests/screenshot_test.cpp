@@ -2,7 +2,6 @@
 #include "hosts/window/screenshot.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <optional>
@@ -61,7 +60,7 @@ TEST(Screenshot, WritesTheImageAsAnIndexedPngUnderANewName) {
   EXPECT_EQ(FilesIn(folder.path()), (std::vector<std::string>{"quardovin-20260101-030405-2.png",
                                                               "quardovin-20260101-030405-3.png",
                                                               "quardovin-20260101-030405.png"}));
-  EXPECT_EQ(paths[0], (folder / "quardovin-20260101-030405.png").string());
+  EXPECT_EQ(fs::path(paths[0]), folder / "quardovin-20260101-030405.png");
   const auto file = test::ReadFileBytes(paths[0]);
   EXPECT_EQ(file, test::ReadFileBytes(paths[2]));
   ASSERT_GT(file.size(), 33u);
@@ -98,6 +97,7 @@ TEST(Screenshot, AFailureToWriteIsOneLineAndLeavesNoFile) {
   EXPECT_TRUE(FilesIn(folder.path()).empty());
 }
 
+#ifndef _WIN32  // XDG's folders; windows_test.cpp has Windows' known folders
 TEST(UserFolders, PicturesGoWhereTheUserKeepsThem) {
   test::TempFolder folder;
   fs::create_directories(folder / "home" / "Bilder");
@@ -135,5 +135,6 @@ TEST(UserFolders, PicturesGoWhereTheUserKeepsThem) {
   };
   for (const Case& c : cases) EXPECT_EQ(os::PicturesFolderIn(c.text, "/h"), c.want) << c.text;
 }
+#endif
 
 }  // namespace

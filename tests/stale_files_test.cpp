@@ -2,14 +2,16 @@
 #include "os/stale_files.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
-#include <csignal>
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <string>
 
+#include "os/process.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -38,26 +40,15 @@ TEST(StaleFiles, OnlyTheProgramsOwnHiddenNamesCount) {
   for (const Case& c : cases) EXPECT_EQ(os::HiddenFileProcess(c.name), c.pid) << c.name;
 }
 
-// A process that has ended (and been reaped): its id runs nothing now.
-pid_t EndedProcess() {
-  const pid_t child = fork();
-  if (child == 0) _exit(0);
-  waitpid(child, nullptr, 0);
-  return child;
-}
-
 TEST(StaleFiles, AFileOfAProcessThatIsGoneGoesOneOfALiveProcessStays) {
   test::TempFolder folder;
-  const pid_t dead = EndedProcess();
-  const pid_t live = fork();
-  if (live == 0) {
-    pause();
-    _exit(0);
-  }
+  const long dead = test::EndedProcessId();
+  auto running = std::make_unique<test::LiveProcess>();
+  const long live = running->pid();
   const std::string deadTmp = ".quardovin-" + std::to_string(dead) + "-1.tmp";
   const std::string deadProbe = ".quardovin-" + std::to_string(dead) + "-2.probe";
   const std::string liveTmp = ".quardovin-" + std::to_string(live) + "-1.tmp";
-  const std::string ownTmp = ".quardovin-" + std::to_string(getpid()) + "-1.tmp";
+  const std::string ownTmp = ".quardovin-" + std::to_string(os::ProcessId()) + "-1.tmp";
   const std::string deadFolder = ".quardovin-" + std::to_string(dead) + "-3.tmp";
   const std::string deadLink = ".quardovin-" + std::to_string(dead) + "-4.tmp";
   const std::string othersTmp = ".quardovin-" + std::to_string(dead) + "-5.tmp";
@@ -65,18 +56,26 @@ TEST(StaleFiles, AFileOfAProcessThatIsGoneGoesOneOfALiveProcessStays) {
   for (const std::string& name : {deadTmp, deadProbe, liveTmp, ownTmp, othersTmp, unlike})
     test::WriteFileBytes(folder / name, {1, 2});
   fs::create_directory(folder / deadFolder);
+#ifdef _WIN32  // no links under wine: a folder stands for what is no plain file
+  fs::create_directory(folder / deadLink);
+#else
   fs::create_symlink("CAR.MAT", folder / deadLink);
+#endif
   test::WriteFileBytes(folder / "CAR.MAT", std::vector<uint8_t>(450, 3));
   // Another user's file of that name is theirs to keep (the tests run as root here, which may
-  // give it away; as anyone else the file stays ours and the case is the dead process's).
+  // give it away; as anyone else the file stays ours and the case is the dead process's). No
+  // file is given away on Windows, where that takes a privilege.
+#ifdef _WIN32
+  const bool given = false;
+#else
   const bool given = chown((folder / othersTmp).c_str(), getuid() + 4242, getgid()) == 0;
+#endif
 
-  EXPECT_EQ(os::RemoveStaleHiddenFiles(folder.path()), given ? 2 : 3);
-  kill(live, SIGKILL);
-  waitpid(live, nullptr, 0);
+  EXPECT_EQ(os::RemoveStaleHiddenFiles(folder.path().string()), given ? 2 : 3);
+  running.reset();
   std::set<std::string> left;
   for (const auto& entry : fs::directory_iterator(folder.path()))
-    left.insert(entry.path().filename());
+    left.insert(entry.path().filename().string());
   std::set<std::string> want = {liveTmp, ownTmp, deadFolder, deadLink, unlike, "CAR.MAT"};
   if (given) want.insert(othersTmp);
   EXPECT_EQ(left, want);

@@ -1,22 +1,33 @@
 // Shared test fixtures.
 #include "tests/test_support.h"
 
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+#else
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <random>
 
 #include "carfile/catalogue.h"
 #include "pc/console.h"
+#include "pc/dos_host.h"
 #include "pc/font_data.h"
 #include "pc/graph.h"
 #include "pc/interrupts.h"
 #include "pc/power_on.h"
 #include "pc/runtime.h"
 #include "shell/program.h"
+#ifdef _WIN32
+#include "fuzz/fuzz_support.h"
+#endif
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -24,19 +35,25 @@
 
 namespace test {
 
-ScopedEnvironment::ScopedEnvironment(const char* name, const char* value) : name_(name) {
-  if (const char* old = std::getenv(name)) old_ = old;
+void SetEnvironment(const char* name, const char* value) {
+#ifdef _WIN32
+  // The C library's copy and the process's (which the os/ calls read) alike; "" unsets.
+  _putenv_s(name, value != nullptr ? value : "");
+#else
   if (value != nullptr)
     setenv(name, value, 1);
   else
     unsetenv(name);
+#endif
+}
+
+ScopedEnvironment::ScopedEnvironment(const char* name, const char* value) : name_(name) {
+  if (const char* old = std::getenv(name)) old_ = old;
+  SetEnvironment(name, value);
 }
 
 ScopedEnvironment::~ScopedEnvironment() {
-  if (old_)
-    setenv(name_, old_->c_str(), 1);
-  else
-    unsetenv(name_);
+  SetEnvironment(name_, old_ ? old_->c_str() : nullptr);
 }
 
 void MachineTest::SetUp() {
@@ -46,6 +63,7 @@ void MachineTest::SetUp() {
 }
 
 void MachineTest::TearDown() {
+  pc::CloseProgramFiles();  // as the end of a process would: its folder can go then
   pc::SetHost(nullptr);
 }
 
@@ -65,18 +83,45 @@ int MachineTest::EndCode(const std::function<void()>& code) {
 }
 
 TempFolder::TempFolder() {
+#ifdef _WIN32
+  // A name of its own: create_directory makes only a folder that was not there.
+  std::random_device random;
+  for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+    const auto name = "quardovin-" + std::to_string(random()) + std::to_string(random());
+    if (std::filesystem::create_directory(std::filesystem::temp_directory_path() / name))
+      path_ = std::filesystem::temp_directory_path() / name;
+  }
+  if (path_.empty()) throw std::runtime_error("no temporary folder");
+#else
   std::string pattern = (std::filesystem::temp_directory_path() / "quardovin-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   path_ = pattern;
+#endif
 }
 
 TempFolder::~TempFolder() {
   std::error_code ignored;
+#ifdef _WIN32
+  // Each name once, the deepest first: a file still open keeps its name on Windows (wine), and
+  // remove_all would go round it for ever.
+  std::vector<std::filesystem::path> names;
+  for (auto entry = std::filesystem::recursive_directory_iterator(path_, ignored);
+       !ignored && entry != std::filesystem::recursive_directory_iterator();
+       entry.increment(ignored))
+    names.push_back(entry->path());
+  for (auto name = names.rbegin(); name != names.rend(); ++name) {
+    std::filesystem::permissions(*name, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ignored);
+    std::filesystem::remove(*name, ignored);
+  }
+  std::filesystem::remove(path_, ignored);
+#else
   // Tests may leave folders without write permission behind.
   for (auto& entry : std::filesystem::recursive_directory_iterator(path_, ignored))
     std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
                                  std::filesystem::perm_options::add, ignored);
   std::filesystem::remove_all(path_, ignored);
+#endif
 }
 
 InFolder::InFolder(const std::filesystem::path& folder)
@@ -142,6 +187,105 @@ class Reader {
 
 }  // namespace
 
+namespace {
+
+// What a scenario's run leaves, written to `channel` for the one that reads it.
+void WriteScenario(std::FILE* channel, const pc::ScriptHost& host, const std::string& errorText) {
+  Writer w(channel);
+  w.Pod(host.exitCode);
+  w.Pod(host.ended);
+  w.Pod(host.scriptExhausted);
+  w.Bytes(host.output.data(), host.output.size());
+  w.Bytes(errorText.data(), errorText.size());
+  w.Pod(host.frames.size());
+  for (const auto& frame : host.frames) w.Frame(frame);
+  w.Frame(pc::ScriptHost::CurrentFrame());
+  std::vector<uint8_t> keys(pc::TheMachine().keyboard.begin(), pc::TheMachine().keyboard.end());
+  w.Bytes(keys.data(), keys.size());
+  const auto& log = pc::DriverCallLog();
+  w.Bytes(log.data(), log.size() * sizeof(pc::DriverCall));
+  std::fflush(channel);
+}
+
+// The result a channel holds; childCrashed when it is cut short.
+ScenarioResult ReadScenario(std::FILE* channel) {
+  ScenarioResult result;
+  std::rewind(channel);
+  Reader r(channel);
+  r.Pod(result.exitCode);
+  r.Pod(result.ended);
+  r.Pod(result.scriptExhausted);
+  r.Bytes(result.output);
+  r.Bytes(result.errors);
+  size_t frames = 0;
+  r.Pod(frames);
+  result.frames.resize(frames);
+  for (auto& frame : result.frames) r.Frame(frame);
+  r.Frame(result.last);
+  r.Bytes(result.keyboard);
+  r.Bytes(result.driverLog);
+  if (!r.ok()) result.childCrashed = true;
+  return result;
+}
+
+std::string ReadAll(std::FILE* file) {
+  std::string text;
+  std::rewind(file);
+  for (int c; (c = std::fgetc(file)) != EOF;) text += static_cast<char>(c);
+  return text;
+}
+
+}  // namespace
+
+#ifdef _WIN32
+
+ScenarioResult RunScenario(const std::filesystem::path& folder,
+                           const std::function<void(pc::ScriptHost&)>& script,
+                           ScenarioOptions options) {
+  // Windows has no fork: the scenario runs in this process, on the program's globals put back
+  // as a fresh process has them before and after (fuzz::ResetProgram, as the fuzz targets run
+  // input after input), in the folder it is given.
+  TempFolder scratch;
+  std::FILE* channel = std::fopen((scratch / "channel").string().c_str(), "w+b");
+  if (channel == nullptr) {
+    ScenarioResult none;
+    none.childCrashed = true;
+    return none;
+  }
+  std::fflush(nullptr);
+  fuzz::ResetProgram();
+  pc::ClearDriverCallLog();
+  std::string errorText;
+  {
+    InFolder inside(folder);
+    std::FILE* errors =
+        options.captureErrors ? std::fopen((scratch / "errors").string().c_str(), "w+b") : nullptr;
+    const int savedError = errors != nullptr ? _dup(2) : -1;
+    if (savedError >= 0) _dup2(_fileno(errors), 2);
+    pc::ScriptHost host;
+    host.noMouse = options.noMouse;
+    host.noGraphicsAdapter = options.noGraphicsAdapter;
+    script(host);
+    host.Run(ProgramMain);
+    pc::CloseProgramFiles();  // as the child's end would
+    if (savedError >= 0) {
+      std::fflush(stderr);
+      _dup2(savedError, 2);
+      _close(savedError);
+      errorText = ReadAll(errors);
+    }
+    if (errors != nullptr) std::fclose(errors);
+    WriteScenario(channel, host, errorText);
+  }
+  fuzz::ResetProgram();
+  pc::ClearDriverCallLog();
+  ScenarioResult result = ReadScenario(channel);
+  std::fclose(channel);
+  return result;
+}
+
+#else
+
 ScenarioResult RunScenario(const std::filesystem::path& folder,
                            const std::function<void(pc::ScriptHost&)>& script,
                            ScenarioOptions options) {
@@ -163,26 +307,12 @@ ScenarioResult RunScenario(const std::filesystem::path& folder,
     // memory (the catalogue, the button) is still reachable through its globals.
     if (__lsan_do_recoverable_leak_check() != 0) _exit(4);
 #endif
-    Writer w(channel);
-    w.Pod(host.exitCode);
-    w.Pod(host.ended);
-    w.Pod(host.scriptExhausted);
-    w.Bytes(host.output.data(), host.output.size());
     std::string errorText;
     if (errors != nullptr) {
       std::fflush(stderr);
-      std::rewind(errors);
-      for (int c; (c = std::fgetc(errors)) != EOF;) errorText += static_cast<char>(c);
+      errorText = ReadAll(errors);
     }
-    w.Bytes(errorText.data(), errorText.size());
-    w.Pod(host.frames.size());
-    for (const auto& frame : host.frames) w.Frame(frame);
-    w.Frame(pc::ScriptHost::CurrentFrame());
-    std::vector<uint8_t> keys(pc::TheMachine().keyboard.begin(), pc::TheMachine().keyboard.end());
-    w.Bytes(keys.data(), keys.size());
-    const auto& log = pc::DriverCallLog();
-    w.Bytes(log.data(), log.size() * sizeof(pc::DriverCall));
-    std::fflush(channel);
+    WriteScenario(channel, host, errorText);
     _exit(0);
   }
   int status = 0;
@@ -192,30 +322,89 @@ ScenarioResult RunScenario(const std::filesystem::path& folder,
     std::fclose(channel);
     return result;
   }
-  std::rewind(channel);
-  Reader r(channel);
-  r.Pod(result.exitCode);
-  r.Pod(result.ended);
-  r.Pod(result.scriptExhausted);
-  r.Bytes(result.output);
-  r.Bytes(result.errors);
-  size_t frames = 0;
-  r.Pod(frames);
-  result.frames.resize(frames);
-  for (auto& frame : result.frames) r.Frame(frame);
-  r.Frame(result.last);
-  r.Bytes(result.keyboard);
-  r.Bytes(result.driverLog);
+  result = ReadScenario(channel);
   std::fclose(channel);
-  if (!r.ok()) result.childCrashed = true;
   return result;
 }
+
+#endif
+
+#ifdef _WIN32
+
+namespace {
+// The test program itself started suspended: a process that runs and does nothing.
+PROCESS_INFORMATION StartHeld() {
+  wchar_t self[MAX_PATH];
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  STARTUPINFOW start{};
+  start.cb = sizeof start;
+  PROCESS_INFORMATION process{};
+  wchar_t line[] = L"held";
+  if (!CreateProcessW(self, line, nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr,
+                      &start, &process))
+    throw std::runtime_error("CreateProcess failed");
+  CloseHandle(process.hThread);
+  return process;
+}
+}  // namespace
+
+LiveProcess::LiveProcess() {
+  const PROCESS_INFORMATION process = StartHeld();
+  handle_ = process.hProcess;
+  pid_ = static_cast<long>(process.dwProcessId);
+}
+
+LiveProcess::~LiveProcess() {
+  TerminateProcess(handle_, 0);
+  WaitForSingleObject(handle_, INFINITE);
+  CloseHandle(handle_);
+}
+
+long EndedProcessId() {
+  const PROCESS_INFORMATION process = StartHeld();
+  TerminateProcess(process.hProcess, 0);
+  WaitForSingleObject(process.hProcess, INFINITE);
+  CloseHandle(process.hProcess);
+  return static_cast<long>(process.dwProcessId);
+}
+
+#else
+
+LiveProcess::LiveProcess() {
+  const pid_t child = fork();
+  if (child == 0) {
+    pause();
+    _exit(0);
+  }
+  pid_ = child;
+}
+
+LiveProcess::~LiveProcess() {
+  kill(static_cast<pid_t>(pid_), SIGKILL);
+  waitpid(static_cast<pid_t>(pid_), nullptr, 0);
+}
+
+long EndedProcessId() {
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  waitpid(child, nullptr, 0);
+  return child;
+}
+
+#endif
 
 namespace {
 // Gives every test process a data folder of its own, removed at its end.
 class DataHomeEnvironment : public ::testing::Environment {
  public:
-  void SetUp() override { setenv("XDG_DATA_HOME", folder_.path().c_str(), 1); }
+  void SetUp() override {
+    SetEnvironment("XDG_DATA_HOME", folder_.path().string().c_str());
+#ifdef _WIN32
+    // Windows' user folders (os/windows/user_folders.cpp): the rescue folder and the settings.
+    SetEnvironment("LOCALAPPDATA", folder_.path().string().c_str());
+    SetEnvironment("APPDATA", folder_.path().string().c_str());
+#endif
+  }
   const std::filesystem::path& path() const { return folder_.path(); }
 
  private:
@@ -228,6 +417,14 @@ DataHomeEnvironment* const dataHome =
 
 std::filesystem::path DataHome() {
   return dataHome->path();
+}
+
+std::filesystem::path DataRescueFolder() {
+#ifdef _WIN32
+  return DataHome() / "Quardovin" / "rescue";
+#else
+  return DataHome() / "quardovin" / "rescue";
+#endif
 }
 
 void ReleaseCatalogue() {
@@ -260,6 +457,16 @@ std::vector<uint8_t> ShownCar(const pc::Frame& frame) {
       for (int r = 1; r <= 15; ++r)
         car.push_back(frame.Pixel(panel * 339 + 20 * c - 10, 20 * r - 10));
   return car;
+}
+
+std::filesystem::path LiteralPath(const std::filesystem::path& path) {
+#ifdef _WIN32
+  // Made absolute by hand: GetFullPathNameW (std::filesystem::absolute) turns AUX into \\.\AUX.
+  std::filesystem::path whole = path.is_absolute() ? path : std::filesystem::current_path() / path;
+  return std::filesystem::path(L"\\\\?\\" + whole.make_preferred().wstring());
+#else
+  return path;
+#endif
 }
 
 std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& path) {

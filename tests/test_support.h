@@ -65,6 +65,24 @@ class ScopedEnvironment {
   std::optional<std::string> old_;
 };
 
+// A process of this machine that runs until the object goes: a child that waits (on Windows the
+// test program itself, started suspended).
+class LiveProcess {
+ public:
+  LiveProcess();
+  ~LiveProcess();
+  LiveProcess(const LiveProcess&) = delete;
+  LiveProcess& operator=(const LiveProcess&) = delete;
+  long pid() const { return pid_; }
+
+ private:
+  long pid_ = 0;
+  void* handle_ = nullptr;  // Windows' handle of it
+};
+
+// The number of a process that ran and has ended (and been waited for): it names none now.
+long EndedProcessId();
+
 struct ScenarioResult {
   int exitCode = -1;
   bool ended = false;
@@ -84,12 +102,18 @@ struct ScenarioOptions {
   bool captureErrors = false;  // standard error into the result rather than the test's own
 };
 
-// The folder this test process's XDG_DATA_HOME names: the drawings that failed saves keep go
-// there, never to the user's own data folder.
+// The folder this test process's XDG_DATA_HOME names (on Windows LOCALAPPDATA and APPDATA): the
+// drawings that failed saves keep go there, never to the user's own data folder.
 std::filesystem::path DataHome();
+// The rescue folder in it: quardovin/rescue (on Windows Quardovin/rescue).
+std::filesystem::path DataRescueFolder();
+
+// Sets an environment variable (null unsets it), in the C library and the process alike.
+void SetEnvironment(const char* name, const char* value);
 
 // Runs the whole program in a child process whose current directory is `folder`, with the
-// script that `script` writes. `Call` steps run in the child: use them only to change files.
+// script that `script` writes. `Call` steps run in the child: use them only to change files. (On
+// Windows, which has no fork, in this process, on globals put back as a fresh process has them.)
 ScenarioResult RunScenario(const std::filesystem::path& folder,
                            const std::function<void(pc::ScriptHost&)>& script,
                            ScenarioOptions options = {});
@@ -105,6 +129,10 @@ std::vector<uint8_t> NoMouseMessagePlane();
 
 // Both pictures as a frame of the editor shows them, in the car file's layout.
 std::vector<uint8_t> ShownCar(const pc::Frame& frame);
+
+// A path as Windows takes it literally, under the \\?\ prefix: a name such as AUX.MAT names a
+// file there, not the device. The path itself elsewhere.
+std::filesystem::path LiteralPath(const std::filesystem::path& path);
 
 // Reads a whole file; empty when it is missing.
 std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& path);

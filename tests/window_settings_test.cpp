@@ -74,6 +74,7 @@ TEST(WindowSettings, TheWindowStartsAsAskedElseAsRememberedElseAsNew) {
         << c.usableW << "x" << c.usableH << " scale " << c.options.scale;
 }
 
+#ifndef _WIN32  // XDG's folders; windows_test.cpp has Windows' %APPDATA%
 TEST(WindowSettings, TheFileLivesInTheConfigFolder) {
   {
     ScopedEnvironment config("XDG_CONFIG_HOME", "/somewhere/config");
@@ -88,6 +89,7 @@ TEST(WindowSettings, TheFileLivesInTheConfigFolder) {
   ScopedEnvironment noConfig("XDG_CONFIG_HOME", nullptr);
   EXPECT_EQ(pc::WindowSettingsPath(), "");
 }
+#endif
 
 TEST(WindowSettings, AMissingOrDamagedFileGivesNothing) {
   test::TempFolder folder;
@@ -106,11 +108,12 @@ TEST(WindowSettings, AMissingOrDamagedFileGivesNothing) {
 TEST(WindowSettings, SavingMakesTheFoldersAndReplacesTheFileWhole) {
   test::TempFolder folder;
   const fs::path path = folder / "config" / "quardovin" / "window";
+  const std::string host = path.generic_string();  // "/" parts host paths, Windows' as well
   std::string error;
-  ASSERT_TRUE(pc::SaveWindowSettings(path.string(), {1920, 1440, false}, error)) << error;
-  EXPECT_EQ(pc::LoadWindowSettings(path.string()), (WindowSettings{1920, 1440, false}));
-  ASSERT_TRUE(pc::SaveWindowSettings(path.string(), {800, 600, true}, error)) << error;
-  EXPECT_EQ(pc::LoadWindowSettings(path.string()), (WindowSettings{800, 600, true}));
+  ASSERT_TRUE(pc::SaveWindowSettings(host, {1920, 1440, false}, error)) << error;
+  EXPECT_EQ(pc::LoadWindowSettings(host), (WindowSettings{1920, 1440, false}));
+  ASSERT_TRUE(pc::SaveWindowSettings(host, {800, 600, true}, error)) << error;
+  EXPECT_EQ(pc::LoadWindowSettings(host), (WindowSettings{800, 600, true}));
   // Nothing but the file: the temporary was renamed into place each time.
   EXPECT_EQ(std::distance(fs::directory_iterator(path.parent_path()), fs::directory_iterator()), 1);
   EXPECT_EQ(fs::status(path).permissions() & fs::perms::others_read, fs::perms::others_read);
@@ -121,15 +124,15 @@ TEST(WindowSettings, AFailedSaveSaysWhyAndLeavesNoTemporary) {
   // A file where the settings folder should be.
   test::WriteFileBytes(folder / "quardovin", {'x'});
   std::string error;
-  EXPECT_FALSE(
-      pc::SaveWindowSettings((folder / "quardovin" / "window").string(), {800, 600, false}, error));
+  EXPECT_FALSE(pc::SaveWindowSettings((folder / "quardovin" / "window").generic_string(),
+                                      {800, 600, false}, error));
   EXPECT_NE(error.find("quardovin"), std::string::npos) << error;
   EXPECT_EQ(error.find('\n'), std::string::npos);
   // A folder where the file should be: the rename fails, the temporary goes.
   fs::create_directories(folder / "config" / "window");
   error.clear();
-  EXPECT_FALSE(
-      pc::SaveWindowSettings((folder / "config" / "window").string(), {800, 600, false}, error));
+  EXPECT_FALSE(pc::SaveWindowSettings((folder / "config" / "window").generic_string(),
+                                      {800, 600, false}, error));
   EXPECT_FALSE(error.empty());
   EXPECT_EQ(std::distance(fs::directory_iterator(folder / "config"), fs::directory_iterator()), 1);
 }
