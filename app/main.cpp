@@ -10,14 +10,16 @@
 #include "app/command_line.h"
 #include "app/window_icon.h"
 #include "hosts/sdl/sdl_host.h"
+#include "os/file_info.h"
 #include "os/process.h"
 #include "shell/program.h"
 
 #ifndef QUARDOVIN_VERSION
 #error "QUARDOVIN_VERSION comes from the project's version"
 #endif
-#ifndef QUARDOVIN_NOTICES
-#error "QUARDOVIN_NOTICES names the installed third-party notices"
+#if !defined(QUARDOVIN_NOTICES) || !defined(QUARDOVIN_SOURCE_NOTICES) || \
+    !defined(QUARDOVIN_BUILT_PROGRAM)
+#error "QUARDOVIN_NOTICES, QUARDOVIN_SOURCE_NOTICES and QUARDOVIN_BUILT_PROGRAM come from CMake"
 #endif
 
 namespace {
@@ -31,15 +33,31 @@ constexpr char kHelp[] =
     "  -C, --directory=DIR  work in DIR, as if started there (on its folder cars)\n"
     "      --fullscreen     start in full screen\n"
     "      --window         start in a window, whatever was remembered\n"
-    "      --scale=N        start in a window of N times 640 x 480 (N from 1 to 8)\n"
-    "      --from-desktop   also show a run-time error in a message box (the desktop\n"
-    "                       entry starts it so, as no terminal shows the report there)\n"
+    "      --scale=N        start in a window of N times 640 x 480 (N from 1 to 8),\n"
+    "                       out of full screen unless --fullscreen is given too\n"
+    "      --from-desktop   also show a run-time error in a message box and a\n"
+    "                       failed screenshot in the window's title (the desktop\n"
+    "                       entry starts it so, as no terminal shows them there)\n"
     "      --help           show this help and end\n"
     "      --version        show the version and end\n"
     "\n"
-    "Keys of the window: F12 or Print Screen saves a screenshot; in the editor Ctrl+Z undoes\n"
-    "a change of the pictures and Ctrl+Y or Ctrl+Shift+Z redoes it; Alt+Enter toggles full\n"
-    "screen. The window opens at the size it was last closed at.\n";
+    "Keys of the window: F12 or Print Screen saves a screenshot; in the editor\n"
+    "Ctrl+Z undoes a change of the pictures and Ctrl+Y or Ctrl+Shift+Z redoes it;\n"
+    "Alt+Enter toggles full screen. The window opens at the size it was last\n"
+    "closed at. Closing it, SIGINT, SIGTERM, SIGHUP or a lost display in the\n"
+    "editor save the car as EXIT does; man quardovin tells the rest.\n";
+
+// Where the font notices are: the installed tree's, or the source tree's for the program a build
+// tree holds (run by its path), which has no installed tree beside it.
+const char* Notices(const char* program) {
+  if (program != nullptr && std::strpbrk(program, "/\\") != nullptr) {
+    const os::FileInfo running = os::Look(program), built = os::Look(QUARDOVIN_BUILT_PROGRAM);
+    if (running.kind == os::Kind::kFile && built.kind == os::Kind::kFile &&
+        running.device == built.device && running.node == built.node)
+      return QUARDOVIN_SOURCE_NOTICES;
+  }
+  return QUARDOVIN_NOTICES;
+}
 
 // One line saying what is wrong, and the usage: a command line the program cannot take.
 int UsageError(const std::string& problem) {
@@ -61,7 +79,8 @@ int main(int argc, char** argv) {
       std::fputs(kHelp, stdout);
       return 0;
     case CommandLine::Action::kVersion:
-      std::printf("quardovin %s\nThird-party notices: %s\n", QUARDOVIN_VERSION, QUARDOVIN_NOTICES);
+      std::printf("quardovin %s\nThird-party notices: %s\n", QUARDOVIN_VERSION,
+                  Notices(argc > 0 ? argv[0] : nullptr));
       return 0;
     case CommandLine::Action::kRun:
       break;

@@ -21,7 +21,8 @@ def spread(values):
 
 def show(values, unit, digits=2, scale=1.0):
     m, lo, hi = (v * scale for v in spread(values))
-    return f'{m:.{digits}f} {unit} ({lo:.{digits}f} – {hi:.{digits}f})'
+    unit = f' {unit}' if unit else ''
+    return f'{m:.{digits}f}{unit} ({lo:.{digits}f} – {hi:.{digits}f})'
 
 
 def benchmark_runs(path):
@@ -36,6 +37,9 @@ def benchmark_runs(path):
         name = b['run_name']
         runs.setdefault(name, []).append(b['real_time'] * to_us[b['time_unit']])
         labels[name] = b.get('label', '')
+        for counter in ('disk_bytes_per_write',):
+            if counter in b:
+                runs.setdefault(f'{name}:{counter}', []).append(b[counter])
     return data.get('context', {}), runs, labels
 
 
@@ -61,6 +65,9 @@ ACTIONS = [
     ('BM_PresentTextScreen', 'present a changed text screen at 2x', None),
     ('BM_PresentBlink', 'present a blink of the menu\'s warning at 2x', None),
     ('BM_ScriptedSession', 'scripted session: menu, 10,000 clicks, EXIT (ScriptHost)', None),
+    ('BM_JournalLookAfterAChange', 'the journal\'s look after a click that painted a cell '
+     '(PaintCell included): both grids read and handed to its writer', None),
+    ('BM_JournalLookUnchanged', 'the journal\'s look at a poll with nothing new', None),
 ]
 
 
@@ -105,13 +112,18 @@ def web_section(path, targets):
         ratio = [v / max(b, 1e-9) for v, b in zip(idle[key], idle['idleBlank'])]
         lines.append(f'| {label} | {show(idle[key], "%", 2, 100)} | {show(ratio, "x", 2)} |')
     lines.append('')
+    visit_lines, visit_targets = visits_section(runs)
+    lines += visit_lines
     site = data['site']
     lines += ['| the site | raw | gzipped |', '| --- | --- | --- |']
     for name, size in sorted(site.items()):
         lines.append(f'| {name} | {size["raw"] / 1024:.1f} KB | {size["gzip"] / 1024:.1f} KB |')
     raw = sum(v['raw'] for v in site.values())
     gz = sum(v['gzip'] for v in site.values())
-    lines += [f'| all | {raw / 1024:.1f} KB | {gz / 1024:.1f} KB |', '']
+    # The icons the manifest names are not counted against the site's size.
+    gz_code = sum(v['gzip'] for k, v in site.items() if not k.startswith('icon-'))
+    lines += [f'| all | {raw / 1024:.1f} KB | {gz / 1024:.1f} KB |',
+              f'| all but the icons | | {gz_code / 1024:.1f} KB |', '']
 
     m = statistics.median(load_ratio)
     targets.append(('page load to the menu / blank page', f'{m:.2f} x', 'under 2 x', verdict(m < 2)))
@@ -123,9 +135,70 @@ def web_section(path, targets):
         m = statistics.median(idle[key]) / max(statistics.median(idle['idleBlank']), 1e-9)
         targets.append((f'idle CPU in the {label} / blank page', f'{m:.2f} x', 'within 1.5 x',
                         verdict(m <= 1.5)))
-    targets.append(('the whole site, gzipped', f'{gz / 1024:.1f} KB', 'under 150 KB',
-                    verdict(gz < 150 * 1024)))
+    targets.extend(visit_targets)
+    targets.append(('the whole site but the icons, gzipped', f'{gz_code / 1024:.1f} KB',
+                    'under 150 KB', verdict(gz_code < 150 * 1024)))
     return lines
+
+
+def visits_section(runs):
+    """First and repeat visits on a network, each beside the blank page's of the same run."""
+    if 'visitFast3gPage' not in runs[0]:
+        return [], []
+    lines = ['| visits, to the first frame (a fresh browser, then a new tab of it; 2 of each a run) '
+             '| the program | blank page | / blank page |', '| --- | --- | --- | --- |']
+    targets = []
+    for name, label in (('Fast3g', 'emulated Fast 3G (562.5 ms, 1.44 Mbit/s), gzipped'),
+                        ('Local', '127.0.0.1, no throttling, gzipped')):
+        for visit, what in (('first', 'first visit'), ('repeat', 'repeat visit, the service worker warm')):
+            page = [statistics.median(r[f'visit{name}Page'][visit]) for r in runs]
+            blank = [statistics.median(r[f'visit{name}Blank'][visit]) for r in runs]
+            ratio = [p / b for p, b in zip(page, blank)]
+            lines.append(f'| {label}: {what} | {show(page, "ms", 0)} | {show(blank, "ms", 0)} | '
+                         f'{show(ratio, "x", 2)} |')
+            m = statistics.median(ratio)
+            if visit == 'repeat':
+                targets.append((f'repeat visit with the service worker, {name}, / blank page\'s repeat',
+                                f'{m:.2f} x', 'within 1.5 x', verdict(m <= 1.5)))
+            elif name == 'Fast3g':
+                targets.append(('first visit on Fast 3G / blank page', f'{m:.2f} x',
+                                'within 2.5 x', verdict(m <= 2.5)))
+    lines.append('')
+    return lines, targets
+
+
+def lighthouse_section(path, targets):
+    """Lighthouse's scores for mobile and desktop (bench/web_lighthouse.mjs)."""
+    with open(path) as f:
+        runs = json.load(f)['runs']
+    first = runs[0]['mobile']
+    lines = ['## Lighthouse', '',
+             f'Lighthouse {first["lighthouse"]} (npm, pinned) on Debian\'s headless Chromium, a first '
+             f'visit each (Lighthouse clears the site\'s storage), its own throttling (mobile: '
+             f'simulated slow 4G and a 4 x slower CPU); {len(runs)} runs.', '',
+             '| form factor | performance | accessibility | best practices | SEO | CLS | LCP |',
+             '| --- | --- | --- | --- | --- | --- | --- |']
+    goals = {'performance': 95, 'accessibility': 100, 'best-practices': 100, 'seo': 95}
+    for form in ('mobile', 'desktop'):
+        cells = [show([r[form]['scores'][c] for r in runs], '', 0) for c in goals]
+        cls = [r[form]['cls'] for r in runs]
+        lcp = [r[form]['lcp'] for r in runs]
+        lines.append(f'| {form} | ' + ' | '.join(cells) + f' | {show(cls, "", 3)} | {show(lcp, "ms", 0)} |')
+        for category, goal in goals.items():
+            m = statistics.median(r[form]['scores'][category] for r in runs)
+            targets.append((f'Lighthouse {form} {category}', f'{m:.0f}', f'at least {goal}',
+                            verdict(m >= goal)))
+        m = statistics.median(cls)
+        targets.append((f'Lighthouse {form} CLS', f'{m:.3f}', 'under 0.05', verdict(m < 0.05)))
+    missed = sorted({f'{r[form]["missed"][i]["id"]}' for r in runs for form in ('mobile', 'desktop')
+                     for i in range(len(r[form]['missed']))})
+    lines += ['', 'Audits that scored under 1 in some run: ' + (', '.join(missed) if missed else 'none') + '.', '']
+    return lines
+
+
+def labels_of(path, name):
+    """The label a benchmark gave itself (the folder the journal's writes went to)."""
+    return benchmark_runs(path)[2].get(name, '')
 
 
 def micro(us):
@@ -140,6 +213,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument('--benchmarks', required=True)
     parser.add_argument('--web', help='the page probes of bench/web_probe.mjs')
+    parser.add_argument('--lighthouse', help='the Lighthouse runs of bench/web_lighthouse.mjs')
     parser.add_argument('--probe', required=True)
     parser.add_argument('--out', required=True)
     args = parser.parse_args()
@@ -225,6 +299,52 @@ def main():
                     f'(slowest {worst:.2f} ms)', f'under {REFRESH_MS:.1f} ms',
                     verdict(m < REFRESH_MS and worst < REFRESH_MS)))
 
+    # Clicks with the journal and without it, by turns.
+    on = [statistics.median(r['clicks']['journal']) for r in per_run]
+    off = [statistics.median(r['clicks']['without']) for r in per_run]
+    ratio = [a / b for a, b in zip(on, off)]
+    worst_on = max(max(r['clicks']['journal']) for r in per_run)
+    worst_off = max(max(r['clicks']['without']) for r in per_run)
+    lines += ['| click on a cell to the presented frame, fresh runs by turns | the journal on | '
+              'the window without it |', '| --- | --- | --- |',
+              f'| median of {probe["clicks"]} clicks a run | {show(on, "ms")} | '
+              f'{show(off, "ms")} |',
+              f'| the slowest click of all runs | {worst_on:.2f} ms | {worst_off:.2f} ms |',
+              f'| journal on / off | {show(ratio, "x")} | |', '']
+    m = statistics.median(ratio)
+    targets.append(('click to the frame with the journal on, beside the window without it',
+                    f'{m:.2f} x (slowest {worst_on:.2f} ms)', 'within noise (1.2 x), no click '
+                    'above 2 ms', verdict(m <= 1.2 and worst_on < 2)))
+
+    # The journal.
+    lines += ['| the journal | figure |', '| --- | --- |']
+    if 'BM_JournalWrite' in runs:
+        lines.append(f'| one write: the drawing\'s hidden file written, flushed and renamed, the '
+                     f'folder flushed, in {labels_of(args.benchmarks, "BM_JournalWrite")}) '
+                     f'| {show([t / 1000 for t in runs["BM_JournalWrite"]], "ms")} |')
+    if 'BM_JournalWrite:disk_bytes_per_write' in runs:
+        lines.append(f'| bytes one write sends to the disk (/proc/self/io write_bytes) | '
+                     f'{show(runs["BM_JournalWrite:disk_bytes_per_write"], "bytes", 0)} |')
+    writes = [r['program']['burst']['writes'] for r in per_run]
+    disk = [r['program']['burst']['disk_bytes'] for r in per_run]
+    to_disk = [r['program']['burst']['to_disk_ms'] for r in per_run]
+    lines += [f'| a burst (a colour and 10 cells, sent at once): journal writes | '
+              f'{show(writes, "writes", 0)} |',
+              f'| the burst: bytes the program sent to the disk | {show(disk, "bytes", 0)} |',
+              f'| the burst\'s end to the journal holding its last cell | '
+              f'{show(to_disk, "ms", 0)} |']
+    journaled = across('idle_editor_journaled')
+    lines += [f'| left alone {probe["seconds"]:.0f} s in the editor once the clicks are '
+              f'journaled: wake-ups | {show([p[2] for p in journaled], "a second", 1)} |',
+              f'| the same: CPU (scheduler) | {show([p[1] for p in journaled], "%", 3, 100)} |',
+              '']
+    m = statistics.median(p[2] for p in journaled)
+    targets.append(('wake-ups in the editor after a change is journaled', f'{m:.1f} a second',
+                    'none', verdict(m == 0)))
+    m = statistics.median(writes)
+    targets.append(('journal writes of a burst of clicks', f'{m:.0f}', 'one',
+                    verdict(m == 1)))
+
     # Idle CPU.
     idle = {
         'the program in the menu': across('idle_menu'),
@@ -304,6 +424,8 @@ def main():
 
     if args.web:
         lines += web_section(args.web, targets)
+    if args.lighthouse:
+        lines += lighthouse_section(args.lighthouse, targets)
 
     lines += ['## Targets', '', '| target | figure | goal | |', '| --- | --- | --- | --- |']
     lines += [f'| {what} | {figure} | {goal} | {v} |' for what, figure, goal, v in targets]

@@ -1,6 +1,7 @@
 // The page's probes in Debian's headless Chromium (puppeteer-core), each beside a blank page with a
-// canvas measured in the same run: page load to the first frame, click to the canvas showing the
-// painted cell, idle CPU of all the browser's processes, and the site's size raw and gzipped.
+// canvas measured in the same run: page load to the first frame (and on an emulated Fast 3G
+// network, a first visit and a repeat visit with the service worker), click to the canvas showing
+// the painted cell, idle CPU of all the browser's processes, and the site's size raw and gzipped.
 //   node bench/web_probe.mjs --site build/web/site --runs 5 --seconds 10 --clicks 10 --out web.json
 import fs from 'node:fs';
 import path from 'node:path';
@@ -150,9 +151,38 @@ async function clickTimes(page) {
   return page.evaluate(() => ({drawn: window.probe.drawn, shown: window.probe.shown}));
 }
 
+// DevTools' "Fast 3G": 562.5 ms of latency, 1.44 Mbit/s down, 675 kbit/s up.
+const FAST_3G = {offline: false, latency: 562.5, downloadThroughput: 180000, uploadThroughput: 84375};
+// Milliseconds to the first frame of a load in a new tab on `network` (none: as it comes).
+async function networkLoad(browser, url, network) {
+  const page = await browser.newPage();
+  await page.setViewport(web.VIEWPORT);
+  const session = await page.createCDPSession();
+  await session.send('Network.enable');
+  if (network) await session.send('Network.emulateNetworkConditions', network);
+  await page.goto(url, {timeout: 120000});
+  await page.waitForSelector('body[data-shown]', {timeout: 120000});
+  const ms = await page.evaluate(() => performance.getEntriesByName('quardovin-first-frame')[0].startTime);
+  // The site's worker active: the next visit is served by it.
+  if (url.includes('/site/'))
+    await page.waitForFunction(() => navigator.serviceWorker.getRegistration().then(
+        (registration) => Boolean(registration && registration.active)), {timeout: 120000});
+  await page.close();
+  return ms;
+}
+// A first visit (a fresh browser: nothing cached, no worker) and a repeat visit after it, in a
+// new tab of the same browser, on `network`.
+async function visits(url, network) {
+  return web.withBrowser(async (browser) => {
+    const first = await networkLoad(browser, url, network);
+    return {first, repeat: await networkLoad(browser, url, network)};
+  });
+}
+
 function siteSize() {
   const files = {};
   for (const name of fs.readdirSync(site)) {
+    if (name.endsWith('.gz')) continue;  // the precompressed copies
     const data = fs.readFileSync(path.join(site, name));
     files[name] = {raw: data.length, gzip: zlib.gzipSync(data, {level: 9}).length};
   }
@@ -160,7 +190,7 @@ function siteSize() {
 }
 
 const result = {runs: [], site: siteSize(), seconds, clicks, chromium: ''};
-const server = await web.serve(site, '/site/');
+const server = await web.serve(site, '/site/', {gzip: true});
 const blank = await web.serve(blankDir, '/blank/');
 const code = await web.serve(codeDir, '/code/');
 const cars = await web.serve(carsDir, '/cars/');
@@ -179,6 +209,20 @@ try {
     });
     await loads({loadBlank: blank, loadPage: server});
     await loads({partsBlank: blank, loadCode: code, loadCars: cars});
+    // Visits on a network: each page's first and repeat visit, by turns.
+    for (const [name, network] of [['Fast3g', FAST_3G], ['Local', null]]) {
+      for (const key of ['first', 'repeat']) {
+        sample[`visit${name}Page`] = sample[`visit${name}Page`] ?? {first: [], repeat: []};
+        sample[`visit${name}Blank`] = sample[`visit${name}Blank`] ?? {first: [], repeat: []};
+      }
+      for (let i = 0; i < 2; ++i) {
+        for (const [who, served] of [['Blank', blank], ['Page', server]]) {
+          const visit = await visits(served.url, network);
+          sample[`visit${name}${who}`].first.push(visit.first);
+          sample[`visit${name}${who}`].repeat.push(visit.repeat);
+        }
+      }
+    }
     await web.withBrowser(async (browser) => {
       const page = await web.open(browser, blank.url);
       sample.idleBlank = await idleShare(browser);

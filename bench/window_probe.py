@@ -273,10 +273,153 @@ def wait_blinking(watcher):
             blinks.append(event[0])
 
 
+def cell_centre(cell):
+    panel, column, row = cell
+    return ((0 if panel == 1 else 339) + 20 * column - 10, 20 * row - 10)
+
+
+# The colours the clicks paint the cell in, by turns, as the first click found it: the first is
+# one the cell lacks. Set by click_cells.
+_CLICK_COLOURS = {}
+
+
+def click_colours(watcher, window):
+    return _CLICK_COLOURS[window]
+
+
+def click_cells(x, watcher, app, window, clicks):
+    """`clicks` times a colour and then the cell in it, each click's latency (ms) measured: the
+    cell's and the colour's lists."""
+    size = watcher.size(window)
+    centre = cell_centre(CELL)
+    corner = (centre[0] - 9, centre[1] - 9)  # of the cell's interior, clear of the pointer
+    # Each click changes the cell and the swatch: the first colour is one the cell lacks.
+    colours = CLICK_COLOURS
+    if watcher.pixel(window, *window_point(size, *corner)) == e2e.PALETTE[colours[0]]:
+        colours = colours[::-1]
+    _CLICK_COLOURS[window] = colours
+    cells, picks = [], []
+    for i in range(clicks):
+        colour = colours[i % 2]
+        picks.append(click_latency(x, watcher, app, window, (20 * colour + 10, 469),
+                                   SWATCH, colour))
+        cells.append(click_latency(x, watcher, app, window, centre, corner, colour))
+    return cells, picks
+
+
+class Journal:
+    """The journal a run of the program keeps below its HOME: its drawing file, looked at."""
+
+    def __init__(self, app):
+        self.folder = os.path.join(app.folder, '.local', 'state', 'quardovin')
+        self.pid = app.pid
+        self.app = app
+
+    def path(self):
+        if os.path.isdir(self.folder):
+            for name in os.listdir(self.folder):
+                if name.startswith('drawing-') and name.endswith(f'-{self.pid}.mat'):
+                    return os.path.join(self.folder, name)
+        return None
+
+    def version(self):
+        """(inode, modification time in ns) of the drawing file, which each write replaces."""
+        path = self.path()
+        try:
+            st = os.stat(path) if path else None
+        except FileNotFoundError:
+            return None
+        return (st.st_ino, st.st_mtime_ns) if st else None
+
+    def cell(self, cell):
+        panel, column, row = cell
+        path = self.path()
+        try:
+            with open(path, 'rb') as file:
+                data = file.read()
+        except (FileNotFoundError, TypeError):
+            return None
+        return data[(panel - 1) * 225 + (column - 1) * 15 + (row - 1)] if len(data) == 450 else None
+
+    def wait_for_cell(self, cell, colour):
+        deadline = time.monotonic() + TIMEOUT
+        while self.cell(cell) != colour:
+            self.app.alive()
+            if time.monotonic() > deadline:
+                raise RuntimeError(f'the journal never held colour {colour} at {cell}')
+            time.sleep(0.002)
+
+
+def disk_io(pid):
+    """What /proc/PID/io counts: bytes sent to the storage (write_bytes) and write calls."""
+    values = {}
+    with open(f'/proc/{pid}/io') as io:
+        for line in io:
+            key, value = line.split(':')
+            values[key] = int(value)
+    return values['write_bytes'], values['syscw']
+
+
+# The burst: this many cells of one row painted in one colour, as fast as XTEST takes them.
+BURST_CELLS = 10
+BURST_COLOUR = 13
+
+
+def burst(x, watcher, app, window, journal):
+    """A burst of clicks (a colour, then BURST_CELLS cells) sent in one go: the journal's writes
+    it cost (each replaces the drawing file), the bytes the process sent to the disk meanwhile,
+    and the time from the burst's end to the journal holding its last cell."""
+    size = watcher.size(window)
+    row = 13
+    cells = [(1, column, row) for column in range(1, BURST_CELLS + 1)]
+    args = ['mousemove', '--window', window, *window_point(size, 20 * BURST_COLOUR + 10, 469),
+            'click', '1']
+    for cell in cells:
+        args += ['mousemove', '--window', window, *window_point(size, *cell_centre(cell)),
+                 'mousedown', '1', 'mouseup', '1']
+    start = journal.version()
+    seen = {start}
+    before = disk_io(app.pid)
+    x.xdotool(*args)
+    sent = time.monotonic()
+    deadline = sent + TIMEOUT
+    while journal.cell(cells[-1]) != BURST_COLOUR or journal.version() == start:
+        app.alive()
+        if time.monotonic() > deadline:
+            raise RuntimeError('the journal never held the burst')
+        seen.add(journal.version())
+        time.sleep(0.002)
+    written = time.monotonic()
+    seen.add(journal.version())
+    after = disk_io(app.pid)
+    return {'writes': len(seen) - 1, 'disk_bytes': after[0] - before[0],
+            'write_calls': after[1] - before[1], 'to_disk_ms': (written - sent) * 1000}
+
+
+def probe_clicks(x, binary, clicks):
+    """Clicks in the editor of a fresh run of `binary`: each cell click's latency (ms)."""
+    with xwatch.Watcher(x.display) as watcher, Launched(x, [binary]) as app:
+        _, window = first_frame(watcher, app, lambda c: c == LIGHT_GREY)
+        x.xdotool('windowfocus', '--sync', window)
+        wait_quiet(watcher, app)
+        x.xdotool('key', 'Return')
+        x.xdotool('type', '--delay', 20, 'probe')
+        x.xdotool('key', 'Return')
+        size = watcher.size(window)
+        grid = window_point(size, 0, 0)
+        wait_frame(watcher, app, lambda w: watcher.pixel(w, *grid) == 0xFFFFFF, 'the editor',
+                   window)
+        x.xdotool('mousemove', '--window', window, *window_point(size, *REST))
+        wait_quiet(watcher, app)
+        cells, _ = click_cells(x, watcher, app, window, clicks)
+    return cells
+
+
 def probe_program(x, binary, seconds, clicks, overhead_s):
     """One run of the program: launch, idle in the menu, in the list of existing cars, with the
-    blinking warning of a name that exists and in the editor, clicks, peak memory, and closing
-    the window (which saves the car)."""
+    blinking warning of a name that exists and in the editor, clicks, idle again once the
+    journal holds them, a burst of clicks and its journal writes, peak memory, and closing the
+    window (which saves the car)."""
     result = {}
     with xwatch.Watcher(x.display) as watcher, \
             Launched(x, [binary], files={'cars/OLD.MAT': OLD_CAR}) as app:
@@ -311,21 +454,14 @@ def probe_program(x, binary, seconds, clicks, overhead_s):
         wait_quiet(watcher, app)
         result['idle_editor'] = idle_share(app.pid, seconds)
 
-        panel, column, row = CELL
-        centre = ((0 if panel == 1 else 339) + 20 * column - 10, 20 * row - 10)
-        corner = (centre[0] - 9, centre[1] - 9)  # of the cell's interior, clear of the pointer
-        # Each click changes the cell and the swatch: the first colour is one the cell lacks.
-        colours = CLICK_COLOURS
-        if watcher.pixel(window, *window_point(size, *corner)) == e2e.PALETTE[colours[0]]:
-            colours = colours[::-1]
-        cells, picks = [], []
-        for i in range(clicks):
-            colour = colours[i % 2]
-            picks.append(click_latency(x, watcher, app, window, (20 * colour + 10, 469),
-                                       SWATCH, colour))
-            cells.append(click_latency(x, watcher, app, window, centre, corner, colour))
-        result['click_cell_ms'] = cells
-        result['click_palette_ms'] = picks
+        result['click_cell_ms'], result['click_palette_ms'] = click_cells(x, watcher, app,
+                                                                          window, clicks)
+        # The journal: once the clicks' last change is on disk, the editor is left alone again.
+        journal = Journal(app)
+        journal.wait_for_cell(CELL, click_colours(watcher, window)[(clicks - 1) % 2])
+        wait_quiet(watcher, app)
+        result['idle_editor_journaled'] = idle_share(app.pid, seconds)
+        result['burst'] = burst(x, watcher, app, window, journal)
         result['peak_mb'], result['threads'] = app.peak_memory()
 
         e2e.send_delete_window(x.display, window)
@@ -358,6 +494,8 @@ def probe_reference(x, command, seconds, overhead_s, first=None, environment=Non
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument('--binary', required=True, help='the release build of the program')
+    parser.add_argument('--without-journal', required=True,
+                        help='bench/quardovin_without_journal, the window before the journal')
     parser.add_argument('--bare', required=True, help='bench/bare_window')
     parser.add_argument('--naive', required=True, help='bench/naive_poll_loop')
     parser.add_argument('--grafx2', default=shutil.which('grafx2') or '/usr/bin/grafx2')
@@ -411,6 +549,11 @@ def main():
                                               grafx2_first),
                     'dosbox': probe_reference(x, dosbox, args.seconds, overhead_s),
                 }
+                # Clicks with the journal and without it, by turns (which first, by turns too).
+                pair = [('journal', args.binary), ('without', args.without_journal)]
+                one['clicks'] = {}
+                for who, binary in (pair if run % 2 == 0 else pair[::-1]):
+                    one['clicks'][who] = probe_clicks(x, binary, args.clicks)
                 runs.append(one)
         finally:
             os.unlink(conf)

@@ -10,6 +10,7 @@
 #include "pc/dos.h"
 #include "pc/folder_checks.h"
 #include "pc/runtime.h"
+#include "pc/start_values.h"
 #include "screen/cell_state.h"
 #include "screen/editor_screen.h"
 
@@ -19,6 +20,7 @@ namespace {
 
 // The one car file, open only within LoadPictures or SavePictures.
 File<CarPicture> carFile;
+PC_START_VALUES(pictureBuffer, carFile);
 
 std::string CarFilePath(std::string_view name) {
   return "cars\\" + std::string(name) + ".mat";

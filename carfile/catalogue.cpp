@@ -3,9 +3,11 @@
 
 #include "pc/dos.h"
 #include "pc/runtime.h"
+#include "pc/start_values.h"
 
 CatalogueEntry* catalogueHead = nullptr;
 int catalogueCount = 0;
+PC_START_VALUES(catalogueHead, catalogueCount);
 
 namespace {
 

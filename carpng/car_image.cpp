@@ -140,6 +140,15 @@ bool CarFromImage(const os::RgbaImage& image, CarBytes& car, std::string& error,
                      std::to_string(row) + " (pixel " + std::to_string(x) + ", " +
                      std::to_string(y) + "): ";
             };
+            // An index beyond the palette has no colour at all (decoders make it black).
+            if (!image.indices.empty() &&
+                image.indices[size_t{y} * image.width + x] >= image.paletteEntries) {
+              error = where() + "palette index " +
+                      std::to_string(image.indices[size_t{y} * image.width + x]) +
+                      " is beyond the palette's " + std::to_string(image.paletteEntries) +
+                      (image.paletteEntries == 1 ? " entry" : " entries");
+              return false;
+            }
             if (p[3] != 255) {
               error = where() + "alpha " + std::to_string(p[3]) + ", not opaque";
               return false;

@@ -73,9 +73,10 @@ struct ColourMapping {
 
 // Reads a car from an image in CarImage's both-pictures layout at any whole scale: every cell
 // of one colour at full opacity (the gap is not looked at), one of the 16 colours, or, with
-// `mapping`, any colour, given the nearest of the 16 and counted there. False with the reason
-// in `error`: the size, or the first offending cell in car file order (left picture first,
-// column by column, each column top to bottom) with its pixel and its colour.
+// `mapping`, any colour, given the nearest of the 16 and counted there; a palette index beyond
+// the file's palette is no colour, with or without `mapping`. False with the reason in
+// `error`: the size, or the first offending cell in car file order (left picture first, column
+// by column, each column top to bottom) with its pixel and its colour or index.
 bool CarFromImage(const os::RgbaImage& image, CarBytes& car, std::string& error,
                   ColourMapping* mapping = nullptr);
 

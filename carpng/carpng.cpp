@@ -18,7 +18,9 @@
 #include "carpng/car_image.h"
 #include "carpng/palette_files.h"
 #include "os/command_files.h"
+#include "os/file_info.h"
 #include "os/png_io.h"
+#include "os/process.h"
 
 #ifndef CARPNG_VERSION
 #error "CARPNG_VERSION comes from the project's version"
@@ -45,41 +47,49 @@ constexpr uint8_t kPngSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'
 // The first line of every help.
 constexpr std::string_view kUsage = "Usage: carpng COMMAND ARGUMENTS...\n";
 
-// What each command's --help prints below "Usage:", and carpng --help for all of them.
+// What each command's --help prints below "Usage:", and carpng --help for all of them; every
+// line within 80 columns.
 constexpr std::string_view kExportUsage =
-    "  carpng export CAR.MAT OUT.png [--scale N] [--square SIZE] [--picture left|right]\n"
-    "      Writes both pictures of the car side by side (left, a gap of one cell, right)\n"
-    "      as a 16-colour indexed PNG, each cell N x N pixels (default 8): 31N x 15N.\n"
-    "      --picture left|right draws that picture alone: 15N x 15N (for small icons).\n"
-    "      --square SIZE centres the drawing on a transparent SIZE x SIZE square.\n";
+    "  carpng export CAR.MAT OUT.png [--scale N] [--square SIZE]\n"
+    "                [--picture left|right]\n"
+    "      Writes both pictures of the car side by side (left, a gap of one cell,\n"
+    "      right) as a 16-colour indexed PNG, each cell N x N pixels (default 8):\n"
+    "      31N x 15N. --picture left|right draws that picture alone: 15N x 15N (for\n"
+    "      small icons). --square SIZE centres the drawing on a transparent\n"
+    "      SIZE x SIZE square.\n";
 constexpr std::string_view kImportUsage =
     "  carpng import IN.png OUT.MAT [--force] [--nearest]\n"
-    "      Reads a picture of that layout at any whole cell size up to 256 (indexed, RGB,\n"
-    "      RGBA or grey), every cell of one colour and opaque, and writes the 450-byte car\n"
-    "      file. Each cell must be one of the 16 colours; --nearest gives it the nearest\n"
-    "      of the 16 instead and says how many cells it changed. An existing OUT.MAT is\n"
-    "      replaced only with --force.\n";
+    "      Reads a picture of that layout at any whole cell size up to 256 (indexed,\n"
+    "      RGB, RGBA or grey), every cell of one colour and opaque, and writes the\n"
+    "      450-byte car file. Each cell must be one of the 16 colours; --nearest\n"
+    "      gives it the nearest of the 16 instead and says how many cells it\n"
+    "      changed. An existing OUT.MAT is replaced only with --force.\n";
 constexpr std::string_view kSheetUsage =
     "  carpng sheet FOLDER OUT.png [--scale N]\n"
-    "      Draws every car file of FOLDER, in the order of the editor's list of cars,\n"
-    "      4 cars a row, each with its name below; files shorter than a car are left out.\n";
+    "      Draws every car file of FOLDER, in the order of the editor's list of\n"
+    "      cars, 4 cars a row, each with its name below; files shorter than a car\n"
+    "      are left out.\n";
 constexpr std::string_view kPaletteUsage =
     "  carpng palette FORMAT [OUT]\n"
-    "      Writes the 16 colours in the order of their numbers as a palette for pixel\n"
-    "      editors, to standard output without OUT: gpl (GIMP, Aseprite, Krita), pal\n"
-    "      (JASC-PAL: GrafX2, Aseprite, Paint Shop Pro), hex (one rrggbb a line) or txt\n"
-    "      (Paint.NET).\n";
+    "      Writes the 16 colours in the order of their numbers as a palette for\n"
+    "      pixel editors, to standard output without OUT: gpl (GIMP, Aseprite,\n"
+    "      Krita), pal (JASC-PAL: GrafX2, Aseprite, Paint Shop Pro), hex (one\n"
+    "      rrggbb a line) or txt (Paint.NET).\n";
 constexpr std::string_view kDefaultCarUsage =
     "  carpng default-car OUT.MAT [--force]\n"
-    "      Writes the editor's default car (the build draws the icon from it).\n";
+    "      Writes the editor's default car, the one a new car starts from (the\n"
+    "      icons are drawn from it). An existing OUT.MAT is replaced only with\n"
+    "      --force.\n";
 // What every help ends with.
 constexpr std::string_view kHelpEnd =
     "\n"
-    "N is 1 to 64. '-' as an input reads standard input, as an output writes standard\n"
-    "output; PNG pictures and car files are never written to a terminal. An output that\n"
-    "is a device, a FIFO or a socket is written into, a folder is refused, and a file is\n"
-    "replaced whole or not at all.\n"
-    "Exit status: 0 done, 1 a file error, 2 a usage error (a terminal for binary too).\n";
+    "N is 1 to 64. '-' as an input reads standard input, as an output writes\n"
+    "standard output; PNG pictures and car files are never written to a terminal.\n"
+    "An output that is a device, a FIFO or a socket is written into, a folder is\n"
+    "refused, and a file is replaced whole or not at all; an output that is the\n"
+    "command's input is refused.\n"
+    "Exit status: 0 done, 1 a file error, 2 a usage error (a terminal for binary\n"
+    "data too).\n";
 
 // The ids getopt_long gives the long options; -h is 'h'.
 enum OptionId : int {
@@ -190,6 +200,32 @@ void WarnOfForeignColours(std::ostream& err, const std::string& path, const CarB
     Warn(err, path + ": bytes above 15 drawn as their colour modulo 16, as the editor shows them");
 }
 
+// What a command-line name is: a file named, or standard input or output for "-".
+os::FileInfo LookAtNamed(const std::string& path, os::Fd standardStream) {
+  return path == os::kStandardStream ? os::LookAtOpen(standardStream) : os::Look(path);
+}
+
+// Whether writing `output` would replace or write into the file `input` is read from: the same
+// name, or a plain file that both names (links, "-" and /dev/stdout followed) lead to. A device
+// or a FIFO named twice is no file to lose.
+bool SameFile(const std::string& input, const std::string& output) {
+  if (input == output && input != os::kStandardStream) return true;
+  const os::FileInfo in = LookAtNamed(input, os::kStandardInput);
+  const os::FileInfo out = LookAtNamed(output, os::kStandardOutput);
+  return in.kind == os::Kind::kFile && out.kind == os::Kind::kFile && in.device == out.device &&
+         in.node == out.node;
+}
+
+// Refuses an output that is the command's input, whatever --force says: the input would be
+// lost.
+std::optional<int> RefuseSameFile(std::ostream& err, const std::string& input,
+                                  const std::string& output) {
+  if (!SameFile(input, output)) return std::nullopt;
+  return Fail(err, kExitFileError,
+              os::InputName(input) + " is also the output " + os::OutputName(output) +
+                  "; it is not written over");
+}
+
 // Writes a file's bytes to an output by the rules; `kind` names them in messages ("a PNG
 // picture").
 int WriteOut(std::ostream& err, const std::string& path, std::span<const uint8_t> bytes,
@@ -244,6 +280,7 @@ int Export(const Options& options, std::ostream& err) {
   const std::string& carPath = options.files[0];
   const std::string& pngPath = options.files[1];
   const std::string carName = os::InputName(carPath);
+  if (auto code = RefuseSameFile(err, carPath, pngPath)) return *code;
   std::vector<uint8_t> bytes;
   // The start of a car file is enough to tell a PNG given by mistake.
   if (auto code = ReadIn(err, carPath, car_format::kFileSize, "a car file", bytes)) return *code;
@@ -270,6 +307,7 @@ int Import(const Options& options, std::ostream& err) {
   const std::string& pngPath = options.files[0];
   const std::string& carPath = options.files[1];
   const std::string pngName = os::InputName(pngPath);
+  if (auto code = RefuseSameFile(err, pngPath, carPath)) return *code;
   std::vector<uint8_t> bytes;
   if (auto code = ReadIn(err, pngPath, kMaxPngBytes + 1, "a PNG picture", bytes)) return *code;
   if (bytes.size() > kMaxPngBytes)
@@ -304,6 +342,7 @@ int Sheet(const Options& options, std::ostream& err) {
   std::vector<SheetCar> cars;
   for (const FolderCar& file : found) {
     const std::string path = folder + (folder.ends_with('/') ? "" : "/") + file.hostName;
+    if (auto code = RefuseSameFile(err, path, pngPath)) return *code;
     SheetCar car{file.name, {}};
     if (!CarFromBytes(file.bytes, car.car)) {
       Warn(err, path + ": " + Bytes(file.bytes.size()) + ", shorter than a car file; left out");
@@ -349,7 +388,6 @@ constexpr Command kCommands[] = {
     {"import", "IN.png OUT.MAT", 2, 2, kImportOptions, kImportUsage, Import},
     {"sheet", "FOLDER OUT.png", 2, 2, kSheetOptions, kSheetUsage, Sheet},
     {"palette", "FORMAT [OUT]", 1, 2, kHelpOnly, kPaletteUsage, Palette},
-    // Not in carpng --help: the build makes the icon's car file with it.
     {"default-car", "OUT.MAT", 1, 1, kForceOptions, kDefaultCarUsage, DefaultCar},
 };
 
@@ -487,8 +525,7 @@ int RunCarpng(const std::vector<std::string>& args, std::ostream& out, std::ostr
     out << kUsage
         << "Quardovin car files to and from PNG pictures, and the 16 colours for pixel\n"
            "editors.\n\n";
-    for (const Command& command : kCommands)
-      if (command.run != DefaultCar) out << command.usage;
+    for (const Command& command : kCommands) out << command.usage;
     out << "  carpng --help | --version | COMMAND --help\n" << kHelpEnd;
     return kExitSuccess;
   }

@@ -2,10 +2,12 @@
 #include "editing/picture_history.h"
 
 #include "pc/runtime.h"
+#include "pc/start_values.h"
 #include "screen/cell_state.h"
 #include "screen/editor_screen.h"
 
 PictureHistory pictureHistory;
+PC_START_VALUES(pictureHistory);
 
 bool PictureHistory::Record(const ShownPictures& before, const ShownPictures& after) {
   std::vector<CellChange> step;

@@ -15,6 +15,7 @@
 #include "fuzz/fuzz_support.h"
 #include "hosts/script/script_host.h"
 #include "shell/program.h"
+#include "tests/editor_geometry.h"
 
 namespace {
 
@@ -35,10 +36,16 @@ enum Aim {
 };
 constexpr uint8_t kExitAim = 0x7F;
 
-// The middle of each tool's button, in the screen's own coordinates.
-constexpr int kToolX[] = {0, 0, 0, 0, 419, 469, 519, 569, 619};
-constexpr int kBarY = 469;
-constexpr int kExitX = 619;
+// The middle of each tool's button, by aim.
+constexpr int kToolX[] = {0,
+                          0,
+                          0,
+                          0,
+                          test::kMirror.x,
+                          test::kCopyToLeft.x,
+                          test::kCopyToRight.x,
+                          test::kReset.x,
+                          test::kExit.x};
 
 // The car each run starts from, with bytes above 15 so that loading must take them modulo 16.
 std::vector<uint8_t> BaseCar() {
@@ -99,16 +106,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
       case kLeftCell:
       case kRightCell:
-        x = (aim == kRightCell ? 339 : 0) + 20 * (a % 15) + 1 + b % 19;
-        y = 20 * (b / 15 % 15) + 1 + c % 19;
+        x = test::CellLeft(aim == kRightCell ? 2 : 1, a % 15 + 1) + b % test::kCellInside;
+        y = test::CellTop(b / 15 % 15 + 1) + c % test::kCellInside;
         break;
       case kPalette:
-        x = 20 * (a % 16) + 1 + b % 19;
-        y = 460 + c % 19;
+        x = test::PaletteColour(a % 16).x - 9 + b % 19;
+        y = test::kBarTop + c % 19;
         break;
       default:
         x = kToolX[aim] + static_cast<int>(a % 39) - 19;
-        y = 460 + b % 19;
+        y = test::kBarTop + b % 19;
     }
     if (op & 0x80) {
       // A drag: the press counts where it happens, wherever the release is.
@@ -119,7 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool reset = aim == kReset;
     host.Call([reset] { Check(reset); });
   }
-  host.Click(kExitX, kBarY);
+  host.Click(test::kExit.x, test::kExit.y);
   host.Run(ProgramMain);
 
   fuzz::Require(host.ended && host.exitCode == 0 && host.output.empty(), "EXIT ends quietly");

@@ -24,9 +24,11 @@
 #include "pc/mouse_driver.h"
 #include "pc/power_on.h"
 #include "pc/runtime.h"
+#include "pc/start_values_kept.h"
 #include "screen/cell_state.h"
 #include "screen/editor_screen.h"
 #include "shell/program.h"
+#include "tests/editor_geometry.h"
 
 namespace fuzz {
 namespace {
@@ -41,23 +43,8 @@ void RemovePrivateFolder() {
   RemoveAll(privateFolder);
 }
 
-// The screen's geometry, written out here rather than taken from the editor's constants so that
-// a wrong constant shows.
-int CentreX(int panel, int column) {
-  return (panel == 1 ? 0 : 339) + 20 * column - 10;
-}
-int CentreY(int row) {
-  return 20 * row - 10;
-}
-int PreviewX(int panel, int column) {
-  return (panel == 1 ? 150 : 489) + column;
-}
-int PreviewY(int row) {
-  return 350 + row;
-}
-
-uint8_t Pixel(int x, int y) {
-  return pc::TheMachine().plane.Get(x, y);
+uint8_t Pixel(test::Point at) {
+  return pc::TheMachine().plane.Get(at.x, at.y);
 }
 
 }  // namespace
@@ -87,25 +74,13 @@ void ResetProgram() {
     Dispose(catalogueHead);
     catalogueHead = next;
   }
-  catalogueCount = 0;
   // Released without Done: erasing would draw, and graphics may be closed by now.
   Dispose(continueButton);
-  continueButton = nullptr;
-
+  // Every global of the program and the PC as at load (each unit names its own), then the PC
+  // as at power-on.
+  pc::RestoreStartValues();
   pc::PowerOn();
   os::faults::Reset();
-
-  loadName = " ";
-  saveName = " ";
-  pictureBuffer = {};
-  std::fill(std::begin(fillPattern), std::end(fillPattern), 0);
-  currentPanel = currentColumn = currentRow = currentColour = 0;
-  exitRequested = false;
-  mouseVisible = false;
-  mouseButtonCount = 0;
-  mouseBufferSegment = 0;
-  FileMode = 2;
-  DosError = 0;
 }
 
 Car ShownCar() {
@@ -113,7 +88,7 @@ Car ShownCar() {
   for (int panel = 1; panel <= 2; ++panel)
     for (int c = 1; c <= 15; ++c)
       for (int r = 1; r <= 15; ++r)
-        car[(panel - 1) * 225 + (c - 1) * 15 + (r - 1)] = Pixel(CentreX(panel, c), CentreY(r));
+        car[(panel - 1) * 225 + (c - 1) * 15 + (r - 1)] = Pixel(test::CellCentre(panel, c, r));
   return car;
 }
 
@@ -121,11 +96,12 @@ std::string GridMismatch(bool wholeInterior) {
   for (int panel = 1; panel <= 2; ++panel)
     for (int c = 1; c <= 15; ++c)
       for (int r = 1; r <= 15; ++r) {
-        const uint8_t centre = Pixel(CentreX(panel, c), CentreY(r));
-        bool same = Pixel(PreviewX(panel, c), PreviewY(r)) == centre;
-        for (int dx = -9; wholeInterior && same && dx <= 9; ++dx)
-          for (int dy = -9; same && dy <= 9; ++dy)
-            same = Pixel(CentreX(panel, c) + dx, CentreY(r) + dy) == centre;
+        const uint8_t centre = Pixel(test::CellCentre(panel, c, r));
+        bool same = Pixel(test::PreviewPixel(panel, c, r)) == centre;
+        for (int x = test::CellLeft(panel, c);
+             wholeInterior && same && x < test::CellLeft(panel, c) + test::kCellInside; ++x)
+          for (int y = test::CellTop(r); same && y < test::CellTop(r) + test::kCellInside; ++y)
+            same = Pixel({x, y}) == centre;
         if (!same)
           return "panel " + std::to_string(panel) + " column " + std::to_string(c) + " row " +
                  std::to_string(r);

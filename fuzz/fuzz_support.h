@@ -20,9 +20,9 @@ void EnterPrivateFolder();
 // The private folder's absolute path.
 const std::string& PrivateFolder();
 
-// Puts back every global of the program and the platform a previous input may have changed,
-// and releases what that run kept on purpose until its end (the catalogue, the continue
-// button), so that one process can run input after input.
+// Releases what a previous run kept on purpose until its end (the catalogue, the continue
+// button) and puts every global of the program and the PC back as it was at load
+// (pc/start_values.h), so that one process can run input after input.
 void ResetProgram();
 // Opens graphics, draws the editor screen and loads the car named by loadName, as the start does.
 void OpenEditorAndLoad();

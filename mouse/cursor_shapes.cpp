@@ -1,5 +1,6 @@
 // The four ready-made pointer shapes of the mouse unit.
 #include "mouse/mouse.h"
+#include "pc/start_values.h"
 
 // An arrow to the upper left: black outline, inverted body; hot spot just inside the tip.
 const CursorShape arrowShape = {
@@ -96,3 +97,5 @@ const CursorShape questionShape = {
         "       00       ",
     }},
 };
+
+PC_CONSTANTS(arrowShape, handShape, starShape, questionShape);

@@ -2,6 +2,7 @@
 #include "mouse/mouse.h"
 
 #include "pc/interrupts.h"
+#include "pc/start_values.h"
 
 bool mouseVisible = false;
 uint8_t mouseButtonCount = 0;
@@ -12,6 +13,8 @@ const std::bitset<256> addressFunctions = [] {
   for (int function : {9, 12, 20, 22, 23}) set.set(function);
   return set;
 }();
+PC_START_VALUES(mouseVisible, mouseButtonCount, mouseBufferSegment);
+PC_CONSTANTS(addressFunctions);
 
 void MouseCall(uint16_t& ax, uint16_t& bx, uint16_t& cx, uint16_t& dx) {
   Registers regs;

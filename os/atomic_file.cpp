@@ -2,6 +2,7 @@
 // fail (os/file_faults.h).
 #include "os/atomic_file.h"
 
+#include <atomic>
 #include <cerrno>
 
 #include "os/file_calls.h"
@@ -13,8 +14,8 @@ namespace os {
 
 namespace {
 
-// Numbers the hidden files of this process.
-unsigned hiddenFileCounter = 0;
+// Numbers the hidden files of this process (the window's journal writes from a thread of its own).
+std::atomic<unsigned> hiddenFileCounter{0};
 
 // Puts a file at a name nothing holds; EEXIST when something does. The rename decides in one
 // step; where the file system cannot, a hard link does the same.
@@ -28,9 +29,26 @@ bool PutWhereNothingIs(const std::string& from, const std::string& to) {
 
 }  // namespace
 
+std::string MachineTagOf(std::string_view name) {
+  constexpr size_t kLongest = 64;
+  std::string tag;
+  for (const char c : name.substr(0, kLongest)) {
+    const bool kept = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                      c == '.' || c == '_' || c == '-';
+    tag += kept ? c : '_';
+  }
+  return tag.empty() ? "localhost" : tag;
+}
+
+std::string MachineTag() {
+  static const std::string tag = MachineTagOf(MachineName());  // asked once a process
+  return tag;
+}
+
 std::string HiddenName(std::string_view kind) {
-  return std::string(kHiddenPrefix) + std::to_string(ProcessId()) + "-" +
-         std::to_string(++hiddenFileCounter) + "." + std::string(kind);
+  std::string name(kHiddenPrefix);
+  name.append(MachineTag()).append("-").append(std::to_string(ProcessId())).append("-");
+  return name.append(std::to_string(++hiddenFileCounter)).append(".").append(kind);
 }
 
 bool CreateHidden(const std::string& folder, std::string_view kind, HiddenFile& file) {

@@ -12,10 +12,17 @@
 
 namespace os {
 
-// Every hidden file is named ".quardovin-<pid>-<n>.<kind>": the process that made it, its count
-// in that process, and what it is for ("tmp" a file being written, "probe" a folder's test). The
-// leading dot keeps it out of the DOS directory search and off every DOS name.
+// Every hidden file is named ".quardovin-<machine>-<pid>-<n>.<kind>": the machine and process
+// that made it (a folder may be shared by machines whose process numbers are not each other's),
+// its count in that process, and what it is for ("tmp" a file being written, "probe" a folder's
+// test). The leading dot keeps it out of the DOS directory search and off every DOS name.
 inline constexpr std::string_view kHiddenPrefix = ".quardovin-";
+
+// This machine's name as file names carry it (os::MachineName): letters, digits, '.', '_' and
+// '-' kept, any other byte as '_', at most 64 of them; "localhost" when the system names none.
+std::string MachineTag();
+// A machine's name as MachineTag makes it of `name`.
+std::string MachineTagOf(std::string_view name);
 
 // A hidden file open for writing, and the host path Commit puts it at.
 struct HiddenFile {

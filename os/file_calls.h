@@ -29,6 +29,7 @@ enum class Call : uint8_t {
   kMakeFolder,
   kRemove,
   kListFolder,
+  kFlushFolder,
 };
 
 // What a file is opened for.
@@ -62,5 +63,8 @@ int MakeFolder(const std::string& path, FolderFor who);
 int Remove(const std::string& path);
 // Every name in a folder but "." and ".."; false with errno set when it cannot be read.
 bool ListFolder(const std::string& path, std::vector<std::string>& names);
+// Flushes a folder's names to the disk ("" the current folder), so that a file renamed into it
+// is still there after a power cut.
+int FlushFolder(const std::string& path);
 
 }  // namespace os

@@ -9,9 +9,18 @@
 namespace os {
 
 std::string_view CallName(Call call) {
-  static constexpr std::string_view kNames[] = {
-      "open", "read",        "write",  "flush",      "close", "rename", "rename without replacing",
-      "link", "make folder", "remove", "list folder"};
+  static constexpr std::string_view kNames[] = {"open",
+                                                "read",
+                                                "write",
+                                                "flush",
+                                                "close",
+                                                "rename",
+                                                "rename without replacing",
+                                                "link",
+                                                "make folder",
+                                                "remove",
+                                                "list folder",
+                                                "flush folder"};
   return kNames[static_cast<size_t>(call)];
 }
 
@@ -181,6 +190,11 @@ int Remove(const std::string& path) {
 bool ListFolder(const std::string& path, std::vector<std::string>& names) {
   Watch(Call::kListFolder, path);
   return !Fails(Call::kListFolder) && system::ListFolder(path, names);
+}
+
+int FlushFolder(const std::string& path) {
+  Watch(Call::kFlushFolder, path);
+  return Fails(Call::kFlushFolder) ? -1 : system::FlushFolder(path);
 }
 
 }  // namespace os

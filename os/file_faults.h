@@ -34,8 +34,8 @@ std::optional<Call> FailedCall();
 // What the last open of an existing file was for.
 Access LastOpenAccess();
 // Calls `watch` with the kind and the path of every call that names one (opens, folder
-// listings, makes, removes, and both names of a rename or link), before the call is made; null
-// stops watching.
+// listings and flushes, makes, removes, and both names of a rename or link), before the call is
+// made; null stops watching.
 void WatchPaths(std::function<void(Call, std::string_view)> watch);
 
 }  // namespace os::faults

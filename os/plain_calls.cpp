@@ -43,5 +43,8 @@ int Remove(const std::string& path) {
 bool ListFolder(const std::string& path, std::vector<std::string>& names) {
   return system::ListFolder(path, names);
 }
+int FlushFolder(const std::string& path) {
+  return system::FlushFolder(path);
+}
 
 }  // namespace os

@@ -66,16 +66,22 @@ void OnWrite(png_structp png, png_bytep data, size_t length) {
 
 void OnFlush(png_structp) {}
 
-// The header as the decoder found it, before and after the transformations.
+// The header as the decoder found it, before and after the transformations, with an indexed
+// file's palette.
 struct Header {
   uint32_t width;
   uint32_t height;
   bool indexed;
-  size_t rowBytes;  // after the transformations: 4 * width for RGBA8
+  size_t rowBytes;  // after the transformations: 4 * width for RGBA8, width for indices
+  int paletteEntries;
+  png_color palette[256];
+  int alphaEntries;  // the first entries' alpha (tRNS); the others are opaque
+  png_byte alpha[256];
 };
 
-// Reads up to the image data and asks libpng for 8-bit RGBA rows. False after a libpng
-// error, or when the picture is larger than allowed (`tooLarge`).
+// Reads up to the image data and asks libpng for 8-bit RGBA rows, or for an indexed file one
+// palette index a byte (expanded here, so that an index beyond the palette is seen). False
+// after a libpng error, or when the picture is larger than allowed (`tooLarge`).
 bool ReadHeader(png_structp png, png_infop info, uint32_t maxWidth, uint32_t maxHeight,
                 Header& header, bool& tooLarge) {
   if (setjmp(png_jmpbuf(png))) return false;
@@ -89,7 +95,20 @@ bool ReadHeader(png_structp png, png_infop info, uint32_t maxWidth, uint32_t max
   const int colourType = png_get_color_type(png, info);
   const int bitDepth = png_get_bit_depth(png, info);
   header.indexed = colourType == PNG_COLOR_TYPE_PALETTE;
-  if (colourType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
+  if (header.indexed) {
+    png_colorp palette = nullptr;
+    if (png_get_PLTE(png, info, &palette, &header.paletteEntries) == 0) header.paletteEntries = 0;
+    for (int i = 0; i < header.paletteEntries && i < 256; ++i) header.palette[i] = palette[i];
+    png_bytep alpha = nullptr;
+    if (png_get_tRNS(png, info, &alpha, &header.alphaEntries, nullptr) == 0)
+      header.alphaEntries = 0;
+    for (int i = 0; i < header.alphaEntries && i < 256; ++i) header.alpha[i] = alpha[i];
+    png_set_packing(png);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    header.rowBytes = png_get_rowbytes(png, info);
+    return true;
+  }
   if (colourType == PNG_COLOR_TYPE_GRAY && bitDepth < 8) png_set_expand_gray_1_2_4_to_8(png);
   if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);
   if (bitDepth == 16) png_set_scale_16(png);
@@ -193,7 +212,7 @@ bool DecodePng(std::span<const uint8_t> file, uint32_t maxWidth, uint32_t maxHei
   Header header{};
   bool tooLarge = false;
   bool ok = ReadHeader(png, info, maxWidth, maxHeight, header, tooLarge);
-  if (ok && header.rowBytes != size_t{4} * header.width) {
+  if (ok && header.rowBytes != size_t{header.indexed ? 1u : 4u} * header.width) {
     error = "unsupported PNG layout";
     return false;
   }
@@ -201,10 +220,26 @@ bool DecodePng(std::span<const uint8_t> file, uint32_t maxWidth, uint32_t maxHei
     image.width = header.width;
     image.height = header.height;
     image.indexed = header.indexed;
-    image.rgba.assign(header.rowBytes * header.height, 0);
+    image.paletteEntries = header.indexed ? static_cast<uint32_t>(header.paletteEntries) : 0;
+    std::vector<uint8_t>& decoded = header.indexed ? image.indices : image.rgba;
+    decoded.assign(header.rowBytes * header.height, 0);
     std::vector<png_bytep> rows(header.height);
-    for (uint32_t y = 0; y < header.height; ++y) rows[y] = image.rgba.data() + y * header.rowBytes;
+    for (uint32_t y = 0; y < header.height; ++y) rows[y] = decoded.data() + y * header.rowBytes;
     ok = ReadRows(png, info, rows.data());
+  }
+  if (ok && header.indexed) {
+    // As libpng's own expansion does, but an index beyond the palette stays known.
+    image.rgba.assign(image.indices.size() * 4, 0);
+    for (size_t i = 0; i < image.indices.size(); ++i) {
+      const int index = image.indices[i];
+      uint8_t* rgba = &image.rgba[i * 4];
+      if (index < header.paletteEntries) {
+        rgba[0] = header.palette[index].red;
+        rgba[1] = header.palette[index].green;
+        rgba[2] = header.palette[index].blue;
+      }
+      rgba[3] = index < header.alphaEntries ? header.alpha[index] : 255;
+    }
   }
   if (ok) return true;
   image = {};

@@ -15,6 +15,11 @@ struct RgbaImage {
   uint32_t height = 0;
   bool indexed = false;  // the file held palette indices
   std::vector<uint8_t> rgba;
+  // An indexed file's palette index of each pixel, and the number of the palette's entries: a
+  // pixel whose index is beyond them has no colour (opaque black in rgba). Empty and 0 for
+  // other files.
+  std::vector<uint8_t> indices;
+  uint32_t paletteEntries = 0;
 };
 
 // One entry of a palette.

@@ -2,6 +2,7 @@
 // another process runs, the machine's name, the user's home, local time, the current folder.
 #pragma once
 
+#include <cstdio>
 #include <ctime>
 #include <string>
 
@@ -21,6 +22,13 @@ std::string MachineName();
 // The user's home folder: $HOME when it is an absolute path, else the system's entry for the
 // user; empty when neither gives one.
 std::string HomeFolder();
+// A folder of the program's for this user alone inside the system's temporary folder
+// ($TMPDIR when it is an absolute path, else /tmp): <that>/quardovin-<user id>. It may not
+// exist yet, and may have been made by someone else: check it before using it.
+std::string UsersTemporaryFolder();
+// The current folder as an absolute path; empty with errno set when it cannot be told (it was
+// removed).
+std::string CurrentFolder();
 // `when` in the local time zone; false when it cannot be told.
 bool LocalTime(std::time_t when, std::tm& local);
 // Makes `path` the current folder; false with errno set.
@@ -50,6 +58,24 @@ bool IsTerminal(Fd fd);
 extern const Fd kStandardInput;
 extern const Fd kStandardOutput;
 extern const Fd kStandardError;
+// Standard error set aside while a noisy library starts: what is written meanwhile is held in a
+// temporary file, then either written after all or dropped. Where it cannot be set aside,
+// everything goes to standard error as ever.
+class StandardErrorHold {
+ public:
+  StandardErrorHold();
+  ~StandardErrorHold();  // drops what is held unless it was given back
+  StandardErrorHold(const StandardErrorHold&) = delete;
+  StandardErrorHold& operator=(const StandardErrorHold&) = delete;
+  // Ends the hold and writes what was held to standard error.
+  void GiveBack();
+
+ private:
+  void End(bool write);
+  std::FILE* capture_ = nullptr;
+  Fd saved_ = kNoFile;
+};
+
 // Ends the process at once with `code`: no exit procedure, no destructor runs.
 [[noreturn]] void EndProcessNow(int code);
 

@@ -1,4 +1,5 @@
-// The clean-up of hidden files whose process is gone, by name, owner and a look for the process.
+// The clean-up of hidden files whose process is gone, by name, machine, owner and a look for
+// the process.
 #include "os/stale_files.h"
 
 #include <charconv>
@@ -19,32 +20,51 @@ bool Number(std::string_view digits, long& value) {
   return error == std::errc() && end == digits.data() + digits.size() && value > 0;
 }
 
+// Splits off the part after the last dash; false when there is no dash.
+bool LastPart(std::string_view& text, std::string_view& part) {
+  const auto dash = text.rfind('-');
+  if (dash == std::string_view::npos) return false;
+  part = text.substr(dash + 1);
+  text = text.substr(0, dash);
+  return true;
+}
+
 }  // namespace
 
-long HiddenFileProcess(std::string_view name) {
-  if (!name.starts_with(kHiddenPrefix)) return 0;
+HiddenFileMaker HiddenFileMakerOf(std::string_view name) {
+  if (!name.starts_with(kHiddenPrefix)) return {};
   name.remove_prefix(kHiddenPrefix.size());
-  const auto dash = name.find('-');
-  const auto dot = name.find('.');
-  if (dash == std::string_view::npos || dot == std::string_view::npos || dot < dash) return 0;
+  // The kind follows the last dot: neither the count nor the process has one.
+  const auto dot = name.rfind('.');
+  if (dot == std::string_view::npos) return {};
   const std::string_view kind = name.substr(dot + 1);
-  long pid = 0, count = 0;
-  if (!Number(name.substr(0, dash), pid) || !Number(name.substr(dash + 1, dot - dash - 1), count) ||
-      (kind != "tmp" && kind != "probe") || pid > MaxProcessId())
-    return 0;
-  return pid;
+  if (kind != "tmp" && kind != "probe") return {};
+  name = name.substr(0, dot);
+  // From the right, as a machine's name may hold dashes: the count, the process, the machine.
+  std::string_view countPart, pidPart;
+  long count = 0, pid = 0;
+  if (!LastPart(name, countPart) || !Number(countPart, count)) return {};
+  if (!LastPart(name, pidPart)) {
+    pidPart = name;  // an older name: no machine
+    name = {};
+  } else if (name.empty() || MachineTagOf(name) != name) {
+    return {};
+  }
+  if (!Number(pidPart, pid) || pid > MaxProcessId()) return {};
+  return {std::string(name), pid};
 }
 
 int RemoveStaleHiddenFiles(const std::string& folder) {
   std::vector<std::string> names;
   if (!ListFolder(folder, names)) return 0;
+  const std::string here = MachineTag();
   int removed = 0;
   for (const std::string& name : names) {
-    const long pid = HiddenFileProcess(name);
-    if (pid == 0) continue;
-    const std::string path = folder + "/" + name;
+    const HiddenFileMaker maker = HiddenFileMakerOf(name);
+    if (maker.pid == 0 || (!maker.machine.empty() && maker.machine != here)) continue;
+    const std::string path = folder.empty() ? name : folder + "/" + name;
     const FileInfo file = LookAtName(path);
-    if (file.kind != Kind::kFile || !file.ours || ProcessRuns(pid)) continue;
+    if (file.kind != Kind::kFile || !file.ours || ProcessRuns(maker.pid)) continue;
     removed += Remove(path) == 0 ? 1 : 0;
   }
   return removed;

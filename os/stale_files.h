@@ -7,13 +7,19 @@
 
 namespace os {
 
-// The process id in the name of one of the program's hidden files (".quardovin-<pid>-<n>.tmp"
-// or ".probe", os/atomic_file.h); 0 for any other name.
-long HiddenFileProcess(std::string_view name);
+// Who made one of the program's hidden files, as its name tells: ".quardovin-<machine>-<pid>-
+// <n>.tmp" or ".probe" (os/atomic_file.h), or the older ".quardovin-<pid>-<n>.tmp" that names no
+// machine. A pid of 0 for any other name.
+struct HiddenFileMaker {
+  std::string machine;  // as MachineTag gives it; empty for an older name
+  long pid = 0;
+};
+HiddenFileMaker HiddenFileMakerOf(std::string_view name);
 
 // Removes from a host folder every hidden file of the program that is a plain file of this user
-// whose process no longer runs. The files of an instance still running, other users' files and
-// everything else are left alone. Returns how many went.
+// made on this machine (or under an older name, which names no machine) by a process that no
+// longer runs. The files of an instance still running, of another machine sharing the folder,
+// other users' files and everything else are left alone. Returns how many went.
 int RemoveStaleHiddenFiles(const std::string& folder);
 
 }  // namespace os

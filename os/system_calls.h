@@ -22,5 +22,6 @@ int Link(const std::string& from, const std::string& to);
 int MakeFolder(const std::string& path, FolderFor who);
 int Remove(const std::string& path);
 bool ListFolder(const std::string& path, std::vector<std::string>& names);
+int FlushFolder(const std::string& path);
 
 }  // namespace os::system

@@ -1,14 +1,16 @@
 // The XDG folders: environment variables first, then the desktop's user-dirs.dirs.
 #include "os/user_folders.h"
 
+#include <cerrno>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <string_view>
 
 #include "os/file_info.h"
+#include "os/journal_files.h"
 #include "os/process.h"
 #include "os/rescue_files.h"
+#include "os/small_file.h"
 
 namespace os {
 namespace {
@@ -24,10 +26,15 @@ bool IsNamedFolder(const std::string& path) {
 
 }  // namespace
 
+std::string EnvironmentFolder(const char* variable) {
+  std::string value = Environment(variable);
+  return value.starts_with('/') ? value : "";
+}
+
 std::string ConfigHome() {
-  if (const std::string config = Environment("XDG_CONFIG_HOME"); config.starts_with('/'))
+  if (const std::string config = EnvironmentFolder("XDG_CONFIG_HOME"); !config.empty())
     return config;
-  if (const std::string home = Environment("HOME"); !home.empty()) return home + "/.config";
+  if (const std::string home = EnvironmentFolder("HOME"); !home.empty()) return home + "/.config";
   return "";
 }
 
@@ -38,27 +45,40 @@ std::string PicturesFolderIn(const std::string& userDirs, const std::string& hom
   while (std::getline(lines, line)) {
     if (!line.starts_with(kKey) || !line.ends_with('"') || line.size() <= kKey.size()) continue;
     std::string path = line.substr(kKey.size(), line.size() - kKey.size() - 1);
-    if (path.starts_with("$HOME")) path = home + path.substr(5);
+    if (path.starts_with("$HOME")) {
+      if (home.empty()) continue;  // no home to put there: not "/Pictures"
+      path = home + path.substr(5);
+    }
     if (path.starts_with('/')) return path;
   }
   return "";
 }
 
-std::string PicturesFolder() {
-  if (const std::string pictures = Environment("XDG_PICTURES_DIR"); !pictures.empty())
+std::string PicturesFolder(std::string* trouble) {
+  if (const std::string pictures = EnvironmentFolder("XDG_PICTURES_DIR"); !pictures.empty())
     return IsNamedFolder(pictures) ? pictures : "";
   const std::string config = ConfigHome();
   if (config.empty()) return "";
-  std::ifstream file(config + "/user-dirs.dirs");
-  std::ostringstream text;
-  text << file.rdbuf();
-  const std::string folder = PicturesFolderIn(text.str(), Environment("HOME"));
+  const std::string path = config + "/user-dirs.dirs";
+  std::string text;
+  const SmallFile read = ReadSmallFile(path, kMaxUserDirsSize, text);
+  if (read != SmallFile::kRead) {
+    if (trouble != nullptr && read != SmallFile::kMissing)
+      *trouble = path + ": " + SmallFileTrouble(read, kMaxUserDirsSize, errno);
+    return "";
+  }
+  const std::string folder = PicturesFolderIn(text, EnvironmentFolder("HOME"));
   return IsNamedFolder(folder) ? folder : "";
 }
 
 std::string SettingsFolder() {
   const std::string config = ConfigHome();
   return config.empty() ? "" : config + "/quardovin";
+}
+
+std::string JournalFolder() {
+  const std::string home = HomeFolder();
+  return JournalFolder(std::getenv("XDG_STATE_HOME"), home.empty() ? nullptr : home.c_str());
 }
 
 std::string RescueFolder() {

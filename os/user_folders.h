@@ -2,12 +2,18 @@
 // the known folders): where settings live and where pictures go.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace os {
 
-// The folder for the user's settings: $XDG_CONFIG_HOME when it is an absolute path, else
-// $HOME/.config (on Windows %APPDATA%, the Roaming AppData folder); empty when neither can be
+// A folder the environment names (XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_PICTURES_DIR, HOME...),
+// by the XDG rule: a value counts only when it is an absolute path; unset, empty or relative, it
+// is as if unset (empty).
+std::string EnvironmentFolder(const char* variable);
+
+// The folder for the user's settings: $XDG_CONFIG_HOME, else $HOME/.config (HOME too counts only
+// when absolute); on Windows %APPDATA%, the Roaming AppData folder. Empty when neither can be
 // told.
 std::string ConfigHome();
 
@@ -15,10 +21,15 @@ std::string ConfigHome();
 // empty when there is none.
 std::string SettingsFolder();
 
+// The largest user-dirs.dirs read: the desktop writes a few hundred bytes.
+inline constexpr size_t kMaxUserDirsSize = 16384;
+
 // The user's pictures folder when it exists: $XDG_PICTURES_DIR, or else the XDG_PICTURES_DIR
 // line of ConfigHome()/user-dirs.dirs (where the desktop keeps it); on Windows the Pictures known
-// folder. Empty when none names an existing folder.
-std::string PicturesFolder();
+// folder. Empty when none names an existing folder. A user-dirs.dirs that is there but no plain
+// file, too large or unreadable is never waited on nor read, and `trouble` (when given) says so
+// in one line.
+std::string PicturesFolder(std::string* trouble = nullptr);
 
 // The folder a line of user-dirs.dirs names for XDG_PICTURES_DIR ("$HOME/..." or an absolute
 // path, in double quotes), with $HOME replaced by `home`; empty when the text has no such line.

@@ -3,6 +3,7 @@
 
 #include "pc/host.h"
 #include "pc/machine.h"
+#include "pc/start_values.h"
 
 uint8_t TextAttr = 0x07;
 
@@ -10,6 +11,7 @@ namespace {
 // The current window, 0-based screen columns and rows, inclusive.
 int windowLeft = 0, windowTop = 0, windowRight = pc::kTextColumns - 1,
     windowBottom = pc::kTextRows - 1;
+PC_START_VALUES(TextAttr, windowLeft, windowTop, windowRight, windowBottom);
 
 pc::TextScreen& Screen() {
   return pc::TheMachine().text;

@@ -14,9 +14,11 @@
 #include "pc/dos_host.h"
 #include "pc/folder_checks.h"
 #include "pc/runtime.h"
+#include "pc/start_values.h"
 
 int16_t DosError = 0;
 uint8_t FileMode = 2;
+PC_START_VALUES(DosError, FileMode);
 
 namespace pc {
 
@@ -151,6 +153,10 @@ std::vector<FileRec*>& OpenedFiles() {
 std::string lastCommitted;
 // The files Close has put in place.
 uint64_t committedFiles = 0;
+PC_START_VALUES(lastCommitted, committedFiles);
+// The files Rewrite made, as they are at load: none.
+[[maybe_unused]] const bool pcStartValuesOfFiles =
+    KeepStartValuesOf(__FILE__, "files", UncommittedFiles());
 
 }  // namespace
 
@@ -443,8 +449,20 @@ void MkDir(std::string_view path, std::source_location where) {
 }
 
 namespace {
-// Ends the program unless a file can be made and removed in a host folder.
-void ProbeHostFolder(const std::string& host, std::source_location where) {
+// What saving does in a folder: makes its hidden file there and renames it into place, or only
+// makes a new folder there.
+enum class Saving : uint8_t { kWritesAFile, kMakesAFolder };
+
+// Ends the program unless saving can do its part in a host folder, leaving nothing behind.
+void ProbeHostFolder(const std::string& host, Saving saving, std::source_location where) {
+  // A folder that keeps its names (append-only) takes new ones, but the probe could not go again
+  // and the save's rename of its hidden file would be refused as the removal it also is.
+  if (os::KeepsItsNames(host)) {
+    if (saving == Saving::kWritesAFile)
+      RunError(pc::DosErrorCode(EPERM, pc::IoStep::kClose), where);
+    if (!os::MayAddNames(host)) RunError(pc::DosErrorCode(errno, pc::IoStep::kCreate), where);
+    return;
+  }
   os::HiddenFile probe;
   if (!os::CreateHidden(host, "probe", probe))
     RunError(pc::DosErrorCode(errno, pc::IoStep::kCreate), where);
@@ -458,7 +476,7 @@ void ProbeHostFolder(const std::string& host, std::source_location where) {
 }  // namespace
 
 void CheckFolderWritable(std::string_view folder, std::source_location where) {
-  ProbeHostFolder(pc::HostPath(folder), where);
+  ProbeHostFolder(pc::HostPath(folder), Saving::kWritesAFile, where);
 }
 
 void CheckFolderCanBeMade(std::string_view path, std::source_location where) {
@@ -472,7 +490,7 @@ void CheckFolderCanBeMade(std::string_view path, std::source_location where) {
   }
   const std::string parent = pc::FolderOf(host);
   if (!pc::IsFolder(parent)) RunError(3, where);
-  ProbeHostFolder(parent.empty() ? std::string(".") : parent, where);
+  ProbeHostFolder(parent.empty() ? std::string(".") : parent, Saving::kMakesAFolder, where);
 }
 
 void Assign(pc::FileRec& file, std::string_view name) {

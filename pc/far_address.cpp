@@ -4,6 +4,8 @@
 #include <array>
 #include <cstddef>
 
+#include "pc/start_values.h"
+
 namespace {
 
 // Segment n + 1 covers the 64 KB from segmentBase[n]; 0 is never a valid segment.
@@ -11,6 +13,7 @@ constexpr size_t kSegments = 64;
 std::array<uintptr_t, kSegments> segmentBase{};
 size_t segmentCount = 0;
 size_t nextReuse = 0;  // when the table is full, the oldest entry is handed out again
+PC_START_VALUES(segmentBase, segmentCount, nextReuse);
 // A segment is reused for an address only when at least this much of it follows the address.
 constexpr uintptr_t kWindowRoom = 0x1000;
 

@@ -9,6 +9,7 @@
 #include "pc/font_data.h"
 #include "pc/machine.h"
 #include "pc/runtime.h"
+#include "pc/start_values.h"
 #include "pc/stroke_font.h"
 
 namespace {
@@ -28,6 +29,7 @@ struct GraphState {
   TextSettingsType text = kDefaultText;
 };
 GraphState state;
+PC_START_VALUES(state);
 
 pc::GraphicsPlane& Plane() {
   return pc::TheMachine().plane;

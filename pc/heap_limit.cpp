@@ -2,10 +2,12 @@
 #include "pc/heap_limit.h"
 
 #include "pc/heap.h"
+#include "pc/start_values.h"
 
 namespace {
 // Bytes the heap still has room for; negative when it is unlimited.
 long long heapRoom = -1;
+PC_START_VALUES(heapRoom);
 }  // namespace
 
 void SetHeapLimit(long long bytes) {

@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "pc/start_values.h"
+
 namespace pc {
 namespace {
 class NullHost final : public Host {
@@ -16,6 +18,7 @@ class NullHost final : public Host {
 NullHost nullHost;
 // The host in use; null means the null host.
 Host* currentHost = nullptr;
+PC_START_VALUES(nullHost, currentHost);
 }  // namespace
 
 void SetHost(Host* host) {

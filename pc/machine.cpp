@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "pc/start_values.h"
+
 namespace pc {
 
 void Rect::Add(int ax0, int ay0, int ax1, int ay1) {
@@ -19,6 +21,7 @@ void Rect::Add(int ax0, int ay0, int ax1, int ay1) {
 namespace {
 // The machine; a function-local static would hide its lifetime from tests.
 Machine theMachine;
+PC_START_VALUES(theMachine);
 // A PC keyboard buffer is small; keys typed into a full buffer are dropped, not queued forever.
 constexpr size_t kKeyboardCapacity = 64;
 }  // namespace

@@ -8,15 +8,19 @@
 
 #include "pc/heap.h"
 #include "pc/host.h"
+#include "pc/start_values.h"
 
 namespace {
 // The system's meaning of a close request; null: end at once with code 0.
 CloseHandler closeHandler = nullptr;
 // What the window's undo and redo keys do now; null: they are no commands.
 EditCommandHandler editCommandHandler = nullptr;
-// Clean-up run, newest first, at every end of the program: each goes through Halt, the normal end
-// too.
+// What reads the drawing the program would save now; null: there is none.
+DrawingReader drawingReader = nullptr;
+// Clean-up run, newest first, when the program ends by Halt or RunError. Every end of the program
+// itself, the normal one too, is a Halt; a plain return (a test's program) runs none of them.
 std::vector<ExitProc> exitProcs;
+PC_START_VALUES(closeHandler, editCommandHandler, drawingReader, exitProcs);
 
 // CRC-16/CCITT of a text: gives each source file a stable segment number.
 uint16_t Crc16(std::string_view text) {
@@ -40,6 +44,7 @@ void InitRuntime() {
   pc::ResetHeap();
   closeHandler = nullptr;
   editCommandHandler = nullptr;
+  drawingReader = nullptr;
   exitProcs.clear();
 }
 
@@ -95,6 +100,14 @@ bool RequestEditCommand(EditCommand command) {
   if (editCommandHandler == nullptr) return false;
   editCommandHandler(command);
   return true;
+}
+
+void SetDrawingReader(DrawingReader reader) {
+  drawingReader = reader;
+}
+
+DrawingReader CurrentDrawingReader() {
+  return drawingReader;
 }
 
 void AddExitProc(ExitProc proc) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <new>
 #include <source_location>
@@ -81,6 +82,19 @@ enum class EditCommand { kUndo, kRedo };
 using EditCommandHandler = void (*)(EditCommand command);
 void SetEditCommandHandler(EditCommandHandler handler);
 bool RequestEditCommand(EditCommand command);
+
+// What the program would save if it ended now, for a host that keeps it on disk meanwhile (the
+// window's journal, against the ends the program cannot see: SIGKILL, a crash, a power cut).
+// The program sets a reader while there is a drawing to lose; the host calls it from inside a
+// poll, where it reads the screen and changes nothing. Null: there is none.
+struct DrawingOnScreen {
+  std::string_view name;  // what the program calls it (a car's name)
+  const uint8_t* bytes = nullptr;
+  size_t size = 0;
+};
+using DrawingReader = DrawingOnScreen (*)();
+void SetDrawingReader(DrawingReader reader);
+DrawingReader CurrentDrawingReader();
 
 // Functions run, newest first, when the program ends by Halt or RunError (for example to
 // discard a half-written file). A function already registered is not added again.

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "pc/font_data.h"
+#include "pc/start_values.h"
 
 namespace pc {
 namespace {
@@ -36,6 +37,8 @@ FontMetrics Metrics() {
   }();
   return metrics;
 }
+// Read off the font once, the same ever after.
+PC_CONSTANTS(metrics);
 
 double Scale(int charSize) {
   return (charSize <= 0 ? 4 : charSize) / 4.0;

@@ -1,12 +1,14 @@
 // The editor screen's fixed parts and cell painting.
 #include "screen/editor_screen.h"
 
+#include "pc/start_values.h"
 #include "screen/cell_state.h"
 #include "screen/editor_layout.h"
 
 using namespace layout;
 
 FillPatternType fillPattern = {};
+PC_START_VALUES(fillPattern);
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include "carfile/catalogue.h"
 #include "pc/console.h"
 #include "pc/runtime.h"
+#include "pc/start_values.h"
 #include "shell/text_cursor.h"
 
 namespace {
@@ -16,6 +17,7 @@ int menuChoice = 1;
 int listPosition = 1;
 // True once a name has been accepted; the menu is shown again until then.
 bool menuDone = false;
+PC_START_VALUES(menuChoice, listPosition, menuDone);
 
 // The console keeps only the three low bits of the background: 15 gives light grey.
 constexpr uint8_t kBackground = 15;

@@ -9,11 +9,13 @@
 #include "pc/console.h"
 #include "pc/graph.h"
 #include "pc/runtime.h"
+#include "pc/start_values.h"
 #include "screen/cell_state.h"
 #include "screen/editor_screen.h"
 #include "shell/main_menu.h"
 
 PushButton* continueButton = nullptr;
+PC_START_VALUES(continueButton);
 
 namespace {
 
@@ -65,6 +67,7 @@ void ProgramMain() {
   DrawEditorScreen();
   LoadPictures();
   SetCloseHandler(FinishEditing);
+  LetHostKeepDrawing();
   EditLoop();
   FinishEditing();
 }

@@ -37,8 +37,11 @@ class AtomicFileTest : public ::testing::Test {
   test::InFolder inFolder{folder.path()};
 };
 
-TEST_F(AtomicFileTest, HiddenFilesAreNamedByProcessCountAndKind) {
-  const std::regex pattern("\\.quardovin-" + std::to_string(os::ProcessId()) + "-([0-9]+)\\.tmp");
+TEST_F(AtomicFileTest, HiddenFilesAreNamedByMachineProcessCountAndKind) {
+  // The machine's name as it is, dots and all.
+  const std::string machine = std::regex_replace(os::MachineTag(), std::regex("\\."), "\\.");
+  const std::regex pattern("\\.quardovin-" + machine + "-" + std::to_string(os::ProcessId()) +
+                           "-([0-9]+)\\.tmp");
   fs::create_directory("sub");
   os::HiddenFile first, second;
   ASSERT_TRUE(os::CreateBeside("sub/TARGET", "tmp", first));
@@ -140,6 +143,96 @@ TEST_F(AtomicFileTest, AFailureAtAnyStepKeepsTheTargetAndRemovesTheHiddenFile) {
   EXPECT_EQ(errno, ENOSPC);
   os::Abandon(file);
   EXPECT_TRUE(Names() == std::vector<std::string>{"TARGET"});
+}
+
+// Where the file system cannot rename without replacing in one step (renameat2 answers ENOSYS or
+// EINVAL: an old kernel, NFS, some FUSE file systems), a hard link does it: the file still lands
+// under a free name, never over a taken one; a taken name the rename itself reports (EEXIST)
+// stays a refusal and is not tried again by a link.
+TEST_F(AtomicFileTest, ARenameThatCannotRefuseATakenNameFallsBackToALink) {
+  const Bytes bytes = {1, 2, 3, 4};
+  test::WriteFileBytes("ELSEWHERE", {9});
+  const struct {
+    const char* what;
+    int error;  // what the rename without replacing answers
+    void (*make)();
+    bool committed;
+    bool linked;  // the fallback was tried
+  } cases[] = {
+      {"no such call, nothing there", ENOSYS, [] {}, true, true},
+      {"no such call, a file there", ENOSYS, [] { test::WriteFileBytes("TARGET", {7}); }, false,
+       true},
+#ifndef _WIN32  // no links under wine (tests/README.md)
+      {"no such call, a dangling link there", ENOSYS,
+       [] { fs::create_symlink("NOWHERE", "TARGET"); }, false, true},
+#endif
+      {"not on this file system, nothing there", EINVAL, [] {}, true, true},
+#ifndef _WIN32
+      {"not on this file system, a link to a file there", EINVAL,
+       [] { fs::create_symlink("ELSEWHERE", "TARGET"); }, false, true},
+#endif
+      {"the name is taken", EEXIST, [] {}, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove("TARGET");
+    c.make();
+    const auto type = fs::symlink_status("TARGET").type();
+    const Bytes held = test::ReadFileBytes("TARGET");  // through a link, as a reader sees it
+    bool linked = false;
+    os::faults::WatchPaths(
+        [&](os::Call call, std::string_view) { linked |= call == os::Call::kLink; });
+    os::HiddenFile file;
+    ASSERT_TRUE(os::CreateBeside("TARGET", "tmp", file));
+    ASSERT_TRUE(os::WriteAll(file.fd, bytes));
+    os::faults::FailNextCall(os::Call::kRenameNoReplace, c.error);
+    errno = 0;
+    const os::CommitFailure failed = os::Commit(file, os::Replace::kNever);
+    os::faults::WatchPaths(nullptr);
+    EXPECT_EQ(os::faults::FailedCall(), os::Call::kRenameNoReplace);
+    EXPECT_EQ(linked, c.linked);
+    if (c.committed) {
+      EXPECT_EQ(failed, os::CommitFailure::kNone);
+      EXPECT_EQ(test::ReadFileBytes("TARGET"), bytes);
+    } else {
+      EXPECT_EQ(failed, os::CommitFailure::kRename);
+      EXPECT_EQ(errno, EEXIST);
+      EXPECT_EQ(fs::symlink_status("TARGET").type(), type);
+      EXPECT_EQ(test::ReadFileBytes("TARGET"), held);
+    }
+    EXPECT_EQ(test::ReadFileBytes("ELSEWHERE"), Bytes{9});
+    EXPECT_TRUE(file.path.empty());
+    for (const auto& name : Names()) EXPECT_NE(name.front(), '.') << name;
+    os::faults::Reset();
+  }
+}
+
+// A screenshot's or a rescue's numbered names on such a file system: the first free name is
+// taken, and one that another writer takes just before the link is left to it.
+TEST_F(AtomicFileTest, NumberedNamesWithoutARenameThatRefusesStillNeverReplaceAFile) {
+  const Bytes bytes = {5, 6};
+  test::WriteFileBytes("shot.png", {1});
+  for (int error : {ENOSYS, EINVAL}) {
+    SCOPED_TRACE(error);
+    fs::remove("shot-2.png");
+    fs::remove("shot-3.png");
+    // Every rename without replacing answers `error`; shot-2.png is taken just before its link.
+    os::faults::WatchPaths([error](os::Call call, std::string_view path) {
+      if (call == os::Call::kRenameNoReplace) os::faults::FailNextCall(call, error);
+      if (call == os::Call::kLink && path == "shot-2.png") test::WriteFileBytes("shot-2.png", {2});
+    });
+    std::string path;
+    const os::WriteFailure failed = os::WriteUnderNewName("shot", ".png", bytes, 9, path);
+    os::faults::WatchPaths(nullptr);
+    EXPECT_EQ(failed, os::WriteFailure::kNone);
+    EXPECT_EQ(os::faults::FailedCall(), os::Call::kRenameNoReplace);
+    EXPECT_EQ(path, "shot-3.png");
+    EXPECT_EQ(test::ReadFileBytes("shot.png"), Bytes{1});
+    EXPECT_EQ(test::ReadFileBytes("shot-2.png"), Bytes{2});
+    EXPECT_EQ(test::ReadFileBytes("shot-3.png"), bytes);
+    for (const auto& name : Names()) EXPECT_NE(name.front(), '.') << name;
+    os::faults::Reset();
+  }
 }
 
 }  // namespace

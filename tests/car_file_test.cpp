@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <regex>
 #include <set>
@@ -27,6 +28,7 @@
 #include "pc/runtime.h"
 #include "screen/cell_state.h"
 #include "screen/editor_screen.h"
+#include "tests/editor_geometry.h"
 #include "tests/test_support.h"
 
 namespace fs = std::filesystem;
@@ -85,10 +87,12 @@ class CarFileTest : public test::MachineTest {
     CarPicture picture;
     for (int c = 1; c <= 15; ++c)
       for (int r = 1; r <= 15; ++r) {
-        const int x = panel == 1 ? 20 * c - 10 : 20 * c + 329;
-        const auto colour = static_cast<uint8_t>(GetPixel(static_cast<int16_t>(x), 20 * r - 10));
-        const int previewX = (panel == 1 ? 150 : 489) + c;
-        EXPECT_EQ(GetPixel(static_cast<int16_t>(previewX), static_cast<int16_t>(350 + r)), colour)
+        const test::Point centre = test::CellCentre(panel, c, r);
+        const test::Point preview = test::PreviewPixel(panel, c, r);
+        const auto colour = static_cast<uint8_t>(
+            GetPixel(static_cast<int16_t>(centre.x), static_cast<int16_t>(centre.y)));
+        EXPECT_EQ(GetPixel(static_cast<int16_t>(preview.x), static_cast<int16_t>(preview.y)),
+                  colour)
             << "preview of panel " << panel << " column " << c << " row " << r;
         picture[car_format::CellIndex(c, r)] = colour;
       }
@@ -456,7 +460,9 @@ TEST_F(CarFileTest, AFailureAtAnyCallOfLoadingIsReportedAndChangesNothing) {
       const int code = EndCode(LoadPictures);
       if (!os::faults::FailedCall()) {
         EXPECT_EQ(code, -1);
-        EXPECT_GT(n, 3);  // a search, an open, two reads and a close at least
+        // Every call of a load: FileExists and Reset each list the folder and "cars" to match
+        // the names, then the open, a read for each picture and the close.
+        EXPECT_EQ(os::faults::CallCount(), 8);
         break;
       }
       const os::Call call = *os::faults::FailedCall();
@@ -528,11 +534,9 @@ TEST_F(CarFileTest, AFailureAtAnyCallOfSavingKeepsTheOldFileAndLeavesNoTemporary
           EXPECT_EQ(test::ReadFileBytes("cars/NEWCAR.mat"), bytes);
           continue;
         }
-        const pc::IoStep step =
-            call == os::Call::kMakeFolder ? pc::IoStep::kMakeFolder : pc::IoStep::kCreate;
-        EXPECT_EQ(code, call == os::Call::kMakeFolder || call == os::Call::kOpen
-                            ? pc::DosErrorCode(error, step)
-                            : ExpectedCode(call, error));
+        // The open of a save creates the hidden file: a name missing on the way is "path not
+        // found", never "file not found".
+        EXPECT_EQ(code, call == os::Call::kOpen && error == ENOENT ? 3 : ExpectedCode(call, error));
         EXPECT_EQ(ReportedCode(), code);
         if (folderThere) {
           EXPECT_EQ(test::ReadFileBytes("cars/NEWCAR.mat"), old);
@@ -662,6 +666,36 @@ TEST_F(CarFileTest, TheCarFolderIsCheckedBeforeEditing) {
   fs::remove("cars/newcar.MAT");
   test::WriteFileBytes("cars/NEWCAR.MAT", Bytes{1});  // a file of that name is replaced
   EXPECT_EQ(EndCode(RequireCarFolder), -1);
+}
+
+// An append-only folder (chattr +a) takes new names but lets none go. Saving in "cars" could make
+// its hidden file but never rename it into place, so the check refuses such a "cars" with the
+// save's own code, without a probe that could not go again; where "cars" is missing and only its
+// parent is append-only, saving makes the folder there and works, and so the check lets it.
+TEST_F(CarFileTest, AnAppendOnlyFolderIsRefusedOnlyWhereSavingWouldBe) {
+  const Bytes bytes = CarBytes(16);
+  Show(1, Half(bytes, 0));
+  Show(2, Half(bytes, 225));
+  fs::create_directory("cars");
+  if (!test::MakeAppendOnly("cars"))
+    GTEST_SKIP() << "chattr +a: " << std::strerror(errno) << " (needs root and the flag)";
+  EXPECT_EQ(EndCode(RequireCarFolder), 5);
+  EXPECT_TRUE(HiddenFiles("cars").empty());
+  host.output.clear();
+  EXPECT_EQ(EndCode(SavePictures), 5);  // the rename, as the check said
+  EXPECT_EQ(ReportedCode(), 5);
+  EXPECT_FALSE(fs::exists("cars/NEWCAR.mat"));
+
+  test::TempFolder above;
+  test::InFolder inAbove(above.path());
+  ASSERT_TRUE(test::MakeAppendOnly(above.path()));
+  host.output.clear();
+  EXPECT_EQ(EndCode(RequireCarFolder), -1) << host.output;
+  EXPECT_TRUE(HiddenFiles(".").empty());
+  EXPECT_EQ(EndCode(SavePictures), -1) << host.output;
+  EXPECT_EQ(test::ReadFileBytes("cars/NEWCAR.mat"), bytes);
+  EXPECT_TRUE(HiddenFiles(".").empty());
+  EXPECT_TRUE(HiddenFiles("cars").empty());
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -54,12 +55,7 @@ Bytes RandomCar(unsigned seed) {
 
 // The editor's default car, as it saves it: the left picture, then the right one.
 Bytes DefaultCar() {
-  Bytes car;
-  SetDefaultLeftPicture();
-  car.insert(car.end(), pictureBuffer.begin(), pictureBuffer.end());
-  SetDefaultRightPicture();
-  car.insert(car.end(), pictureBuffer.begin(), pictureBuffer.end());
-  return car;
+  return test::DefaultCarFile();
 }
 
 // The colour number a car image shows at pixel (x, y) for a cell size: the left picture in
@@ -206,6 +202,64 @@ Bytes PngClaiming(uint32_t width, uint32_t height) {
   AppendChunk(file, "IDAT", {0x78, 0x9C, 0x03, 0x00});
   AppendChunk(file, "IEND", {});
   return file;
+}
+
+// An indexed PNG written here byte by byte, so that it may hold what no encoder writes: pixels
+// of `depth` bits (8 or 4) with any index, a palette of the first `entries` of the 16 colours,
+// and the first alpha values in a tRNS chunk. The image data is stored uncompressed.
+Bytes IndexedPng(uint32_t width, uint32_t height, int depth, const Bytes& indices, int entries,
+                 const Bytes& alpha = {}) {
+  Bytes file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  Bytes header;
+  for (uint32_t v : {width, height})
+    header.insert(header.end(), {static_cast<uint8_t>(v >> 24), static_cast<uint8_t>(v >> 16),
+                                 static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)});
+  header.insert(header.end(), {static_cast<uint8_t>(depth), 3, 0, 0, 0});
+  AppendChunk(file, "IHDR", header);
+  Bytes palette;
+  for (int i = 0; i < entries; ++i)
+    palette.insert(palette.end(),
+                   {static_cast<uint8_t>(kVga[i] >> 16), static_cast<uint8_t>(kVga[i] >> 8),
+                    static_cast<uint8_t>(kVga[i])});
+  AppendChunk(file, "PLTE", palette);
+  if (!alpha.empty()) AppendChunk(file, "tRNS", alpha);
+  Bytes raw;  // each row: filter type 0, then the pixels packed to the depth
+  for (uint32_t y = 0; y < height; ++y) {
+    raw.push_back(0);
+    for (uint32_t x = 0; x < width; x += 8 / depth) {
+      uint8_t packed = 0;
+      for (int k = 0; k < 8 / depth; ++k)
+        if (x + k < width) packed |= indices[y * width + x + k] << (8 - depth * (k + 1));
+      raw.push_back(packed);
+    }
+  }
+  Bytes zlib = {0x78, 0x01};
+  for (size_t at = 0; at < raw.size() || at == 0; at += 65535) {
+    const size_t length = std::min<size_t>(65535, raw.size() - at);
+    zlib.push_back(at + length == raw.size() ? 1 : 0);  // a stored block, the last one or not
+    zlib.insert(zlib.end(), {static_cast<uint8_t>(length), static_cast<uint8_t>(length >> 8),
+                             static_cast<uint8_t>(~length), static_cast<uint8_t>(~length >> 8)});
+    zlib.insert(zlib.end(), raw.begin() + static_cast<long>(at),
+                raw.begin() + static_cast<long>(at + length));
+    if (at + length == raw.size()) break;
+  }
+  uint32_t a = 1, b = 0;
+  for (uint8_t byte : raw) a = (a + byte) % 65521, b = (b + a) % 65521;
+  const uint32_t adler = b << 16 | a;
+  zlib.insert(zlib.end(), {static_cast<uint8_t>(adler >> 24), static_cast<uint8_t>(adler >> 16),
+                           static_cast<uint8_t>(adler >> 8), static_cast<uint8_t>(adler)});
+  AppendChunk(file, "IDAT", zlib);
+  AppendChunk(file, "IEND", {});
+  return file;
+}
+
+// The car's image as palette indices (its colour numbers), the gap 0.
+Bytes CarIndices(const Bytes& car, int scale) {
+  Bytes indices;
+  for (uint32_t y = 0; y < 15u * scale; ++y)
+    for (uint32_t x = 0; x < 31u * scale; ++x)
+      indices.push_back(static_cast<uint8_t>(std::max(0, ColourAt(car, scale, x, y))));
+  return indices;
 }
 
 // What a run of carpng gave.
@@ -499,6 +553,71 @@ TEST_F(CarpngTest, ImportNamesTheFirstOffendingCellInCarFileOrder) {
   }
 }
 
+// A palette index beyond the file's palette has no colour: decoders make it black, and it was
+// taken for colour 0 without a word. It is refused as a colour off the 16 is, naming the cell,
+// with --nearest too; indices within the palette import to the car, alpha and all.
+TEST_F(CarpngTest, ImportRefusesAPaletteIndexBeyondThePalette) {
+  const Bytes car = RandomCar(21);
+  const int scale = 2;
+  const uint32_t width = 31 * scale, height = 15 * scale;
+  const Bytes good = CarIndices(car, scale);
+  Bytes bad = good;
+  bad[(4 * scale * 2 + 1) * width + (16 + 3) * scale] = 20;  // right picture, column 4, row 9
+  const Bytes badFour = [&] {
+    Bytes four = good;
+    four[0] = 12;  // left picture, column 1, row 1, in a palette of 10
+    return four;
+  }();
+  struct Case {
+    const char* what;
+    Bytes file;
+    std::vector<std::string> options;
+    const char* message;  // null: imports to the car
+  } cases[] = {
+      {"an index of 20 in 16",
+       IndexedPng(width, height, 8, bad, 16),
+       {},
+       "right picture, column 4, row 9 (pixel 38, 17): palette index 20 is beyond the palette's "
+       "16 entries"},
+      {"the same with --nearest",
+       IndexedPng(width, height, 8, bad, 16),
+       {"--nearest"},
+       "right picture, column 4, row 9 (pixel 38, 17): palette index 20 is beyond the palette's "
+       "16 entries"},
+      {"4 bits, an index of 12 in 10",
+       IndexedPng(width, height, 4, badFour, 10),
+       {},
+       "left picture, column 1, row 1 (pixel 0, 0): palette index 12 is beyond the palette's 10 "
+       "entries"},
+      {"every index in the palette", IndexedPng(width, height, 8, good, 16), {}, nullptr},
+      {"4 bits, every index in the palette", IndexedPng(width, height, 4, good, 16), {}, nullptr},
+      {"an opaque tRNS", IndexedPng(width, height, 8, good, 16, Bytes(16, 255)), {}, nullptr},
+      {"a translucent entry",
+       IndexedPng(width, height, 8, good, 16,
+                  {255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 9}),
+       {},
+       "alpha 9, not opaque"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(folder / "CAR.MAT");
+    test::WriteFileBytes(folder / "drawn.png", c.file);
+    std::vector<std::string> args = {"import", "drawn.png", "CAR.MAT"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const ToolRun run = InProcess(args);
+    if (c.message == nullptr) {
+      EXPECT_EQ(run.code, 0) << run.err;
+      EXPECT_EQ(ReadBytes("CAR.MAT"), car);
+      continue;
+    }
+    EXPECT_EQ(run.code, 1);
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.rfind("carpng: drawn.png: ", 0), 0u) << run.err;
+    EXPECT_EQ(Lines(run.err), 1u) << run.err;
+    EXPECT_FALSE(fs::exists(folder / "CAR.MAT"));
+  }
+}
+
 TEST_F(CarpngTest, ExportCentresOnATransparentSquare) {
   const Bytes car = DefaultCar();
   WriteCar("CAR.MAT", car);
@@ -615,6 +734,72 @@ TEST_F(CarpngTest, ImportReplacesASymbolicLinkAndNeverWritesThroughIt) {
   EXPECT_EQ(ReadBytes("OTHER.MAT"), other);
 }
 
+// `carpng export CAR CAR` replaced the car with its PNG: an output that is the command's input
+// (the same name, or a plain file the names lead to) is refused, --force or not, and nothing
+// changes. A device named twice is no file to lose.
+TEST_F(CarpngTest, NoCommandWritesOverItsOwnInput) {
+  const Bytes car = RandomCar(31);
+  WriteCar("CAR.MAT", car);
+  fs::create_directory(folder / "cars");
+  WriteCar("cars/CAR1.MAT", car);
+  WriteCar("cars/CAR2.MAT", RandomCar(32));
+  fs::create_symlink("CAR.MAT", folder / "link.mat");
+  fs::create_hard_link(folder / "CAR.MAT", folder / "hard.mat");
+  ASSERT_EQ(InProcess({"export", "CAR.MAT", "car.png"}).code, 0);
+  fs::create_symlink("car.png", folder / "link.png");
+  const struct {
+    std::vector<std::string> args;
+    const char* input;
+    const char* output;
+  } cases[] = {
+      {{"export", "CAR.MAT", "CAR.MAT"}, "CAR.MAT", "CAR.MAT"},
+      {{"export", "CAR.MAT", "./CAR.MAT"}, "CAR.MAT", "./CAR.MAT"},
+      {{"export", "CAR.MAT", "link.mat"}, "CAR.MAT", "link.mat"},
+      {{"export", "link.mat", "hard.mat", "--scale", "2"}, "link.mat", "hard.mat"},
+      {{"import", "car.png", "car.png"}, "car.png", "car.png"},
+      {{"import", "car.png", "car.png", "--force"}, "car.png", "car.png"},
+      {{"import", "--force", "car.png", "link.png"}, "car.png", "link.png"},
+      {{"import", "link.png", (folder / "car.png").string(), "--force", "--nearest"},
+       "link.png",
+       nullptr},
+      {{"sheet", "cars", "cars/CAR2.MAT"}, "cars/CAR2.MAT", "cars/CAR2.MAT"},
+      {{"sheet", "cars/", "hard.mat"}, nullptr, "hard.mat"},  // no car of the folder: written
+  };
+  for (const auto& c : cases) {
+    std::string shown;
+    for (const auto& word : c.args) shown += " " + word;
+    SCOPED_TRACE(shown);
+    const auto before = Snapshot(folder.path());
+    const ToolRun run = InProcess(c.args);
+    if (c.input == nullptr) {
+      EXPECT_EQ(run.code, 0) << run.err;
+      fs::remove(folder / "hard.mat");
+      fs::create_hard_link(folder / "CAR.MAT", folder / "hard.mat");
+      continue;
+    }
+    EXPECT_EQ(run.code, 1);
+    const std::string output = c.output != nullptr ? c.output : c.args[2];
+    EXPECT_EQ(run.err, "carpng: " + std::string(c.input) + " is also the output " + output +
+                           "; it is not written over\n");
+    EXPECT_EQ(Snapshot(folder.path()), before);
+  }
+  EXPECT_EQ(ReadBytes("CAR.MAT"), car);
+
+  // Standard input and output on the same file; and on /dev/null, which is no file to lose.
+  const int same = open((folder / "CAR.MAT").c_str(), O_WRONLY | O_APPEND);
+  ASSERT_GE(same, 0);
+  ToolRun run = AsProcess({"export", "-", "-"}, folder / "CAR.MAT", same);
+  close(same);
+  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(run.err,
+            "carpng: standard input is also the output standard output; it is not written over\n");
+  EXPECT_EQ(ReadBytes("CAR.MAT"), car);
+  const int null = open("/dev/null", O_WRONLY);
+  run = AsProcess({"export", "-", "-"}, folder / "CAR.MAT", null);
+  close(null);
+  EXPECT_EQ(run.code, 0) << run.err;
+}
+
 TEST_F(CarpngTest, AFileThatAppearsWhileTheCarIsWrittenIsNotReplaced) {
   const Bytes car = RandomCar(18), theirs = RandomCar(19);
   WriteAs(folder / "car.png", DrawCar(car, 1), Form::kRgb);
@@ -627,6 +812,27 @@ TEST_F(CarpngTest, AFileThatAppearsWhileTheCarIsWrittenIsNotReplaced) {
   EXPECT_EQ(run.code, 1);
   EXPECT_EQ(run.err, "carpng: NEW.MAT: already exists (use --force to replace it)\n");
   EXPECT_EQ(ReadBytes("NEW.MAT"), theirs);
+  EXPECT_EQ(Snapshot(folder.path()).size(), 3u) << "a temporary file left behind";
+}
+
+// Without --force on a file system whose rename cannot refuse a taken name (renameat2 answers
+// ENOSYS), the car still lands through a link, and a name taken meanwhile is still refused.
+TEST_F(CarpngTest, ImportWithoutForceWorksWhereTheRenameCannotRefuseATakenName) {
+  const Bytes car = RandomCar(20), theirs = RandomCar(21);
+  WriteAs(folder / "car.png", DrawCar(car, 1), Form::kRgb);
+  os::faults::WatchPaths([this, &theirs](os::Call call, std::string_view path) {
+    if (call == os::Call::kRenameNoReplace) os::faults::FailNextCall(call, ENOSYS);
+    if (call == os::Call::kLink && path.ends_with("TAKEN.MAT")) WriteCar("TAKEN.MAT", theirs);
+  });
+  ToolRun run = InProcess({"import", "car.png", "NEW.MAT"});
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(ReadBytes("NEW.MAT"), car);
+  EXPECT_EQ(os::faults::FailedCall(), os::Call::kRenameNoReplace);
+  run = InProcess({"import", "car.png", "TAKEN.MAT"});
+  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(run.err, "carpng: TAKEN.MAT: already exists (use --force to replace it)\n");
+  EXPECT_EQ(ReadBytes("TAKEN.MAT"), theirs);
+  os::faults::WatchPaths(nullptr);
   EXPECT_EQ(Snapshot(folder.path()).size(), 3u) << "a temporary file left behind";
 }
 
@@ -1365,15 +1571,19 @@ TEST_F(CarpngTest, HelpAndVersion) {
   } cases[] = {
       {{"--help"},
        {"Usage: carpng COMMAND ARGUMENTS...",
-        "  carpng export CAR.MAT OUT.png [--scale N] [--square SIZE] [--picture left|right]",
+        "  carpng export CAR.MAT OUT.png [--scale N] [--square SIZE]",
+        "                [--picture left|right]",
         "  carpng import IN.png OUT.MAT [--force] [--nearest]",
         "  carpng sheet FOLDER OUT.png [--scale N]", "  carpng palette FORMAT [OUT]",
-        "  carpng --help | --version | COMMAND --help"},
-       {"  carpng default-car OUT.MAT [--force]"}},
+        "  carpng default-car OUT.MAT [--force]", "  carpng --help | --version | COMMAND --help"},
+       {}},
       {{"export", "--help"},
-       {"Usage:",
-        "  carpng export CAR.MAT OUT.png [--scale N] [--square SIZE] [--picture left|right]"},
+       {"Usage:", "  carpng export CAR.MAT OUT.png [--scale N] [--square SIZE]",
+        "                [--picture left|right]"},
        {"  carpng import IN.png OUT.MAT [--force] [--nearest]"}},
+      {{"default-car", "--help"},
+       {"  carpng default-car OUT.MAT [--force]"},
+       {"  carpng sheet FOLDER OUT.png [--scale N]"}},
       // After operands, abbreviated, or as -h: GNU rules.
       {{"import", "a.png", "B.MAT", "--he"},
        {"  carpng import IN.png OUT.MAT [--force] [--nearest]"},
@@ -1397,6 +1607,9 @@ TEST_F(CarpngTest, HelpAndVersion) {
       EXPECT_EQ(lines.find("\n" + line + "\n"), std::string::npos) << line;
     EXPECT_NE(run.out.find("Exit status: 0 done, 1 a file error, 2 a usage error"),
               std::string::npos);
+    // Every line fits a terminal of 80 columns.
+    std::istringstream text(run.out);
+    for (std::string line; std::getline(text, line);) EXPECT_LE(line.size(), 80u) << line;
   }
 }
 

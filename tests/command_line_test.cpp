@@ -59,6 +59,35 @@ TEST(CommandLine, TakesEveryOptionInEachOfItsSpellings) {
   }
 }
 
+// What each command line opens on a 1280 x 1024 desktop after a run that ended in full screen
+// (its window 900 x 700): --scale N is a window of N times 640 x 480, as the help says, unless
+// --fullscreen is given too.
+TEST(CommandLine, TheWindowOpensAsTheCommandLineSaysOverARememberedFullScreen) {
+  const pc::WindowSettings full{900, 700, true};
+  const struct {
+    std::vector<std::string_view> words;
+    pc::WindowStart want;
+  } cases[] = {
+      {{}, {900, 700, true}},
+      {{"--scale", "2"}, {1280, 960, false}},
+      {{"--scale=1"}, {640, 480, false}},
+      {{"--sc", "3", "-C", "x"}, {1920, 1440, false}},
+      {{"--window"}, {900, 700, false}},
+      {{"--fullscreen"}, {900, 700, true}},
+      {{"--fullscreen", "--scale", "2"}, {1280, 960, true}},
+      {{"--scale", "2", "--fullscreen"}, {1280, 960, true}},
+      {{"--fullscreen", "--scale", "2", "--window"}, {1280, 960, false}},
+  };
+  for (const auto& c : cases) {
+    std::string shown;
+    for (auto word : c.words) shown.append("[").append(word).append("]");
+    SCOPED_TRACE(shown);
+    const CommandLine line = ParseCommandLine(c.words);
+    ASSERT_EQ(line.action, Action::kRun) << line.error;
+    EXPECT_EQ(pc::ChooseWindowStart(line.window, full, 1280, 1024), c.want);
+  }
+}
+
 TEST(CommandLine, HelpAndVersionEndTheReadingWhereTheyStand) {
   const struct {
     std::vector<std::string_view> words;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "carfile/car_picture.h"
+#include "tests/test_support.h"
 
 namespace {
 
@@ -41,6 +42,13 @@ TEST(DefaultPictures, FirstColumnsHoldTheirByteValues) {
   const CarPicture right = Make(SetDefaultRightPicture);
   EXPECT_EQ(bytes(right, 0),
             (std::vector<int>{0, 0, 0, 0, 14, 14, 14, 14, 14, 14, 14, 0, 0, 0, 0}));
+}
+
+TEST(DefaultPictures, AreTheDefaultCarWholeCellForCell) {
+  const std::vector<uint8_t> car = test::DefaultCarFile();
+  const CarPicture left = Make(SetDefaultLeftPicture), right = Make(SetDefaultRightPicture);
+  EXPECT_TRUE(std::equal(left.begin(), left.end(), car.begin()));
+  EXPECT_TRUE(std::equal(right.begin(), right.end(), car.begin() + 225));
 }
 
 TEST(DefaultPictures, EveryByteIsWrittenWithTheColoursOfThePicture) {

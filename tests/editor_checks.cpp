@@ -10,30 +10,10 @@
 #include "pc/machine.h"
 #include "screen/cell_state.h"
 #include "screen/editor_screen.h"
+#include "tests/editor_geometry.h"
 
 namespace test {
 namespace {
-
-// The screen's geometry, written out here rather than taken from the editor's constants so that
-// a wrong constant shows.
-int InteriorLeft(int panel, int column) {
-  return 20 * column - 19 + (panel == 2 ? 339 : 0);
-}
-int InteriorTop(int row) {
-  return 20 * row - 19;
-}
-int CentreX(int panel, int column) {
-  return panel == 1 ? 20 * column - 10 : 20 * column + 329;
-}
-int CentreY(int row) {
-  return 20 * row - 10;
-}
-int PreviewX(int panel, int column) {
-  return (panel == 1 ? 150 : 489) + column;
-}
-int PreviewY(int row) {
-  return 350 + row;
-}
 
 size_t Index(int x, int y) {
   return static_cast<size_t>(y) * pc::kScreenWidth + x;
@@ -89,8 +69,35 @@ Pictures ReadPictures() {
   Pictures p;
   for (int panel = 1; panel <= 2; ++panel)
     for (int c = 1; c <= 15; ++c)
-      for (int r = 1; r <= 15; ++r) p.At(panel, c, r) = plane.Get(CentreX(panel, c), CentreY(r));
+      for (int r = 1; r <= 15; ++r) {
+        const Point centre = CellCentre(panel, c, r);
+        p.At(panel, c, r) = plane.Get(centre.x, centre.y);
+      }
   return p;
+}
+
+Pictures PicturesOf(const pc::Frame& frame) {
+  Pictures p;
+  for (int panel = 1; panel <= 2; ++panel)
+    for (int c = 1; c <= 15; ++c)
+      for (int r = 1; r <= 15; ++r) {
+        const Point centre = CellCentre(panel, c, r);
+        p.At(panel, c, r) = frame.Pixel(centre.x, centre.y);
+      }
+  return p;
+}
+
+::testing::AssertionResult PicturesEqual(const Pictures& expected, const Pictures& actual) {
+  std::ostringstream cells;
+  int differ = 0;
+  for (int panel = 1; panel <= 2; ++panel)
+    for (int c = 1; c <= 15; ++c)
+      for (int r = 1; r <= 15; ++r)
+        if (expected.At(panel, c, r) != actual.At(panel, c, r) && ++differ <= 8)
+          cells << " panel " << panel << " column " << c << " row " << r << ": "
+                << int(actual.At(panel, c, r)) << " for " << int(expected.At(panel, c, r)) << ";";
+  if (differ == 0) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << differ << " cells differ:" << cells.str();
 }
 
 void OpenEditorScreen() {
@@ -119,16 +126,17 @@ void RenderPictures(std::vector<uint8_t>& plane, const Pictures& pictures) {
     for (int c = 1; c <= 15; ++c)
       for (int r = 1; r <= 15; ++r) {
         const uint8_t colour = pictures.At(panel, c, r);
-        for (int y = InteriorTop(r); y < InteriorTop(r) + 19; ++y)
-          for (int x = InteriorLeft(panel, c); x < InteriorLeft(panel, c) + 19; ++x)
+        for (int y = CellTop(r); y < CellTop(r) + kCellInside; ++y)
+          for (int x = CellLeft(panel, c); x < CellLeft(panel, c) + kCellInside; ++x)
             plane[Index(x, y)] = colour;
-        plane[Index(PreviewX(panel, c), PreviewY(r))] = colour;
+        const Point preview = PreviewPixel(panel, c, r);
+        plane[Index(preview.x, preview.y)] = colour;
       }
 }
 
 void RenderSwatch(std::vector<uint8_t>& plane, uint8_t colour) {
-  for (int y = 460; y <= 478; ++y)
-    for (int x = 341; x <= 359; ++x) plane[Index(x, y)] = colour;
+  for (int y = kBarTop; y <= kBarBottom; ++y)
+    for (int x = kSwatchLeft; x <= kSwatchRight; ++x) plane[Index(x, y)] = colour;
 }
 
 ::testing::AssertionResult PlanesEqual(const std::vector<uint8_t>& expected,
@@ -153,15 +161,16 @@ void RenderSwatch(std::vector<uint8_t>& plane, uint8_t colour) {
   for (int panel = 1; panel <= 2; ++panel)
     for (int c = 1; c <= 15; ++c)
       for (int r = 1; r <= 15; ++r) {
-        const int left = InteriorLeft(panel, c), top = InteriorTop(r);
+        const int left = CellLeft(panel, c), top = CellTop(r);
         const uint8_t colour = plane.Get(left, top);
-        for (int y = top; y < top + 19; ++y)
-          for (int x = left; x < left + 19; ++x)
+        for (int y = top; y < top + kCellInside; ++y)
+          for (int x = left; x < left + kCellInside; ++x)
             if (plane.Get(x, y) != colour)
               return ::testing::AssertionFailure()
                      << "panel " << panel << " cell (" << c << ", " << r << ") is not uniform at ("
                      << x << ", " << y << ")";
-        const uint8_t preview = plane.Get(PreviewX(panel, c), PreviewY(r));
+        const Point at = PreviewPixel(panel, c, r);
+        const uint8_t preview = plane.Get(at.x, at.y);
         if (preview != colour)
           return ::testing::AssertionFailure()
                  << "panel " << panel << " cell (" << c << ", " << r << ") shows " << int(colour)
@@ -172,8 +181,8 @@ void RenderSwatch(std::vector<uint8_t>& plane, uint8_t colour) {
 
 ::testing::AssertionResult SwatchIs(uint8_t colour) {
   const pc::GraphicsPlane& plane = pc::TheMachine().plane;
-  for (int y = 460; y <= 478; ++y)
-    for (int x = 341; x <= 359; ++x)
+  for (int y = kBarTop; y <= kBarBottom; ++y)
+    for (int x = kSwatchLeft; x <= kSwatchRight; ++x)
       if (plane.Get(x, y) != colour)
         return ::testing::AssertionFailure() << "swatch pixel (" << x << ", " << y << ") is "
                                              << int(plane.Get(x, y)) << ", not " << int(colour);

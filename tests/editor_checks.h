@@ -1,5 +1,6 @@
 // Checks and fixtures shared by the editor's tests: both pictures as a model, read from and
-// rendered onto the plane by the screen's own geometry, and a freshly drawn editor screen.
+// rendered onto the plane by the tests' geometry of the screen (tests/editor_geometry.h), and a
+// freshly drawn editor screen.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <ostream>
 #include <vector>
 
+#include "tests/editor_geometry.h"
 #include "tests/test_support.h"
 
 namespace test {
@@ -35,8 +37,11 @@ Pictures Mirrored(Pictures p);
 
 // The plane's pixels, row by row.
 std::vector<uint8_t> PlaneCopy();
-// Reads both pictures back from the cell centres of the plane.
+// Reads both pictures back from the cell centres of the plane, or of a frame the script captured.
 Pictures ReadPictures();
+Pictures PicturesOf(const pc::Frame& frame);
+// The same pictures; otherwise each cell that differs, by panel, column and row.
+::testing::AssertionResult PicturesEqual(const Pictures& expected, const Pictures& actual);
 // The editor screen as the program opens it, without the graphics start's checks and pointer
 // shape: graphics open, the mouse reset and confined, exitRequested cleared, the screen drawn.
 void OpenEditorScreen();

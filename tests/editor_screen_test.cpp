@@ -10,6 +10,7 @@
 #include "pc/graph.h"
 #include "pc/machine.h"
 #include "screen/cell_state.h"
+#include "tests/editor_checks.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -145,16 +146,11 @@ TEST_F(EditorScreenTest, EveryPixelIsWhereTheLayoutPutsIt) {
 }
 
 TEST_F(EditorScreenTest, CellsPreviewsAndSwatchStartBlackAndPaletteReadsBack) {
-  for (int c = 1; c <= 15; ++c)
-    for (int r = 1; r <= 15; ++r) {
-      EXPECT_EQ(GetPixel(20 * c - 10, 20 * r - 10), 0);
-      EXPECT_EQ(GetPixel(20 * c + 329, 20 * r - 10), 0);
-      EXPECT_EQ(GetPixel(150 + c, 350 + r), 0);
-      EXPECT_EQ(GetPixel(489 + c, 350 + r), 0);
-    }
-  for (int x = 341; x <= 359; ++x)
-    for (int y = 460; y <= 478; ++y) EXPECT_EQ(GetPixel(x, y), 0);
-  for (int i = 0; i <= 15; ++i) EXPECT_EQ(GetPixel(20 * i + 10, 469), i);
+  EXPECT_TRUE(test::PicturesEqual(test::Pictures{}, test::ReadPictures()));
+  EXPECT_TRUE(test::GridsMatchPreviews());
+  EXPECT_TRUE(test::SwatchIs(0));
+  for (int i = 0; i <= 15; ++i)
+    EXPECT_EQ(GetPixel(test::PaletteColour(i).x, test::PaletteColour(i).y), i);
 }
 
 struct PaintCase {

@@ -189,11 +189,12 @@ TEST_F(GraphTest, BitmapTextIsPlacedByItsTopLeftCornerAndScales) {
           minX = std::min(minX, x), maxX = std::max(maxX, x);
           minY = std::min(minY, y), maxY = std::max(maxY, y);
         }
-    EXPECT_GE(minX, 100);
-    EXPECT_GE(minY, 50);
-    EXPECT_LE(maxX, 100 + 32 * size - 1);
-    EXPECT_LE(maxY, 50 + 8 * size - 1);
-    EXPECT_LE(minX, 100 + size) << "glyph E starts at its cell's left edge";
+    // The font's ink of "EXIT": E's bars start at its cell's left edge, T's bar ends in its
+    // cell's seventh column, the glyphs fill rows 0..6 of 8.
+    EXPECT_EQ(minX, 100);
+    EXPECT_EQ(minY, 50);
+    EXPECT_EQ(maxX, 100 + 31 * size - 1);
+    EXPECT_EQ(maxY, 50 + 7 * size - 1);
     // Each font pixel becomes a size x size block.
     if (size > 1) {
       EXPECT_EQ(At(minX, minY), At(minX + size - 1, minY + size - 1));

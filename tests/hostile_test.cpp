@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "os/file_faults.h"
+#include "tests/editor_geometry.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -25,12 +27,9 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
 
-// Points of the editor screen: a palette colour, a cell of the left grid, RESET and EXIT.
-constexpr int kBarY = 469;
-constexpr int kRedX = 12 * 20 + 10;
-constexpr int kCellX = 50, kCellY = 50;
-constexpr int kResetX = 569;
-constexpr int kExitX = 619;
+void Click(pc::ScriptHost& s, test::Point at) {
+  s.Click(at.x, at.y);
+}
 
 // 450 bytes of colours that differ between cars and between neighbouring cells.
 Bytes CarBytes(int seed) {
@@ -125,11 +124,13 @@ void CopyFirstCar(pc::ScriptHost& s) {
   s.Down().Enter().Enter().Keys("copy").Enter();
 }
 void Paint(pc::ScriptHost& s) {
-  s.Click(kRedX, kBarY).Click(kCellX, kCellY);
+  Click(s, test::PaletteColour(12));
+  Click(s, test::CellCentre(1, 3, 3));
 }
 // The grids just before EXIT, to compare the new car with; the pointer is moved off them first.
 void CaptureAndExit(pc::ScriptHost& s) {
-  s.Move(630, 400).Capture().Click(kExitX, kBarY);
+  s.Move(630, 400).Capture();
+  Click(s, test::kExit);
 }
 
 struct HostileCase {
@@ -161,7 +162,8 @@ HostileCase ChangedBeforeReset(const char* what, std::function<void()> change, i
           [change](pc::ScriptHost& s) {
             CopyFirstCar(s);
             Paint(s);
-            s.Call(change).Click(kResetX, kBarY);
+            s.Call(change);
+            Click(s, test::kReset);
             CaptureAndExit(s);
           },
           exitCode,
@@ -188,6 +190,16 @@ HostileCase FullDiskAt(const char* what, os::Call call) {
           nullptr};
 }
 
+#ifndef _WIN32
+// Makes a folder append-only; a test that cannot (not root, or a file system without the flag)
+// is skipped, saying why.
+void AppendOnly(const fs::path& folder) {
+  if (!test::MakeAppendOnly(folder))
+    GTEST_SKIP() << "chattr +a " << folder << ": " << std::strerror(errno)
+                 << " (needs root and a file system with the append-only flag)";
+}
+#endif
+
 class HostileFolder : public ::testing::TestWithParam<HostileCase> {};
 
 TEST_P(HostileFolder, EndsWithAClearReportOrWorksAndChangesNothingElse) {
@@ -196,6 +208,7 @@ TEST_P(HostileFolder, EndsWithAClearReportOrWorksAndChangesNothingElse) {
   fs::create_directory(folder / "elsewhere");
   test::WriteFileBytes(folder / "beside.mat", CarBytes(9));
   c.make(folder.path());
+  if (IsSkipped()) return;
   Tree expected = Snapshot(folder.path());
   c.changed(expected);
 
@@ -284,7 +297,7 @@ std::vector<HostileCase> HostileCases() {
                   [](pc::ScriptHost& s) {
                     CopyFirstCar(s);
                     Paint(s);
-                    s.Click(kResetX, kBarY);
+                    Click(s, test::kReset);
                     CaptureAndExit(s);
                   },
                   0, false, "cars/COPY.mat"},
@@ -299,7 +312,7 @@ std::vector<HostileCase> HostileCases() {
                   [](pc::ScriptHost& s) {
                     CopyFirstCar(s);
                     Paint(s);
-                    s.Click(kResetX, kBarY);
+                    Click(s, test::kReset);
                     CaptureAndExit(s);
                   },
                   0, false, "cars/COPY.mat"},
@@ -351,6 +364,34 @@ std::vector<HostileCase> HostileCases() {
             tree["cars/A.MAT"].bytes.resize(300);
             tree["cars/A.MAT"].mtime = -1;
           }),
+#ifndef _WIN32  // Linux's append-only flag (chattr +a); Windows has none
+      // Append-only (chattr +a): names can be added, none removed or renamed. The car's
+      // hidden file could be made but never renamed into place, so the end comes before
+      // editing, with the code the save would meet; no probe is made that could not go again.
+      HostileCase{"CarsIsAppendOnly",
+                  [](const fs::path& root) {
+                    fs::create_directory(root / "cars");
+                    test::WriteFileBytes(root / "cars" / "A.MAT", CarBytes(6));
+                    AppendOnly(root / "cars");
+                  },
+                  [](pc::ScriptHost& s) {
+                    NewCar(s);
+                    Paint(s);
+                    CaptureAndExit(s);
+                  },
+                  5, true, nullptr},
+      // Without "cars", saving only makes it there, which such a folder allows: it works.
+      HostileCase{"TheFolderOfCarsIsAppendOnly", [](const fs::path& root) { AppendOnly(root); },
+                  [](pc::ScriptHost& s) {
+                    NewCar(s);
+                    Paint(s);
+                    CaptureAndExit(s);
+                  },
+                  0, false, "cars/NEW.mat",
+                  [](Tree& tree) {
+                    tree["cars"] = Entry{'d', {}, {}, -1};
+                  }},
+#endif
       FullDiskAt("TheDiskFillsAtTheFirstWrite", os::Call::kWrite),
       FullDiskAt("TheDiskFillsAtTheFlush", os::Call::kFlush),
       FullDiskAt("TheDiskFillsAtTheCreation", os::Call::kOpen),

@@ -36,8 +36,9 @@ TEST_F(MouseQueueTest, ClicksQueuedWhileTheProgramIsBusyAreNeverDropped) {
     pc::PushMouseEvent({x + 1, y + 1, button});  // a move with the button held
     pc::PushMouseEvent({x + 2, y + 2, 0});
   }
-  // The moves fold: the moves between two button changes leave one state.
-  EXPECT_LE(pc::TheMachine().mouseEvents.size(), static_cast<size_t>(4 * kClicks));
+  // The moves fold: the moves between two button changes leave one state, so each click queues
+  // four (the move there, the press, the move held, the release).
+  EXPECT_EQ(pc::TheMachine().mouseEvents.size(), static_cast<size_t>(4 * kClicks));
   for (int i = 0; i < kClicks; ++i) {
     int16_t x, y;
     uint16_t buttons;

@@ -220,6 +220,8 @@ TEST_F(MainMenuTest, NameFieldTakesSmallLettersAndDigitsOnly) {
          s.Keys("ab").Extended(8).Extended('1').Extended('q').Extended(13).Keys("c\r");
        },
        8, "ABC"},
+      {"Ctrl+2 (NUL: 0 and 03h, as an extended key) and Ctrl+6 (1Eh) are ignored",
+       [](pc::ScriptHost& s) { s.Keys("a").Extended(0x03).Key(0x1E).Keys("b\r"); }, 8, "AB"},
       {"Enter at once gives an empty name", [](pc::ScriptHost& s) { s.Enter(); }, 8, ""},
       {"a shorter field takes fewer characters", [](pc::ScriptHost& s) { s.Keys("abcd\r"); }, 3,
        "ABC"},

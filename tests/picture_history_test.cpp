@@ -1,5 +1,5 @@
 // The pictures' history: undo and redo of what one click changed, its bound, and a whole session
-// that never asks for either, which must run exactly as the program ran before the history.
+// that never asks for either, in which the history must only watch.
 #include "editing/picture_history.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +14,7 @@
 #include "editing/edit_loop.h"
 #include "mouse/mouse.h"
 #include "pc/graph.h"
+#include "pc/mouse_driver.h"
 #include "pc/runtime.h"
 #include "screen/cell_state.h"
 #include "screen/editor_screen.h"
@@ -24,19 +25,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kBarY = 469;
-
-struct Point {
-  int x, y;
-};
-Point Cell(int panel, int column, int row) {
-  return {(panel == 2 ? 339 : 0) + 20 * column - 10, 20 * row - 10};
-}
-Point Palette(int colour) {
-  return {20 * colour + 10, kBarY};
-}
-constexpr Point kMirror{419, kBarY}, kCopyToLeft{469, kBarY}, kCopyToRight{519, kBarY},
-    kReset{569, kBarY}, kExit{620, kBarY}, kSwatch{350, kBarY}, kBetweenGrids{320, 150};
+using test::CellCentre;
+using test::kCopyToLeft;
+using test::kCopyToRight;
+using test::kExit;
+using test::kMirror;
+using test::kReset;
+using test::kSwatch;
+using test::PaletteColour;
+using test::Point;
+constexpr Point kBetweenGrids{320, 150};
 
 // A car whose neighbouring cells differ and whose halves and pictures differ.
 std::vector<uint8_t> PatternCar() {
@@ -173,12 +171,12 @@ struct StepCase {
 // with the colour in hand, the swatch and the cell state as the click left them.
 TEST_F(EditorHistory, EveryKindOfStepIsUndoneAndRedoneWhole) {
   const StepCase cases[] = {
-      {"a cell of the left picture", {Palette(3)}, Cell(1, 3, 4)},
-      {"a cell of the right picture", {Palette(12)}, Cell(2, 15, 1)},
-      {"copy to the right", {Palette(9), Cell(1, 1, 1)}, kCopyToRight},
-      {"copy to the left", {Palette(9), Cell(2, 1, 1)}, kCopyToLeft},
-      {"mirror", {Palette(9), Cell(1, 2, 14)}, kMirror},
-      {"RESET", {Palette(9), Cell(1, 2, 2), Cell(2, 3, 3), kCopyToLeft}, kReset},
+      {"a cell of the left picture", {PaletteColour(3)}, CellCentre(1, 3, 4)},
+      {"a cell of the right picture", {PaletteColour(12)}, CellCentre(2, 15, 1)},
+      {"copy to the right", {PaletteColour(9), CellCentre(1, 1, 1)}, kCopyToRight},
+      {"copy to the left", {PaletteColour(9), CellCentre(2, 1, 1)}, kCopyToLeft},
+      {"mirror", {PaletteColour(9), CellCentre(1, 2, 14)}, kMirror},
+      {"RESET", {PaletteColour(9), CellCentre(1, 2, 2), CellCentre(2, 3, 3), kCopyToLeft}, kReset},
   };
   for (const StepCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -211,7 +209,8 @@ TEST_F(EditorHistory, EveryKindOfStepIsUndoneAndRedoneWhole) {
 TEST_F(EditorHistory, APickAndAClickThatChangesNothingAreNoSteps) {
   EditorState start, end;
   Note(start);
-  for (Point p : {Palette(4), Cell(1, 8, 8), Cell(1, 8, 8), kBetweenGrids, kSwatch, Palette(5)})
+  for (Point p : {PaletteColour(4), CellCentre(1, 8, 8), CellCentre(1, 8, 8), kBetweenGrids,
+                  kSwatch, PaletteColour(5)})
     Click(p);
   // One step: the first paint. The second paint and the rest changed nothing.
   host.Call([] { EXPECT_EQ(pictureHistory.UndoSteps(), 1u); });
@@ -227,7 +226,7 @@ TEST_F(EditorHistory, APickAndAClickThatChangesNothingAreNoSteps) {
 TEST_F(EditorHistory, TheKeysReachTheHistoryOnlyWhileEditing) {
   InitRuntime();
   EXPECT_FALSE(RequestEditCommand(EditCommand::kUndo));
-  Click(Cell(1, 1, 1));
+  Click(CellCentre(1, 1, 1));
   Run();
   EXPECT_FALSE(RequestEditCommand(EditCommand::kUndo));
   EXPECT_FALSE(RequestEditCommand(EditCommand::kRedo));
@@ -238,8 +237,8 @@ TEST_F(EditorHistory, TheKeysReachTheHistoryOnlyWhileEditing) {
 TEST(PictureHistory, TheSavedCarIsWhatTheScreenShowsAfterUndo) {
   test::TempFolder folder;
   const auto result = test::RunScenario(folder.path(), [](pc::ScriptHost& s) {
-    s.Enter().Keys("undone").Enter().Click(Palette(4).x, kBarY);
-    for (int column : {1, 2, 3}) s.Click(Cell(1, column, 1).x, Cell(1, column, 1).y);
+    s.Enter().Keys("undone").Enter().Click(PaletteColour(4).x, PaletteColour(4).y);
+    for (int column : {1, 2, 3}) s.Click(CellCentre(1, column, 1).x, CellCentre(1, column, 1).y);
     s.Call([] { RequestEditCommand(EditCommand::kUndo); });
     s.Call([] { RequestEditCommand(EditCommand::kUndo); });
     s.Call([] { RequestEditCommand(EditCommand::kRedo); });
@@ -247,89 +246,208 @@ TEST(PictureHistory, TheSavedCarIsWhatTheScreenShowsAfterUndo) {
   });
   ASSERT_FALSE(result.childCrashed);
   ASSERT_TRUE(result.ended);
-  const auto car = test::ReadFileBytes(folder / "cars" / "UNDONE.mat");
-  ASSERT_EQ(car.size(), 450u);
-  // Row 1 of the default car is black: columns 1 and 2 painted red, column 3 black again.
-  EXPECT_EQ(car[0], 4);
-  EXPECT_EQ(car[15], 4);
-  EXPECT_EQ(car[30], 0);
+  // The default car with columns 1 and 2 of row 1 painted red; column 3 is as it was.
+  std::vector<uint8_t> expected = test::DefaultCarFile();
+  expected[0] = expected[15] = 4;
+  EXPECT_EQ(test::ReadFileBytes(folder / "cars" / "UNDONE.mat"), expected);
 }
 
-// FNV-1a, 64 bits: a digest to hold a whole session's output in a line.
-class Digest {
- public:
-  void Add(const void* data, size_t size) {
-    const auto* bytes = static_cast<const uint8_t*>(data);
-    for (size_t i = 0; i < size; ++i) value_ = (value_ ^ bytes[i]) * 0x100000001B3ull;
-  }
-  template <typename T>
-  void AddValue(const T& value) {
-    Add(&value, sizeof value);
-  }
-  uint64_t value() const { return value_; }
+// A click of a session, and what the editor does with it.
+struct SessionClick {
+  Point at;
+  uint16_t buttons;
+  enum What { kPick, kPaint, kNothing, kReset, kMirror, kCopyToLeft, kCopyToRight } what;
+  int colour = 0;                      // kPick
+  int panel = 0, column = 0, row = 0;  // kPaint
+};
+SessionClick Pick(int colour) {
+  return {PaletteColour(colour), 1, SessionClick::kPick, colour};
+}
+SessionClick Paint(int panel, int column, int row, Point at, uint16_t buttons = 1) {
+  return {at, buttons, SessionClick::kPaint, 0, panel, column, row};
+}
+SessionClick Nothing(Point at, uint16_t buttons = 1) {
+  return {at, buttons, SessionClick::kNothing};
+}
 
- private:
-  uint64_t value_ = 0xCBF29CE484222325ull;
+// Every kind of click: both grids with either button, anywhere in a cell and on the lines between
+// cells, palette picks, a repaint in the same colour, each tool, RESET, clicks on nothing. EXIT
+// follows.
+const SessionClick kSession[] = {
+    Pick(4),
+    Paint(1, 6, 3, {110, 55}),
+    Paint(2, 2, 13, {369, 240}, 2),
+    Pick(9),
+    Paint(1, 11, 6, {210, 105}),
+    Paint(2, 7, 10, {469, 190}, 2),
+    Pick(14),
+    Nothing({310, 155}),  // just right of the left grid
+    Paint(2, 12, 8, {569, 140}, 2),
+    Paint(1, 8, 3, {150, 50}),
+    Paint(1, 8, 3, {150, 50}),  // the same again
+    {kReset, 1, SessionClick::kReset},
+    Pick(2),
+    Paint(1, 4, 2, {70, 35}),
+    Nothing({329, 260}, 2),  // just left of the right grid
+    Pick(7),
+    Paint(1, 9, 5, {170, 85}),
+    Paint(2, 5, 11, {429, 210}, 2),
+    Pick(12),
+    Paint(1, 14, 7, {270, 135}),
+    Paint(2, 10, 9, {529, 160}, 2),
+    {kMirror, 1, SessionClick::kMirror},
+    {kCopyToLeft, 1, SessionClick::kCopyToLeft},
+    Paint(1, 8, 13, {150, 250}),
+    {kCopyToRight, 1, SessionClick::kCopyToRight},
+    Nothing(kBetweenGrids),
+    Nothing({380, test::kBarY}),  // the bar between the swatch and the tools
 };
 
-uint64_t FramesDigest(const std::vector<pc::Frame>& frames) {
-  Digest d;
-  for (const pc::Frame& frame : frames) {
-    d.AddValue(frame.mode);
-    for (const pc::TextCell& cell : frame.text.cells) d.AddValue(cell);
-    d.Add(frame.pixels.data(), frame.pixels.size());
+// What a session shows: both pictures and the colour in hand, click by click.
+struct SessionModel {
+  test::Pictures pictures;
+  int colour = 0;
+  void Apply(const SessionClick& click, const test::Pictures& start) {
+    switch (click.what) {
+      case SessionClick::kPick:
+        colour = click.colour;
+        break;
+      case SessionClick::kPaint:
+        pictures.At(click.panel, click.column, click.row) = static_cast<uint8_t>(colour);
+        break;
+      case SessionClick::kNothing:
+        break;
+      case SessionClick::kReset:
+        pictures = start;  // a new car: the default pictures again
+        break;
+      case SessionClick::kMirror:
+        pictures = test::Mirrored(pictures);
+        break;
+      case SessionClick::kCopyToLeft:
+        pictures = test::CopiedToLeft(pictures);
+        break;
+      case SessionClick::kCopyToRight:
+        pictures = test::CopiedToRight(pictures);
+        break;
+    }
   }
-  return d.value();
+};
+
+test::Pictures PicturesOfCar(const std::vector<uint8_t>& car) {
+  test::Pictures p;
+  for (int panel = 1; panel <= 2; ++panel)
+    for (int c = 1; c <= 15; ++c)
+      for (int r = 1; r <= 15; ++r)
+        p.At(panel, c, r) = car[(panel - 1) * 225 + (c - 1) * 15 + r - 1];
+  return p;
 }
 
-uint64_t CallLogDigest(const std::vector<pc::DriverCall>& log) {
-  Digest d;
-  for (const pc::DriverCall& call : log)
-    for (const Registers* regs : {&call.in, &call.out}) {
-      for (uint16_t word : {regs->ax, regs->bx, regs->cx, regs->dx, regs->es}) d.AddValue(word);
-      d.AddValue(call.repeats);
-    }
-  return d.value();
+// One driver call as the log keeps it: the function and registers in, the registers out, and how
+// many identical polls it stands for.
+struct Call {
+  uint16_t ax, bx, cx, dx;
+  uint16_t outAx, outBx, outCx, outDx;
+  uint32_t repeats = 1;
+  bool operator==(const Call&) const = default;
+};
+void PrintTo(const Call& c, std::ostream* out) {
+  *out << "function " << c.ax << " (" << c.bx << ", " << c.cx << ", " << c.dx << ") gives ("
+       << c.outAx << ", " << c.outBx << ", " << c.outCx << ", " << c.outDx << ") x" << c.repeats;
+}
+Call Function(uint16_t ax) {
+  return {ax, 0, 0, 0, ax, 0, 0, 0};
+}
+Call Poll(uint16_t buttons, Point at, uint32_t repeats) {
+  return {3,      0, 0, 0, 3, buttons, static_cast<uint16_t>(at.x), static_cast<uint16_t>(at.y),
+          repeats};
 }
 
-// A session of every kind of click: painting both grids, palette picks, a repaint in the same
-// colour, each tool, RESET, clicks on nothing, EXIT. A frame after each click.
-void EveryKindOfClick(pc::ScriptHost& s) {
-  s.Enter().Keys("session").Enter().Capture();
-  auto paintInThree = [&s](int first) {
-    for (int colour : {first, first + 5, first + 10}) {
-      s.Click(20 * colour + 10, kBarY).Capture();
-      s.Click(20 * colour + 30, 10 * colour + 15).Capture();
-      s.Click(339 + 20 * colour - 50, 280 - 10 * colour, 2).Capture();
-    }
-  };
-  paintInThree(4);
-  s.Click(150, 50).Capture().Click(150, 50).Capture();  // a cell, then the same again
-  s.Click(569, kBarY).Capture();                        // RESET
-  paintInThree(2);
-  s.Click(419, kBarY).Capture().Click(469, kBarY).Capture();  // mirror, copy to left
-  s.Click(150, 250).Capture().Click(519, kBarY).Capture();    // a cell, copy to right
-  s.Click(320, 150).Capture().Click(380, kBarY).Capture();    // between the grids, the swatch
-  s.Click(620, kBarY);                                        // EXIT
+// The driver calls of the editor alone: its start (reset, the arrow pointer with its hot spot at
+// (2, 1), the range 1..638 x 1..478, shown at the screen's middle), then for each click the poll
+// that finds the press, the pointer hidden while the click is handled and shown again, and the
+// polls that find the release and start the next wait; after EXIT the pointer is hidden for good.
+std::vector<Call> EditorCalls(const std::vector<std::pair<Point, uint16_t>>& clicks) {
+  std::vector<Call> calls = {{0, 0, 0, 0, 0xFFFF, 3, 0, 0},
+                             {9, 2, 1, 0, 9, 2, 1, 0},
+                             {7, 0, 1, 638, 7, 0, 1, 638},
+                             {8, 0, 1, 478, 8, 0, 1, 478},
+                             Function(1),
+                             Poll(0, {320, 240}, 1)};
+  for (size_t i = 0; i < clicks.size(); ++i) {
+    const auto [at, buttons] = clicks[i];
+    calls.insert(calls.end(), {Poll(buttons, at, 1), Function(2), Function(1)});
+    calls.push_back(i + 1 < clicks.size() ? Poll(0, at, 2) : Function(2));
+  }
+  return calls;
 }
 
-// Recorded from the program before it had a history: the frames, the driver's call log and the
-// car file of that session must stay exactly these.
-TEST(PictureHistory, ASessionThatNeverUndoesRunsAsBeforeTheHistory) {
+class FaithfulSession : public test::MachineTest {};
+
+// The history only watches: a session that never undoes shows, asks the driver and saves exactly
+// what its clicks make. Each frame is the editor screen as drawn with the model's pictures and
+// colour in hand, the pointer where the click was; the driver's calls are the editor's own; the
+// car file holds the model's pictures.
+TEST_F(FaithfulSession, ASessionThatNeverUndoesShowsCallsAndSavesOnlyWhatItsClicksMake) {
+  const test::Pictures start = PicturesOfCar(test::DefaultCarFile());
+  test::OpenEditorScreen();
+  test::PaintPictures(start);
+  const std::vector<uint8_t> screen = test::PlaneCopy();  // the editor on a new car
+
   test::TempFolder folder;
-  const auto result = test::RunScenario(folder.path(), EveryKindOfClick);
+  const auto result = test::RunScenario(folder.path(), [](pc::ScriptHost& s) {
+    s.Enter().Keys("session").Enter().Capture();
+    for (const SessionClick& click : kSession)
+      s.Click(click.at.x, click.at.y, click.buttons).Capture();
+    s.Click(kExit.x, kExit.y);
+  });
   ASSERT_FALSE(result.childCrashed);
   ASSERT_TRUE(result.ended);
   EXPECT_EQ(result.exitCode, 0);
-  ASSERT_EQ(result.frames.size(), 28u);
+  ASSERT_EQ(result.frames.size(), std::size(kSession) + 1);
+
+  SessionModel model{start};
+  // The pointer as the editor shows it, shaped by its start, then at each click's point.
+  pc::MouseDriverState pointer = result.frames[0].mouse;
+  pointer.hideLevel = 0;
+  std::vector<std::pair<Point, uint16_t>> clicks;
+  for (size_t i = 0; i < result.frames.size(); ++i) {
+    if (i > 0) {
+      const SessionClick& click = kSession[i - 1];
+      model.Apply(click, start);
+      clicks.emplace_back(click.at, click.buttons);
+    }
+    SCOPED_TRACE(i == 0 ? std::string("the editor's first frame")
+                        : "after click " + std::to_string(i));
+    const pc::Frame& frame = result.frames[i];
+    ASSERT_EQ(frame.mode, pc::VideoMode::kGraphics);
+    pc::Frame expected = frame;
+    expected.pixels = screen;
+    test::RenderPictures(expected.pixels, model.pictures);
+    test::RenderSwatch(expected.pixels, static_cast<uint8_t>(model.colour));
+    pointer.x = i == 0 ? 320 : kSession[i - 1].at.x;
+    pointer.y = i == 0 ? 240 : kSession[i - 1].at.y;
+    pc::DrawPointer(pointer, expected.pixels.data());
+    // The cells first, by name; then every pixel, the pointer's too.
+    EXPECT_TRUE(test::PicturesEqual(test::PicturesOf(expected), test::PicturesOf(frame)));
+    EXPECT_TRUE(test::PlanesEqual(expected.pixels, frame.pixels));
+    EXPECT_TRUE(frame.mouse.Visible());
+    EXPECT_EQ(frame.mouse.x, pointer.x);
+    EXPECT_EQ(frame.mouse.y, pointer.y);
+  }
+  clicks.emplace_back(kExit, 1);
+
+  std::vector<Call> calls;
+  for (const pc::DriverCall& c : result.driverLog)
+    calls.push_back(
+        {c.in.ax, c.in.bx, c.in.cx, c.in.dx, c.out.ax, c.out.bx, c.out.cx, c.out.dx, c.repeats});
+  const std::vector<Call> expectedCalls = EditorCalls(clicks);
+  EXPECT_EQ(calls.size(), expectedCalls.size());
+  for (size_t i = 0; i < std::min(calls.size(), expectedCalls.size()); ++i)
+    ASSERT_EQ(calls[i], expectedCalls[i]) << "driver call " << i;
+
   const auto car = test::ReadFileBytes(folder / "cars" / "SESSION.mat");
   ASSERT_EQ(car.size(), 450u);
-  Digest file;
-  file.Add(car.data(), car.size());
-  EXPECT_EQ(FramesDigest(result.frames), 0xDA8A483B03E5B128ull);
-  EXPECT_EQ(CallLogDigest(result.driverLog), 0xFEA13D63A3D9E103ull);
-  EXPECT_EQ(result.driverLog.size(), 118u);
-  EXPECT_EQ(file.value(), 0x8E4565BAD3984BB3ull);
+  EXPECT_TRUE(test::PicturesEqual(model.pictures, PicturesOfCar(car)));
 }
 
 }  // namespace

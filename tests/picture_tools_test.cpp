@@ -117,7 +117,8 @@ TEST_P(ToolTest, ButtonKeepsColourInHandAndSwatch) {
   test::PaintPictures(seed);
   for (int16_t k = 0; k <= 15; ++k) {
     SCOPED_TRACE("colour in hand " + std::to_string(k));
-    HandleClick(static_cast<int16_t>(20 * k + 10), 470);
+    HandleClick(static_cast<int16_t>(test::PaletteColour(k).x),
+                static_cast<int16_t>(test::PaletteColour(k).y));
     seed = t.result(seed);
     std::vector<uint8_t> expected = test::PlaneCopy();
     test::RenderPictures(expected, seed);

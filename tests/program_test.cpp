@@ -10,63 +10,12 @@
 #include <vector>
 
 #include "os/file_faults.h"
+#include "tests/editor_geometry.h"
 #include "tests/test_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// The editor's EXIT button.
-constexpr int kExitX = 620, kExitY = 470;
-
-// The default car as a viewer reads it: each line a row, each entry a column.
-constexpr uint8_t kDefaultLeftRows[15][15] = {
-    {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
-    {0, 0, 7, 7, 7, 7, 0, 0, 0, 0, 0, 0, 0, 0, 0},
-    {0, 0, 7, 7, 7, 7, 0, 0, 0, 0, 7, 7, 7, 0, 0},
-    {0, 0, 7, 7, 7, 7, 3, 3, 0, 0, 7, 7, 7, 0, 0},
-    {6, 14, 7, 7, 7, 7, 3, 3, 3, 0, 7, 7, 7, 14, 0},
-    {6, 14, 14, 0, 3, 3, 3, 3, 3, 3, 0, 3, 0, 14, 6},
-    {6, 14, 14, 3, 3, 3, 3, 10, 2, 14, 3, 3, 3, 3, 6},
-    {6, 14, 14, 3, 10, 10, 10, 10, 2, 2, 14, 3, 3, 3, 6},
-    {6, 14, 14, 3, 3, 3, 3, 10, 2, 14, 3, 3, 3, 3, 6},
-    {6, 14, 14, 0, 3, 3, 3, 3, 3, 3, 0, 3, 0, 14, 6},
-    {6, 14, 7, 7, 7, 7, 3, 3, 3, 0, 7, 7, 7, 14, 0},
-    {0, 0, 7, 7, 7, 7, 3, 3, 0, 0, 7, 7, 7, 0, 0},
-    {0, 0, 7, 7, 7, 7, 0, 0, 0, 0, 7, 7, 7, 0, 0},
-    {0, 0, 7, 7, 7, 7, 0, 0, 0, 0, 0, 0, 0, 0, 0},
-    {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
-};
-constexpr uint8_t kDefaultRightRows[15][15] = {
-    {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
-    {0, 0, 7, 7, 7, 7, 0, 0, 0, 0, 0, 0, 0, 0, 0},
-    {0, 0, 7, 7, 7, 7, 0, 0, 0, 0, 7, 7, 7, 0, 0},
-    {0, 0, 7, 7, 7, 7, 15, 15, 0, 0, 7, 7, 7, 0, 0},
-    {14, 3, 7, 7, 7, 7, 15, 15, 15, 0, 7, 7, 7, 3, 0},
-    {14, 3, 3, 0, 15, 15, 15, 15, 15, 15, 0, 15, 0, 3, 14},
-    {14, 3, 3, 15, 15, 15, 15, 10, 6, 11, 15, 15, 15, 3, 14},
-    {14, 3, 3, 15, 10, 10, 10, 10, 6, 6, 11, 15, 15, 15, 14},
-    {14, 3, 3, 15, 15, 15, 15, 10, 6, 11, 15, 15, 15, 3, 14},
-    {14, 3, 3, 0, 15, 15, 15, 15, 15, 15, 0, 15, 0, 3, 14},
-    {14, 3, 7, 7, 7, 7, 15, 15, 15, 0, 7, 7, 7, 3, 0},
-    {0, 0, 7, 7, 7, 7, 15, 15, 0, 0, 7, 7, 7, 0, 0},
-    {0, 0, 7, 7, 7, 7, 0, 0, 0, 0, 7, 7, 7, 0, 0},
-    {0, 0, 7, 7, 7, 7, 0, 0, 0, 0, 0, 0, 0, 0, 0},
-    {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
-};
-
-// A picture as the car file stores it: column by column.
-void AppendByColumns(const uint8_t (&rows)[15][15], std::vector<uint8_t>& bytes) {
-  for (int column = 0; column < 15; ++column)
-    for (int row = 0; row < 15; ++row) bytes.push_back(rows[row][column]);
-}
-
-std::vector<uint8_t> DefaultCarFile() {
-  std::vector<uint8_t> bytes;
-  AppendByColumns(kDefaultLeftRows, bytes);
-  AppendByColumns(kDefaultRightRows, bytes);
-  return bytes;
-}
 
 std::string Upper(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
@@ -105,7 +54,7 @@ std::vector<uint8_t> PatternCar() {
 TEST(Program, NewCarSavedUnchangedHoldsBothDefaultPictures) {
   test::TempFolder folder;
   const auto result = test::RunScenario(folder.path(), [](pc::ScriptHost& s) {
-    s.Enter().Keys("new1").Enter().Click(kExitX, kExitY);
+    s.Enter().Keys("new1").Enter().Click(test::kExit.x, test::kExit.y);
   });
   ASSERT_FALSE(result.childCrashed);
   EXPECT_TRUE(result.ended);
@@ -113,7 +62,7 @@ TEST(Program, NewCarSavedUnchangedHoldsBothDefaultPictures) {
   EXPECT_EQ(result.output, "");
   const fs::path written = FindCarFile(folder.path(), "NEW1.MAT");
   ASSERT_FALSE(written.empty()) << "no car file NEW1.MAT";
-  EXPECT_EQ(test::ReadFileBytes(written), DefaultCarFile());
+  EXPECT_EQ(test::ReadFileBytes(written), test::DefaultCarFile());
   EXPECT_EQ(result.last.mode, pc::VideoMode::kText);
 }
 
@@ -124,7 +73,7 @@ TEST(Program, ModifiedCarIsWrittenUnderTheNewNameAndTheOldOneStays) {
   test::WriteFileBytes(folder / "cars" / "OLD.MAT", old);
   const auto result = test::RunScenario(folder.path(), [](pc::ScriptHost& s) {
     // Modify existing cars, take OLD from the bar, name the copy.
-    s.Down().Enter().Enter().Keys("copy").Enter().Click(kExitX, kExitY);
+    s.Down().Enter().Enter().Keys("copy").Enter().Click(test::kExit.x, test::kExit.y);
   });
   ASSERT_FALSE(result.childCrashed);
   EXPECT_TRUE(result.ended);

@@ -1,3 +1,5 @@
+// The whole program once, from the menu to EXIT, in a child process: the least a working build
+// does.
 #include <gtest/gtest.h>
 
 #include "tests/test_support.h"

@@ -53,12 +53,13 @@ class Session {
     if (roll < 700) {
       p.kind = Press::kPaint;
       p.panel = Uniform(1, 2), p.column = Uniform(1, 15), p.row = Uniform(1, 15);
-      p.x = (p.panel == 2 ? 339 : 0) + 20 * (p.column - 1) + Uniform(1, 19);
-      p.y = 20 * (p.row - 1) + Uniform(1, 19);
+      p.x = test::CellLeft(p.panel, p.column) + Uniform(1, test::kCellInside) - 1;
+      p.y = test::CellTop(p.row) + Uniform(1, test::kCellInside) - 1;
     } else if (roll < 850) {
       p.kind = Press::kPalette;
       p.colour = Uniform(0, 15);
-      p.x = 20 * p.colour + Uniform(1, 19), p.y = Uniform(460, 478);
+      p.x = test::PaletteColour(p.colour).x - 10 + Uniform(1, 19);
+      p.y = Uniform(test::kBarTop, test::kBarBottom);
     } else if (roll < 990) {
       // The gap between the grids, the previews' band and the bar between palette and tools.
       p.kind = Press::kNothing;
@@ -77,7 +78,8 @@ class Session {
                                                Press::kCopyToRight, Press::kReset};
       const int tool = Uniform(0, 3);
       p.kind = kTools[tool];
-      p.x = 400 + 50 * tool + Uniform(0, 38), p.y = Uniform(460, 478);
+      p.x = test::kMirror.x - 19 + 50 * tool + Uniform(0, 38);
+      p.y = Uniform(test::kBarTop, test::kBarBottom);
     }
     return p;
   }
@@ -133,15 +135,6 @@ test::Pictures PicturesOf(const std::vector<uint8_t>& car) {
   return p;
 }
 
-test::Pictures Shown(const pc::Frame& frame) {
-  test::Pictures p;
-  for (int panel = 1; panel <= 2; ++panel)
-    for (int c = 1; c <= 15; ++c)
-      for (int r = 1; r <= 15; ++r)
-        p.At(panel, c, r) = frame.Pixel((panel - 1) * 339 + 20 * c - 10, 20 * r - 10);
-  return p;
-}
-
 // Bytes the program's process has allocated and not freed.
 long long LiveHeap() {
 #if defined(__SANITIZE_ADDRESS__)
@@ -180,7 +173,7 @@ void AddBatch(pc::ScriptHost& s, const std::shared_ptr<Session>& session, int do
     s.Call([&s, session, done] { AddBatch(s, session, done); });
   } else {
     // Measured before the last capture, so that both measurements count one captured frame.
-    s.Call(RecordMemory).Move(630, 400).Capture().Click(619, 469);
+    s.Call(RecordMemory).Move(630, 400).Capture().Click(test::kExit.x, test::kExit.y);
   }
 }
 
@@ -206,10 +199,10 @@ TEST(Soak, AHundredThousandPressesKeepTheGridsTheFileAndTheMemory) {
   for (int i = 0; i < kPresses; ++i) {
     model.Apply(session.Next(), start);
     if (i + 1 == kEarlyCheck) {
-      EXPECT_EQ(Shown(result.frames[0]), model.pictures);
+      EXPECT_TRUE(test::PicturesEqual(model.pictures, test::PicturesOf(result.frames[0])));
     }
   }
-  EXPECT_EQ(Shown(result.frames[1]), model.pictures);
+  EXPECT_TRUE(test::PicturesEqual(model.pictures, test::PicturesOf(result.frames[1])));
   const auto saved = test::ReadFileBytes(folder / "cars" / "SOAK.mat");
   ASSERT_EQ(saved.size(), 450u);
   EXPECT_EQ(PicturesOf(saved), model.pictures);

@@ -8,6 +8,7 @@
 #include "pc/runtime.h"
 #include "shell/program.h"
 #include "shell/text_cursor.h"
+#include "tests/editor_geometry.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -86,7 +87,7 @@ TEST(ProgramRun, FromStartToEndThePointerStaysInsideTheScreenEdges) {
     host.Enter().Keys("run").Enter();
     host.Capture();
     for (auto [x, y] : {std::pair{0, 0}, {639, 479}, {-20, 500}, {700, -3}}) host.Move(x, y);
-    host.Click(639, 0).Capture().Click(620, 470);
+    host.Click(639, 0).Capture().Click(test::kExit.x, test::kExit.y);
   });
   ASSERT_FALSE(result.childCrashed);
   EXPECT_TRUE(result.ended);
@@ -97,9 +98,9 @@ TEST(ProgramRun, FromStartToEndThePointerStaysInsideTheScreenEdges) {
   const pc::Frame& editor = result.frames[0];
   EXPECT_EQ(editor.mode, pc::VideoMode::kGraphics);
   EXPECT_EQ(editor.Pixel(0, 0), 15);
-  for (int i = 0; i < 16; ++i) EXPECT_EQ(editor.Pixel(20 * i + 10, 470), i);
-  EXPECT_EQ(editor.Pixel(20 * 1 - 10, 20 * 5 - 10), 6);  // default left car, column 1 row 5
-  EXPECT_EQ(editor.Pixel(20 * 1 + 329, 20 * 5 - 10), 14);
+  for (int i = 0; i < 16; ++i)
+    EXPECT_EQ(editor.Pixel(test::PaletteColour(i).x, test::PaletteColour(i).y), i);
+  EXPECT_EQ(test::ShownCar(editor), test::DefaultCarFile());
   // The driver saw the start's calls in order and never reported a position on the edges.
   std::vector<uint16_t> setUp;
   for (const auto& call : result.driverLog) {

@@ -2,7 +2,7 @@
 // justification and direction, judged by the ink it leaves in the plane.
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <array>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -30,20 +30,26 @@ int InkCount(uint8_t colour) {
   return n;
 }
 
-// A glyph's ink, in Hershey units from its left side bearing.
-struct GlyphInk {
-  int leftGap, rightGap;  // from each side bearing to the ink
-};
-GlyphInk InkOf(char c) {
+// A glyph's ink box in Hershey units: x from its left side bearing, y from the capitals' top
+// line (12 units above the baseline in this font).
+pc::Rect InkOf(char c) {
+  constexpr int kCapTop = -12;
   const pc::StrokeGlyph& g = pc::kTriplexGlyphs[static_cast<unsigned char>(c) - 32];
-  int lo = 1000, hi = -1000;
+  pc::Rect box;
   for (int i = 0; i < g.count; ++i) {
     const pc::StrokePoint p = pc::kTriplexPoints[g.first + i];
-    if (p.x == pc::kStrokePenUp) continue;
-    lo = std::min<int>(lo, p.x);
-    hi = std::max<int>(hi, p.x);
+    if (p.x != pc::kStrokePenUp) box.Add(p.x - g.left, p.y - kCapTop, p.x - g.left, p.y - kCapTop);
   }
-  return {lo - g.left, g.right - hi};
+  return box;
+}
+
+// A box's corners, to compare boxes whole: left, top, right, bottom.
+using Corners = std::array<int, 4>;
+Corners CornersOf(const pc::Rect& box) {
+  return {box.x0, box.y0, box.x1, box.y1};
+}
+Corners Moved(const pc::Rect& box, int dx, int dy) {
+  return {box.x0 + dx, box.y0 + dy, box.x1 + dx, box.y1 + dy};
 }
 
 class StrokeFontTest : public test::MachineTest {
@@ -66,24 +72,30 @@ class StrokeFontTest : public test::MachineTest {
 };
 
 TEST_F(StrokeFontTest, CapitalsSpanTheTextHeightAndTheWidthWithinTheirBearingsAtEverySize) {
-  // The capitals' height for each size: 21 Hershey units scaled by size / 4.
-  const int kHeights[11] = {0, 5, 11, 16, 21, 26, 32, 37, 42, 47, 53};
+  // For each size: the capitals' height (21 Hershey units scaled by size / 4), the width of
+  // "HE", and its ink's first and last columns from the box's left edge (H's ink starts 2 units
+  // in, E's ends 3 units short of its advance), each rounded from the scaled units.
+  const struct {
+    int height, width, inkLeft, inkRight;
+  } kSizes[11] = {{},
+                  {5, 11, 1, 11},
+                  {11, 23, 1, 21},
+                  {16, 34, 2, 32},
+                  {21, 45, 2, 42},
+                  {26, 56, 3, 53},
+                  {32, 68, 3, 63},
+                  {37, 79, 4, 74},
+                  {42, 90, 4, 84},
+                  {47, 101, 5, 95},
+                  {53, 113, 5, 105}};
   for (uint16_t size = 1; size <= 10; ++size) {
     SCOPED_TRACE(size);
     SetTextStyle(TriplexFont, HorizDir, size);
-    const int w = TextWidth("HE"), h = TextHeight("HE");
-    EXPECT_EQ(h, kHeights[size]);
+    EXPECT_EQ(TextHeight("HE"), kSizes[size].height);
+    EXPECT_EQ(TextWidth("HE"), kSizes[size].width);
     const pc::Rect ink = Draw(100, 100, "HE", size);
-    ASSERT_FALSE(ink.Empty());
-    EXPECT_EQ(ink.y0, 100);
-    EXPECT_EQ(ink.y1, 100 + h);
-    const double scale = size / 4.0;
-    const int leftGap = static_cast<int>(std::ceil(InkOf('H').leftGap * scale));
-    const int rightGap = static_cast<int>(std::ceil(InkOf('E').rightGap * scale));
-    EXPECT_GE(ink.x0, 100);
-    EXPECT_LE(ink.x0, 100 + leftGap);
-    EXPECT_LE(ink.x1, 100 + w);
-    EXPECT_GE(ink.x1, 100 + w - rightGap);
+    EXPECT_EQ(CornersOf(ink), (Corners{100 + kSizes[size].inkLeft, 100, 100 + kSizes[size].inkRight,
+                                       100 + kSizes[size].height}));
   }
 }
 
@@ -125,7 +137,8 @@ TEST_F(StrokeFontTest, EveryCharacterDrawsInsideItsOwnAdvance) {
       EXPECT_TRUE(ink.Empty());
       continue;
     }
-    ASSERT_FALSE(ink.Empty());
+    // At the design size a Hershey unit is a pixel: the ink is the glyph's points, unrounded.
+    EXPECT_EQ(CornersOf(ink), Moved(InkOf(static_cast<char>(code)), 100, 100));
     EXPECT_GE(ink.x0, 100);
     EXPECT_LE(ink.x1, 100 + w);
   }
@@ -134,11 +147,7 @@ TEST_F(StrokeFontTest, EveryCharacterDrawsInsideItsOwnAdvance) {
   const pc::Rect question = Draw(100, 100, "?", 4);
   for (const char* lacking : {"\x01", "\x1f", "\x80", "\xff"}) {
     EXPECT_EQ(TextWidth(lacking), TextWidth("?"));
-    const pc::Rect ink = Draw(100, 100, lacking, 4);
-    EXPECT_EQ(ink.x0, question.x0);
-    EXPECT_EQ(ink.x1, question.x1);
-    EXPECT_EQ(ink.y0, question.y0);
-    EXPECT_EQ(ink.y1, question.y1);
+    EXPECT_EQ(CornersOf(Draw(100, 100, lacking, 4)), CornersOf(question));
   }
 }
 
@@ -164,10 +173,7 @@ TEST_F(StrokeFontTest, JustificationMovesTheBoxByItsWidthAndHeight) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "justify " << c.horiz << ", " << c.vert);
     const pc::Rect ink = Draw(320, 240, "Continue", 3, HorizDir, c.horiz, c.vert);
-    EXPECT_EQ(ink.x0, placed.x0 + c.dx);
-    EXPECT_EQ(ink.x1, placed.x1 + c.dx);
-    EXPECT_EQ(ink.y0, placed.y0 + c.dy);
-    EXPECT_EQ(ink.y1, placed.y1 + c.dy);
+    EXPECT_EQ(CornersOf(ink), Moved(placed, c.dx, c.dy));
   }
 }
 
@@ -175,9 +181,9 @@ TEST_F(StrokeFontTest, DescendersHangBelowTheBaseline) {
   SetTextStyle(TriplexFont, HorizDir, 4);
   const int h = TextHeight("gy");
   const pc::Rect ink = Draw(100, 100, "Hgy", 4, HorizDir, LeftText, BottomText);
+  // The capitals' top on the box's top; g and y reach 7 units below the baseline.
   EXPECT_EQ(ink.y0, 100 - h);
-  EXPECT_GT(ink.y1, 100);
-  EXPECT_LE(ink.y1, 100 + 7);
+  EXPECT_EQ(ink.y1, 100 + 7);
 }
 
 TEST_F(StrokeFontTest, VerticalTextIsTheHorizontalTurnedAQuarterLeft) {
@@ -194,10 +200,7 @@ TEST_F(StrokeFontTest, VerticalTextIsTheHorizontalTurnedAQuarterLeft) {
   const pc::Rect ink = Draw(100, 100, "Jig", 3, VertDir);
   pc::Rect expected;
   for (auto [x, y] : turned) expected.Add(x, y, x, y);
-  EXPECT_EQ(ink.x0, expected.x0);
-  EXPECT_EQ(ink.x1, expected.x1);
-  EXPECT_EQ(ink.y0, expected.y0);
-  EXPECT_EQ(ink.y1, expected.y1);
+  EXPECT_EQ(CornersOf(ink), CornersOf(expected));
   // The same strokes; a line's steps may fall a pixel apart once turned.
   int far = 0;
   for (int y = ink.y0; y <= ink.y1; ++y)

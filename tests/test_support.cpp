@@ -5,26 +5,39 @@
 #include <io.h>
 #include <windows.h>
 #else
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <random>
+#include <thread>
 
 #include "carfile/catalogue.h"
+#include "hosts/window/journal.h"
+#include "os/atomic_file.h"
+#include "os/journal_files.h"
+#include "os/process.h"
 #include "pc/console.h"
 #include "pc/dos_host.h"
 #include "pc/font_data.h"
 #include "pc/graph.h"
 #include "pc/interrupts.h"
 #include "pc/power_on.h"
+#include "pc/rescue.h"
 #include "pc/runtime.h"
+#include "pc/start_values_kept.h"
 #include "shell/program.h"
+#include "tests/editor_geometry.h"
 #ifdef _WIN32
 #include "fuzz/fuzz_support.h"
 #endif
@@ -57,6 +70,7 @@ ScopedEnvironment::~ScopedEnvironment() {
 }
 
 void MachineTest::SetUp() {
+  pc::RestoreStartValues();
   pc::PowerOn();
   pc::ClearDriverCallLog();
   pc::SetHost(&host);
@@ -99,9 +113,10 @@ TempFolder::TempFolder() {
 #endif
 }
 
+#ifdef _WIN32
+
 TempFolder::~TempFolder() {
   std::error_code ignored;
-#ifdef _WIN32
   // Each name once, the deepest first: a file still open keeps its name on Windows (wine), and
   // remove_all would go round it for ever.
   std::vector<std::filesystem::path> names;
@@ -115,14 +130,51 @@ TempFolder::~TempFolder() {
     std::filesystem::remove(*name, ignored);
   }
   std::filesystem::remove(path_, ignored);
+}
+
 #else
-  // Tests may leave folders without write permission behind.
+
+namespace {
+
+// Sets or clears the append-only and immutable flags of a file or folder; false with errno set.
+bool ChangeKeptFlags(const std::filesystem::path& path, int set, int clear) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  int flags = 0;
+  bool changed = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  if (changed && (flags & clear) == 0 && (flags & set) == set) {
+    close(fd);
+    return true;
+  }
+  flags = (flags | set) & ~clear;
+  changed = changed && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  const int error = errno;
+  close(fd);
+  errno = error;
+  return changed;
+}
+
+}  // namespace
+
+bool MakeAppendOnly(const std::filesystem::path& folder) {
+  return ChangeKeptFlags(folder, FS_APPEND_FL, 0);
+}
+
+TempFolder::~TempFolder() {
+  std::error_code ignored;
+  // Tests may leave append-only folders behind, whose entries cannot be removed, and folders
+  // without write permission.
+  ChangeKeptFlags(path_, 0, FS_APPEND_FL | FS_IMMUTABLE_FL);
+  for (auto& entry : std::filesystem::recursive_directory_iterator(path_, ignored))
+    if (!entry.is_symlink(ignored) && entry.is_directory(ignored))
+      ChangeKeptFlags(entry.path(), 0, FS_APPEND_FL | FS_IMMUTABLE_FL);
   for (auto& entry : std::filesystem::recursive_directory_iterator(path_, ignored))
     std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
                                  std::filesystem::perm_options::add, ignored);
   std::filesystem::remove_all(path_, ignored);
-#endif
 }
+
+#endif
 
 InFolder::InFolder(const std::filesystem::path& folder)
     : previous_(std::filesystem::current_path()) {
@@ -235,9 +287,59 @@ std::string ReadAll(std::FILE* file) {
   return text;
 }
 
-}  // namespace
+// The journal of a scenario's child, while it runs one.
+pc::Journal* scenarioJournal = nullptr;
+
+// Starts the journal of a scenario that asks for one: it looks at every poll and writes at once,
+// and a failed save's drawing is held in it as the window's is.
+void StartJournal(std::optional<pc::Journal>& journal, pc::ScriptHost& host) {
+  pc::JournalSetup setup = pc::ThisRunsJournal();
+  setup.pause = std::chrono::milliseconds(0);
+  journal.emplace(setup);
+  scenarioJournal = &*journal;
+  host.onPoll = [&journal] { journal->Look(); };
+  pc::SetKeepElsewhere([](std::span<const uint8_t> bytes, std::string& where) {
+    return scenarioJournal->Hold(bytes, where);
+  });
+}
+
+// The journal's end with the program's, as the window's end takes it.
+void EndJournal(std::optional<pc::Journal>& journal, pc::ScriptHost& host) {
+  if (!journal) return;
+  pc::EndJournal(*journal, host.exitCode);
+  pc::SetKeepElsewhere(nullptr);
+  scenarioJournal = nullptr;
+  host.onPoll = nullptr;
+  journal.reset();
+}
 
 #ifdef _WIN32
+// The scenario running in this process was failed by its script.
+bool scenarioFailed = false;
+#endif
+
+}  // namespace
+
+std::filesystem::path JournalOf(long pid) {
+  return JournalHome() /
+         (os::JournalStem(os::MachineTag(), pid) + std::string(os::kJournalDrawing));
+}
+
+bool WaitForJournal(const std::vector<uint8_t>& bytes) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  const std::filesystem::path path = JournalOf(os::ProcessId());
+  while (ReadFileBytes(path) != bytes) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+#ifdef _WIN32
+
+void FailScenario() {
+  scenarioFailed = true;
+}
 
 ScenarioResult RunScenario(const std::filesystem::path& folder,
                            const std::function<void(pc::ScriptHost&)>& script,
@@ -255,6 +357,7 @@ ScenarioResult RunScenario(const std::filesystem::path& folder,
   std::fflush(nullptr);
   fuzz::ResetProgram();
   pc::ClearDriverCallLog();
+  scenarioFailed = false;
   std::string errorText;
   {
     InFolder inside(folder);
@@ -265,8 +368,11 @@ ScenarioResult RunScenario(const std::filesystem::path& folder,
     pc::ScriptHost host;
     host.noMouse = options.noMouse;
     host.noGraphicsAdapter = options.noGraphicsAdapter;
+    std::optional<pc::Journal> journal;
+    if (options.journal) StartJournal(journal, host);
     script(host);
     host.Run(ProgramMain);
+    EndJournal(journal, host);
     pc::CloseProgramFiles();  // as the child's end would
     if (savedError >= 0) {
       std::fflush(stderr);
@@ -281,10 +387,16 @@ ScenarioResult RunScenario(const std::filesystem::path& folder,
   pc::ClearDriverCallLog();
   ScenarioResult result = ReadScenario(channel);
   std::fclose(channel);
+  if (scenarioFailed) result.childCrashed = true;
+  scenarioFailed = false;
   return result;
 }
 
 #else
+
+void FailScenario() {
+  _exit(7);
+}
 
 ScenarioResult RunScenario(const std::filesystem::path& folder,
                            const std::function<void(pc::ScriptHost&)>& script,
@@ -300,8 +412,11 @@ ScenarioResult RunScenario(const std::filesystem::path& folder,
     pc::ScriptHost host;
     host.noMouse = options.noMouse;
     host.noGraphicsAdapter = options.noGraphicsAdapter;
+    std::optional<pc::Journal> journal;
+    if (options.journal) StartJournal(journal, host);
     script(host);
     host.Run(ProgramMain);
+    EndJournal(journal, host);
 #if defined(__SANITIZE_ADDRESS__)
     // The child ends by _exit, where no leak check runs: check here, while the program's own
     // memory (the catalogue, the button) is still reachable through its globals.
@@ -394,15 +509,38 @@ long EndedProcessId() {
 #endif
 
 namespace {
-// Gives every test process a data folder of its own, removed at its end.
-class DataHomeEnvironment : public ::testing::Environment {
+// Gives every test process the folders the program writes in outside its working folder, its
+// own, removed at its end: the data folder (rescue files), the state folder (the journal), the
+// runtime folder and the temporary folder of the rescue chain; and where no test runner gave the
+// process a scratch home (the binary run by hand), a home and the other XDG folders of its own too.
+class UserFoldersEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
-    SetEnvironment("XDG_DATA_HOME", folder_.path().string().c_str());
+    if (std::getenv("QUARDOVIN_TEST_HOME") == nullptr) {
+      SetEnvironment("QUARDOVIN_TEST_HOME", folder_.path().string().c_str());
+      for (const auto& [name, folder] : {std::pair{"HOME", "home"},
+                                         {"XDG_CONFIG_HOME", "config"},
+                                         {"XDG_CACHE_HOME", "cache"},
+                                         {"XDG_PICTURES_DIR", "pictures"}}) {
+        std::filesystem::create_directory(folder_.path() / folder);
+        SetEnvironment(name, (folder_.path() / folder).string().c_str());
+      }
+    }
+    for (const auto& [variable, folder] :
+         {std::pair{"XDG_DATA_HOME", DataHome()}, std::pair{"XDG_STATE_HOME", StateHome()},
+          std::pair{"XDG_RUNTIME_DIR", RuntimeHome()}, std::pair{"TMPDIR", TemporaryHome()}}) {
+      std::filesystem::create_directory(folder);
+      std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+      SetEnvironment(variable, folder.string().c_str());
+    }
 #ifdef _WIN32
-    // Windows' user folders (os/windows/user_folders.cpp): the rescue folder and the settings.
-    SetEnvironment("LOCALAPPDATA", folder_.path().string().c_str());
-    SetEnvironment("APPDATA", folder_.path().string().c_str());
+    // Windows' own (os/windows/): the settings in APPDATA; the rescue folder and the journal in
+    // LOCALAPPDATA; the temporary folder in TMP, which comes before TEMP.
+    std::filesystem::create_directory(folder_.path() / "config");
+    SetEnvironment("APPDATA", (folder_.path() / "config").string().c_str());
+    SetEnvironment("LOCALAPPDATA", DataHome().string().c_str());
+    SetEnvironment("TMP", TemporaryHome().string().c_str());
+    SetEnvironment("TEMP", TemporaryHome().string().c_str());
 #endif
   }
   const std::filesystem::path& path() const { return folder_.path(); }
@@ -410,13 +548,13 @@ class DataHomeEnvironment : public ::testing::Environment {
  private:
   TempFolder folder_;
 };
-// The test process's data folder; registered before the tests run, owned by GoogleTest.
-DataHomeEnvironment* const dataHome =
-    static_cast<DataHomeEnvironment*>(::testing::AddGlobalTestEnvironment(new DataHomeEnvironment));
+// The test process's folders; registered before the tests run, owned by GoogleTest.
+UserFoldersEnvironment* const userFolders = static_cast<UserFoldersEnvironment*>(
+    ::testing::AddGlobalTestEnvironment(new UserFoldersEnvironment));
 }  // namespace
 
 std::filesystem::path DataHome() {
-  return dataHome->path();
+  return userFolders->path() / "data";
 }
 
 std::filesystem::path DataRescueFolder() {
@@ -425,6 +563,26 @@ std::filesystem::path DataRescueFolder() {
 #else
   return DataHome() / "quardovin" / "rescue";
 #endif
+}
+
+std::filesystem::path StateHome() {
+  return userFolders->path() / "state";
+}
+
+std::filesystem::path JournalHome() {
+#ifdef _WIN32
+  return DataHome() / "Quardovin";
+#else
+  return StateHome() / "quardovin";
+#endif
+}
+
+std::filesystem::path RuntimeHome() {
+  return userFolders->path() / "runtime";
+}
+
+std::filesystem::path TemporaryHome() {
+  return userFolders->path() / "tmp";
 }
 
 void ReleaseCatalogue() {
@@ -452,11 +610,61 @@ std::vector<uint8_t> NoMouseMessagePlane() {
 
 std::vector<uint8_t> ShownCar(const pc::Frame& frame) {
   std::vector<uint8_t> car;
-  for (int panel = 0; panel < 2; ++panel)
+  for (int panel = 1; panel <= 2; ++panel)
     for (int c = 1; c <= 15; ++c)
-      for (int r = 1; r <= 15; ++r)
-        car.push_back(frame.Pixel(panel * 339 + 20 * c - 10, 20 * r - 10));
+      for (int r = 1; r <= 15; ++r) {
+        const Point centre = CellCentre(panel, c, r);
+        car.push_back(frame.Pixel(centre.x, centre.y));
+      }
   return car;
+}
+
+namespace {
+
+// The default car as a viewer sees it: each line a row, each entry a column.
+constexpr uint8_t kDefaultLeftRows[15][15] = {
+    {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {0, 0, 7, 7, 7, 7, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {0, 0, 7, 7, 7, 7, 0, 0, 0, 0, 7, 7, 7, 0, 0},
+    {0, 0, 7, 7, 7, 7, 3, 3, 0, 0, 7, 7, 7, 0, 0},
+    {6, 14, 7, 7, 7, 7, 3, 3, 3, 0, 7, 7, 7, 14, 0},
+    {6, 14, 14, 0, 3, 3, 3, 3, 3, 3, 0, 3, 0, 14, 6},
+    {6, 14, 14, 3, 3, 3, 3, 10, 2, 14, 3, 3, 3, 3, 6},
+    {6, 14, 14, 3, 10, 10, 10, 10, 2, 2, 14, 3, 3, 3, 6},
+    {6, 14, 14, 3, 3, 3, 3, 10, 2, 14, 3, 3, 3, 3, 6},
+    {6, 14, 14, 0, 3, 3, 3, 3, 3, 3, 0, 3, 0, 14, 6},
+    {6, 14, 7, 7, 7, 7, 3, 3, 3, 0, 7, 7, 7, 14, 0},
+    {0, 0, 7, 7, 7, 7, 3, 3, 0, 0, 7, 7, 7, 0, 0},
+    {0, 0, 7, 7, 7, 7, 0, 0, 0, 0, 7, 7, 7, 0, 0},
+    {0, 0, 7, 7, 7, 7, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+};
+constexpr uint8_t kDefaultRightRows[15][15] = {
+    {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {0, 0, 7, 7, 7, 7, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {0, 0, 7, 7, 7, 7, 0, 0, 0, 0, 7, 7, 7, 0, 0},
+    {0, 0, 7, 7, 7, 7, 15, 15, 0, 0, 7, 7, 7, 0, 0},
+    {14, 3, 7, 7, 7, 7, 15, 15, 15, 0, 7, 7, 7, 3, 0},
+    {14, 3, 3, 0, 15, 15, 15, 15, 15, 15, 0, 15, 0, 3, 14},
+    {14, 3, 3, 15, 15, 15, 15, 10, 6, 11, 15, 15, 15, 3, 14},
+    {14, 3, 3, 15, 10, 10, 10, 10, 6, 6, 11, 15, 15, 15, 14},
+    {14, 3, 3, 15, 15, 15, 15, 10, 6, 11, 15, 15, 15, 3, 14},
+    {14, 3, 3, 0, 15, 15, 15, 15, 15, 15, 0, 15, 0, 3, 14},
+    {14, 3, 7, 7, 7, 7, 15, 15, 15, 0, 7, 7, 7, 3, 0},
+    {0, 0, 7, 7, 7, 7, 15, 15, 0, 0, 7, 7, 7, 0, 0},
+    {0, 0, 7, 7, 7, 7, 0, 0, 0, 0, 7, 7, 7, 0, 0},
+    {0, 0, 7, 7, 7, 7, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+};
+
+}  // namespace
+
+std::vector<uint8_t> DefaultCarFile() {
+  std::vector<uint8_t> bytes;
+  for (const auto* rows : {&kDefaultLeftRows, &kDefaultRightRows})
+    for (int column = 0; column < 15; ++column)
+      for (int row = 0; row < 15; ++row) bytes.push_back((*rows)[row][column]);
+  return bytes;
 }
 
 std::filesystem::path LiteralPath(const std::filesystem::path& path) {

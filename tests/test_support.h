@@ -15,7 +15,8 @@
 
 namespace test {
 
-// A fresh machine and fresh platform libraries, with a script host whose script the test fills.
+// A fresh machine and fresh platform libraries, every global of the program and the PC as at
+// load, with a script host whose script the test fills.
 class MachineTest : public ::testing::Test {
  protected:
   void SetUp() override;
@@ -41,6 +42,13 @@ class TempFolder {
  private:
   std::filesystem::path path_;
 };
+
+#ifndef _WIN32  // Linux's flag; Windows has none
+// Makes a folder append-only (chattr +a): names can be added to it, none removed or renamed.
+// Needs root (CAP_LINUX_IMMUTABLE) and a file system with the flag; false with errno set where it
+// cannot be. A TempFolder clears the flag again before it removes what it holds.
+bool MakeAppendOnly(const std::filesystem::path& folder);
+#endif
 
 // Makes the current directory a folder for the lifetime of the object.
 class InFolder {
@@ -100,13 +108,35 @@ struct ScenarioOptions {
   bool noMouse = false;
   bool noGraphicsAdapter = false;
   bool captureErrors = false;  // standard error into the result rather than the test's own
+  // A journal looks at every poll, as the window's does after a present, and writes each change
+  // at once: in the test process's StateHome(), named for the child's process (JournalOf).
+  bool journal = false;
 };
 
-// The folder this test process's XDG_DATA_HOME names (on Windows LOCALAPPDATA and APPDATA): the
-// drawings that failed saves keep go there, never to the user's own data folder.
+// The drawing file of the journal a scenario's child of process `pid` keeps.
+std::filesystem::path JournalOf(long pid);
+// In a scenario's child: waits (up to 20 s) until its journal holds `bytes`; false if it never
+// does.
+bool WaitForJournal(const std::vector<uint8_t>& bytes);
+// In a scenario's child: ends the run as a crashed child's. (On Windows, where the scenario runs
+// in this process, the run goes on and its result says childCrashed.)
+void FailScenario();
+
+// The folder this test process's XDG_DATA_HOME names (on Windows LOCALAPPDATA as well): the
+// drawings that failed saves keep go there, never to the user's own data folder. HOME and the
+// other XDG folders are the test runner's scratch folders (tests/scratch_home.cmake.in), or the
+// process's own when no runner gave any.
 std::filesystem::path DataHome();
 // The rescue folder in it: quardovin/rescue (on Windows Quardovin/rescue).
 std::filesystem::path DataRescueFolder();
+// The folders of its XDG_STATE_HOME (journals), XDG_RUNTIME_DIR and TMPDIR (the rescue chain's
+// later places; on Windows TMP and TEMP), the user's never.
+std::filesystem::path StateHome();
+// The journals' folder the program takes from them: StateHome()/quardovin (on Windows
+// DataHome()/Quardovin, LOCALAPPDATA's).
+std::filesystem::path JournalHome();
+std::filesystem::path RuntimeHome();
+std::filesystem::path TemporaryHome();
 
 // Sets an environment variable (null unsets it), in the C library and the process alike.
 void SetEnvironment(const char* name, const char* value);
@@ -129,6 +159,10 @@ std::vector<uint8_t> NoMouseMessagePlane();
 
 // Both pictures as a frame of the editor shows them, in the car file's layout.
 std::vector<uint8_t> ShownCar(const pc::Frame& frame);
+
+// The default car, the pictures a new car starts with, in its file's layout (left picture, then
+// right, each column by column): typed once, from the pictures a viewer sees, for every test.
+std::vector<uint8_t> DefaultCarFile();
 
 // A path as Windows takes it literally, under the \\?\ prefix: a name such as AUX.MAT names a
 // file there, not the device. The path itself elsewhere.

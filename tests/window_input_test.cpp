@@ -126,16 +126,18 @@ std::vector<Row> Table() {
   };
   for (const auto& l : letters)
     rows.push_back({pc::LetterKey(l.letter), "a letter", T, T, Code(l.ctrl), X(l.alt), T});
-  // Digits type their text; Ctrl gives nothing, Alt 0 and the codes of Alt+1 .. Alt+0.
+  // Digits type their text; Alt gives 0 and the codes of Alt+1 .. Alt+0. Ctrl gives nothing but
+  // with 2, NUL as DOS reads it (0 and the scan code 03h, as an extended key), and with 6, RS.
   const struct {
     char digit;
+    Gives ctrl;
     uint8_t alt;
   } digits[] = {
-      {'1', 0x78}, {'2', 0x79}, {'3', 0x7A}, {'4', 0x7B}, {'5', 0x7C},
-      {'6', 0x7D}, {'7', 0x7E}, {'8', 0x7F}, {'9', 0x80}, {'0', 0x81},
+      {'1', N, 0x78},          {'2', X(0x03), 0x79}, {'3', N, 0x7A}, {'4', N, 0x7B}, {'5', N, 0x7C},
+      {'6', Code(0x1E), 0x7D}, {'7', N, 0x7E},       {'8', N, 0x7F}, {'9', N, 0x80}, {'0', N, 0x81},
   };
   for (const auto& d : digits)
-    rows.push_back({pc::DigitKey(d.digit), "a digit", T, T, N, X(d.alt), T});
+    rows.push_back({pc::DigitKey(d.digit), "a digit", T, T, d.ctrl, X(d.alt), T});
   return rows;
 }
 
@@ -171,6 +173,9 @@ TEST(WindowInput, ModifiersTogether) {
       {Key::kH, true, true, false, false, Code(8)},
       {Key::kF1, true, true, false, false, Extended(0x5E)},
       {Key::kF1, true, false, true, false, Extended(0x68)},
+      // Shift changes nothing of Ctrl+2 and Ctrl+6 (Ctrl+@ and Ctrl+^ on a US keyboard).
+      {Key::k2, true, true, false, false, Extended(0x03)},
+      {Key::k6, true, true, false, false, Code(0x1E)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.key));

@@ -2,10 +2,12 @@
 #include "hosts/window/window_settings.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "os/user_folders.h"
 #include "tests/test_support.h"
@@ -66,8 +68,15 @@ TEST(WindowSettings, TheWindowStartsAsAskedElseAsRememberedElseAsNew) {
       {{Screen::kWindow, 0}, full, 1280, 1024, {900, 700, false}},
       {{Screen::kFullscreen, 0}, big, 2000, 1500, {1920, 1440, true}},
       {{Screen::kFullscreen, 0}, none, 1280, 1024, {1280, 960, true}},
-      {{Screen::kRemembered, 3}, full, 1280, 1024, {1920, 1440, true}},  // asked, not clipped
+      // A scale is a window of its size, not clipped, whatever was remembered; full screen only
+      // when --fullscreen asks for it too (its size is then the window's to come back to).
+      {{Screen::kRemembered, 3}, full, 1280, 1024, {1920, 1440, false}},
+      {{Screen::kRemembered, 2}, none, 1280, 1024, {1280, 960, false}},
+      {{Screen::kRemembered, 1}, big, 2000, 1500, {640, 480, false}},
+      {{Screen::kFullscreen, 2}, full, 1280, 1024, {1280, 960, true}},
+      {{Screen::kFullscreen, 2}, none, 1280, 1024, {1280, 960, true}},
       {{Screen::kWindow, 1}, big, 2000, 1500, {640, 480, false}},
+      {{Screen::kWindow, 2}, full, 1280, 1024, {1280, 960, false}},
   };
   for (const Case& c : cases)
     EXPECT_EQ(pc::ChooseWindowStart(c.options, c.remembered, c.usableW, c.usableH), c.want)
@@ -103,6 +112,36 @@ TEST(WindowSettings, AMissingOrDamagedFileGivesNothing) {
   while (big.size() < 5000) big += "width 800\n# padding\n";
   test::WriteFileBytes(folder / "big", std::vector<uint8_t>(big.begin(), big.end()));
   EXPECT_EQ(pc::LoadWindowSettings((folder / "big").string()), std::nullopt);
+}
+
+// A FIFO there would hold the window back for ever, /dev/zero would fill the memory: neither is
+// read, and the host is told why in one line; a missing or damaged file is said nothing of.
+TEST(WindowSettings, OnlyAPlainFileIsReadAndTheRestIsToldOfInOneLine) {
+  test::TempFolder folder;
+  ASSERT_EQ(mkfifo((folder / "fifo").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", folder / "zero");
+  test::WriteFileBytes(folder / "big", std::vector<uint8_t>(pc::kMaxWindowSettingsSize + 1, '#'));
+  test::WriteFileBytes(folder / "damaged", {'w', 'i', 'd', 't', 'h'});
+  const std::string good = "width 900\nheight 700\n";
+  test::WriteFileBytes(folder / "good", std::vector<uint8_t>(good.begin(), good.end()));
+  const struct {
+    const char* name;
+    std::optional<WindowSettings> want;
+    const char* trouble;
+  } cases[] = {
+      {"fifo", std::nullopt, "not a plain file"},
+      {"zero", std::nullopt, "not a plain file"},
+      {"big", std::nullopt, "larger than 4096 bytes"},
+      {"missing", std::nullopt, ""},
+      {"damaged", std::nullopt, ""},
+      {"good", WindowSettings{900, 700, false}, ""},
+  };
+  for (const auto& c : cases) {
+    const std::string path = (folder / c.name).string();
+    std::string trouble;
+    EXPECT_EQ(pc::LoadWindowSettings(path, &trouble), c.want) << c.name;
+    EXPECT_EQ(trouble, *c.trouble ? path + ": " + c.trouble : "") << c.name;
+  }
 }
 
 TEST(WindowSettings, SavingMakesTheFoldersAndReplacesTheFileWhole) {

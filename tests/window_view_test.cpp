@@ -533,9 +533,9 @@ TEST_F(Presenting, GraphicsFramesDrawTheDirtyRectangleAndThePointer) {
   ++machine->mouse.version;
   EXPECT_TRUE(pc::NeedsPresent(*machine, true, shown));
   const std::vector<Box> drawn = Present(true);
-  ASSERT_EQ(drawn.size(), 3u);
-  EXPECT_EQ(drawn[0], pc::ScaleRect(picture, 640, 480, Rect{21, 21, 39, 39}));
-  for (const Box& box : drawn) EXPECT_LT(box.w * box.h, 64 * 64);
+  // At scale 2: the cell, where the pointer was (16 x 16 from its hot spot at 200, 400) and
+  // where it is now (from 30, 30).
+  EXPECT_EQ(drawn, (std::vector<Box>{{42, 42, 38, 38}, {400, 800, 32, 32}, {60, 60, 32, 32}}));
   EXPECT_TRUE(machine->plane.dirty.Empty());
   EXPECT_TRUE(window.pixels == Whole(true).pixels);
 }

@@ -107,6 +107,7 @@ Frame ScriptHost::CurrentFrame() {
 
 void ScriptHost::Pump(bool) {
   ++pumps;
+  if (onPoll) onPoll();
   // The user acts only while the program is waiting: a poll first sees nothing new, the next
   // one gets the input. So a click never lands in a wait that is still draining old presses.
   if (!idleSeen_) {

@@ -65,6 +65,9 @@ class ScriptHost final : public Host {
   // The machine the run starts on.
   bool noMouse = false;
   bool noGraphicsAdapter = false;
+  // Runs at every poll before the script goes on, where a window host has just presented what
+  // the program drew (a test's journal looks then); null: nothing.
+  std::function<void()> onPoll;
 
   // Runs `program` on a fresh machine until it ends or the script runs out.
   void Run(const std::function<void()>& program);

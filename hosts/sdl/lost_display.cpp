@@ -19,6 +19,8 @@ namespace {
 int endedWith = -1;
 // The thread the program runs on, the one that may run its close handler.
 std::thread::id programThread;
+// The host's end, run before a lost display ends the process.
+void (*hostEnd)(int code) = nullptr;
 
 // Xlib calls its I/O error handler with the display and ends the process when it returns, so
 // this one never returns. The display is passed as an opaque pointer.
@@ -41,6 +43,10 @@ bool EndOnLostDisplay() {
 
 void ProgramEndedWith(int code) {
   endedWith = code;
+}
+
+void AtLostDisplayEnd(void (*end)(int code)) {
+  hostEnd = end;
 }
 
 std::string LostDisplayNote(int code, const std::string& saved) {
@@ -71,6 +77,7 @@ void CloseForLostDisplay() {
   }
   std::fflush(stdout);
   std::fputs(LostDisplayNote(code, LastCommittedFile()).c_str(), stderr);
+  if (hostEnd != nullptr) hostEnd(code);
   std::fflush(nullptr);
   os::EndProcessNow(code);
 }

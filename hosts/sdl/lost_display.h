@@ -14,6 +14,10 @@ bool EndOnLostDisplay();
 // The program has ended with `code`: a display lost after it ends the process with that code.
 void ProgramEndedWith(int code);
 
+// Runs `end` with the program's exit code when a lost display has closed the program, before the
+// process ends there (the host's own end, which RunOnWindow would otherwise do).
+void AtLostDisplayEnd(void (*end)(int code));
+
 // The line a lost display writes on standard error: where the car was saved (`saved`, a host
 // path; empty when nothing was), or that saving failed (a run-time error `code`).
 std::string LostDisplayNote(int code, const std::string& saved);

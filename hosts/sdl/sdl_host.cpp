@@ -5,18 +5,22 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "hosts/sdl/event_queue.h"
 #include "hosts/sdl/lost_display.h"
+#include "hosts/sdl/window_size.h"
 #include "hosts/window/error_box.h"
 #include "hosts/window/host_policy.h"
+#include "hosts/window/journal.h"
+#include "hosts/window/leftovers.h"
 #include "hosts/window/screenshot.h"
 #include "hosts/window/window_commands.h"
 #include "hosts/window/window_input.h"
@@ -24,9 +28,7 @@
 #include "hosts/window/window_view.h"
 #include "os/hang_up.h"
 #include "os/process.h"
-#include "os/rescue_files.h"
 #include "os/session_end.h"
-#include "os/stale_files.h"
 #include "os/user_folders.h"
 #include "pc/dos_host.h"
 #include "pc/host.h"
@@ -48,6 +50,8 @@ constexpr char kTitle[] = "QUARDOVIN";
 constexpr Uint64 kPollWaitMs = 5;
 // Presents per second when the display does not tell its refresh rate.
 constexpr int kDefaultRefreshRate = 60;
+// How long a notice stays in the window's title.
+constexpr Uint64 kNoticeMs = 6000;
 
 // Our key for an SDL key: named keys by their keycode; letters by the layout's letter, or by
 // their place where the layout puts no Latin letter on the key; digits and the keypad by place.
@@ -158,43 +162,14 @@ bool UsableVideoDriver(std::string& error) {
 // when they find no display; they are shown only when a window can open after all, so that a
 // failure is told in one line.
 bool InitVideo(std::string& error) {
-  std::FILE* capture = std::tmpfile();
-  const os::Fd savedError =
-      capture != nullptr ? os::DivertStandardError(fileno(capture)) : os::kNoFile;
+  os::StandardErrorHold held;
   bool usable = SDL_Init(SDL_INIT_VIDEO) == 0;
   if (!usable)
     error = SDL_GetError();
   else if (!(usable = UsableVideoDriver(error)))
     SDL_Quit();
-  if (savedError != os::kNoFile) {
-    os::RestoreStandardError(savedError);
-    if (usable) {
-      std::rewind(capture);
-      char buffer[512];
-      size_t n;
-      while ((n = std::fread(buffer, 1, sizeof buffer, capture)) > 0)
-        std::fwrite(buffer, 1, n, stderr);
-    }
-  }
-  if (capture != nullptr) std::fclose(capture);
+  if (usable) held.GiveBack();
   return usable;
-}
-
-// Events in SDL's queue that the host has not taken yet, as far as the filter below has counted.
-std::atomic<int> queuedEvents{0};
-// SDL's queue drops what arrives when it is full (65,535 events): a program stalled while the
-// pointer moves would lose its presses. Past this many, moves are let go instead.
-constexpr int kRoomForMoves = 32768;
-// Set when a move was let go: the host then takes the pointer's position from SDL.
-std::atomic<bool> movesLetGo{false};
-
-int SDLCALL KeepRoomForButtons(void*, SDL_Event* event) {
-  if (event->type == SDL_MOUSEMOTION && queuedEvents.load() >= kRoomForMoves) {
-    movesLetGo = true;
-    return 0;
-  }
-  ++queuedEvents;
-  return 1;
 }
 
 // A hang-up closes the window: SDL_QUIT, as SDL makes of SIGINT and SIGTERM.
@@ -241,6 +216,9 @@ class SdlHost final : public Host {
   void WriteOutput(std::string_view bytes) override;
   // What the program wrote on standard output (its last few kilobytes).
   const std::string& Output() const { return output_; }
+  SDL_Window* Window() const { return window_; }
+  // The journal that looks at what the program drew once it is shown; null: none.
+  void KeepJournal(Journal* journal) { journal_ = journal; }
 
  private:
   void HandleEvent(const SDL_Event& event);
@@ -251,7 +229,9 @@ class SdlHost final : public Host {
   void ResyncButtons();
   void PushMouse(int windowX, int windowY, uint16_t buttons);
   void ToggleFullscreen();
-  void TakeScreenshot() const;
+  void TakeScreenshot();
+  void ShowNotice(const std::string& line);
+  void EndNoticeIfDue(Uint64 now);
   void RememberWindow();
 
   PresentPace Pace() const { return PresentPace{presents_, lastPresentMs_, frameIntervalMs_}; }
@@ -260,8 +240,10 @@ class SdlHost final : public Host {
   void PresentIfDue(Uint64 now);
   void Present(Uint64 now);
   void UpdateSystemPointer();
+  void JournalLook(Uint64 now);
 
   SDL_Window* window_ = nullptr;
+  Journal* journal_ = nullptr;
   SDL_Surface* shadow_ = nullptr;  // 32-bit buffer drawn into when the window surface is not 32-bit
   Uint64 frameIntervalMs_ = 1000 / kDefaultRefreshRate;
   Uint64 presents_ = 0;           // frames presented so far
@@ -274,6 +256,10 @@ class SdlHost final : public Host {
   bool minimised_ = false;
   bool repaintAll_ = true;  // size, expose or mode change: draw the whole window again
   bool systemPointerShown_ = true;
+  // Started from the desktop, where nobody reads standard error: what goes wrong is also told
+  // in the window's title for a while, until noticeEndMs_ (0: no notice shown).
+  bool fromDesktop_ = false;
+  Uint64 noticeEndMs_ = 0;
 
   // What the window shows now, to tell what changed.
   Uint64 lastPresentMs_ = 0;
@@ -287,12 +273,16 @@ bool SdlHost::Open(const WindowOptions& options, std::string& error) {
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   const bool hangUps = os::HoldHangUps();  // before SDL makes any thread
   if (!InitVideo(error)) return false;
-  SDL_SetEventFilter(KeepRoomForButtons, nullptr);
+  KeepEventsInOwnQueue();
 
   SDL_Rect usable{0, 0, kScreenWidth, kScreenHeight};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
-  const WindowStart start =
-      ChooseWindowStart(options, LoadWindowSettings(WindowSettingsPath()), usable.w, usable.h);
+  std::string trouble;
+  const WindowStart start = ChooseWindowStart(
+      options, LoadWindowSettings(WindowSettingsPath(), &trouble), usable.w, usable.h);
+  if (!trouble.empty())
+    std::fprintf(stderr, "quardovin: the window's last size is not read: %s\n", trouble.c_str());
+  fromDesktop_ = options.fromDesktop;
   window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, start.width,
                              start.height, SDL_WINDOW_RESIZABLE);
   if (window_ == nullptr) {
@@ -336,13 +326,29 @@ void SdlHost::RememberWindow() {
     std::fprintf(stderr, "quardovin: the window is not remembered: %s\n", error.c_str());
 }
 
-void SdlHost::TakeScreenshot() const {
+void SdlHost::TakeScreenshot() {
   // In the blink phase the window shows, from the machine, so without the pointer.
   const bool blinkOn = shown_.whole ? shown_.blinkOn : BlinkOn(SDL_GetTicks64());
+  std::string trouble;
+  const std::string folder = os::PicturesFolder(&trouble);
+  if (!trouble.empty())
+    std::fprintf(stderr, "quardovin: the pictures folder is not read from %s\n", trouble.c_str());
   std::string path, error;
-  if (!SaveScreenshot(LogicalScreen(TheMachine(), blinkOn), os::PicturesFolder(),
-                      std::time(nullptr), path, error))
-    std::fprintf(stderr, "quardovin: no screenshot: %s\n", error.c_str());
+  if (SaveScreenshot(LogicalScreen(TheMachine(), blinkOn), folder, std::time(nullptr), path, error))
+    return;
+  std::fprintf(stderr, "quardovin: no screenshot: %s\n", error.c_str());
+  if (fromDesktop_) ShowNotice("no screenshot: " + error);
+}
+
+void SdlHost::ShowNotice(const std::string& line) {
+  SDL_SetWindowTitle(window_, (std::string(kTitle) + " - " + line).c_str());
+  noticeEndMs_ = SDL_GetTicks64() + kNoticeMs;
+}
+
+void SdlHost::EndNoticeIfDue(Uint64 now) {
+  if (noticeEndMs_ == 0 || now < noticeEndMs_) return;
+  SDL_SetWindowTitle(window_, kTitle);
+  noticeEndMs_ = 0;
 }
 
 void SdlHost::WriteOutput(std::string_view bytes) {
@@ -361,31 +367,37 @@ void SdlHost::Pump(bool blocking) {
   drawnAtLastPoll_ = drawn;
   Uint64 now = SDL_GetTicks64();
   PresentIfDue(now);
+  JournalLook(now);
   now = SDL_GetTicks64();
+  EndNoticeIfDue(now);
   // The wait ends at an event, at the window's next deadline (none: 0), or soon for a busy
-  // program. Deadlines lie within a blink cycle or a refresh of now.
+  // program. Deadlines lie within a blink cycle or a refresh of now, or at a notice's end.
   Uint64 deadline = NextDeadline(now);
+  if (noticeEndMs_ != 0 && (deadline == 0 || noticeEndMs_ < deadline)) deadline = noticeEndMs_;
   if (busy && (deadline == 0 || deadline > now + kPollWaitMs)) deadline = now + kPollWaitMs;
   // One call both takes what is queued and, when nothing is, sleeps until an event or the
   // deadline. A timed wait can end a little before the millisecond it was given; one more
   // makes sure the deadline has passed, so that a blink does not cost a second wake-up.
   SDL_Event event;
-  const int got =
-      deadline == 0
-          ? SDL_WaitEvent(&event)
-          : SDL_WaitEventTimeout(&event, static_cast<int>(deadline > now ? deadline - now + 1 : 0));
-  if (got == 1) {
+  if (NextEvent(event,
+                deadline == 0 ? -1 : static_cast<int>(deadline > now ? deadline - now + 1 : 0))) {
     HandleEvent(event);
     DrainEvents();
   }
-  PresentIfDue(SDL_GetTicks64());
+  now = SDL_GetTicks64();
+  PresentIfDue(now);
+  JournalLook(now);
+}
+
+void SdlHost::JournalLook(Uint64 now) {
+  // After the frame: the journal never holds back what the user sees.
+  if (journal_ != nullptr && (minimised_ || !FrameChanged(now))) journal_->Look();
 }
 
 void SdlHost::DrainEvents() {
   SDL_Event event;
-  while (SDL_PollEvent(&event) == 1) HandleEvent(event);
-  queuedEvents = 0;
-  if (movesLetGo.exchange(false)) {
+  while (NextEvent(event, 0)) HandleEvent(event);
+  if (MovesLetGo()) {
     int x = 0, y = 0;
     SDL_GetMouseState(&x, &y);  // SDL keeps the position of the moves it did not queue
     PushMouse(x, y, input_.Buttons());
@@ -393,7 +405,6 @@ void SdlHost::DrainEvents() {
 }
 
 void SdlHost::HandleEvent(const SDL_Event& event) {
-  --queuedEvents;
   switch (event.type) {
     case SDL_QUIT:
       // The program registered what closing means now; the handler ends the program.
@@ -488,7 +499,7 @@ void SdlHost::ResyncButtons() {
   const Uint32 real = SDL_GetGlobalMouseState(nullptr, nullptr);
   // A button event queued meanwhile is older than that state and tells it itself.
   SDL_PumpEvents();
-  if (SDL_HasEvents(SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP)) return;
+  if (ButtonEventQueued()) return;
   uint16_t bits = 0;
   for (const Uint8 button : {SDL_BUTTON_LEFT, SDL_BUTTON_MIDDLE, SDL_BUTTON_RIGHT})
     if ((real & SDL_BUTTON(button)) != 0) bits |= ButtonBit(ToMouseButton(button));
@@ -515,6 +526,21 @@ void SdlHost::ToggleFullscreen() {
     // window manager carries that out (and back), it would go on drawing for a size the
     // window does not have. Asking for the old size again puts SDL and the window in step.
     SDL_SetWindowSize(window_, windowedWidth_, windowedHeight_);
+  }
+  // SDL's size event says the size it asked for. Where no window manager carries full screen
+  // out, the window keeps its size, and the picture is laid out for that one: the server's word
+  // follows SDL's in the queue, before any event made at the new size.
+  int claimedWidth = 0, claimedHeight = 0, width = 0, height = 0;
+  SDL_GetWindowSize(window_, &claimedWidth, &claimedHeight);
+  if (ServerWindowSize(window_, width, height) &&
+      (width != claimedWidth || height != claimedHeight)) {
+    SDL_Event real{};
+    real.type = SDL_WINDOWEVENT;
+    real.window.event = SDL_WINDOWEVENT_RESIZED;
+    real.window.windowID = SDL_GetWindowID(window_);
+    real.window.data1 = width;
+    real.window.data2 = height;
+    QueueEvent(real);
   }
   repaintAll_ = true;
 }
@@ -562,8 +588,10 @@ void SdlHost::Present(Uint64 now) {
 
   if (repaintAll_) shown_.whole = false;
   if (SDL_MUSTLOCK(canvas)) SDL_LockSurface(canvas);
-  const PixelTarget target{static_cast<uint32_t*>(canvas->pixels), canvas->pitch / 4, canvas->w,
-                           canvas->h};
+  // Laid out for the window's size, which a surface SDL made for a full screen not carried out
+  // exceeds.
+  const PixelTarget target{static_cast<uint32_t*>(canvas->pixels), canvas->pitch / 4,
+                           std::min(canvas->w, windowWidth_), std::min(canvas->h, windowHeight_)};
   std::vector<SDL_Rect> changed;
   for (const Box& box :
        PresentFrame(TheMachine(), BlinkOn(now), palette, textImage_, shown_, target))
@@ -578,10 +606,30 @@ void SdlHost::Present(Uint64 now) {
   ++presents_;
 }
 
+// The journal of the run, for the rescue's last resort and for a lost display's end; and the
+// line its end told, for the error box.
+Journal* runJournal = nullptr;
+std::string journalNote;
+// Cleared for the benchmarks' window without a journal.
+bool keepJournal = true;
+
+bool HoldInJournal(std::span<const uint8_t> bytes, std::string& where) {
+  return runJournal != nullptr && runJournal->Hold(bytes, where);
+}
+
+void EndRunJournal(int code) {
+  if (Journal* journal = std::exchange(runJournal, nullptr))
+    journalNote = EndJournal(*journal, code);
+}
+
 }  // namespace
 
 void SetWindowIcon(WindowIcon icon) {
   windowIcon = std::move(icon);
+}
+
+void KeepNoJournal() {
+  keepJournal = false;
 }
 
 int RunOnWindow(void (*program)(), const WindowOptions& options) {
@@ -591,12 +639,23 @@ int RunOnWindow(void (*program)(), const WindowOptions& options) {
     std::fprintf(stderr, "quardovin: no display to open the window on (%s)\n", error.c_str());
     return 1;
   }
-  os::RemoveStaleHiddenFiles(HostPath("cars"));
-  os::RemoveStaleHiddenFiles(os::RescueFolder());
+  JournalSetup setup = ThisRunsJournal();
+  if (!keepJournal) setup.folder.clear();
+  const std::vector<std::string> told = TidyAtStart(setup.folder);
+  for (const std::string& line : told) std::fputs(line.c_str(), stderr);
+  if (const auto notice = StartNoticeText(told); notice && options.fromDesktop)
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, kTitle, notice->c_str(), host.Window());
+  Journal journal(setup);
+  runJournal = &journal;
+  host.KeepJournal(&journal);
+  SetKeepElsewhere(HoldInJournal);
+  AtLostDisplayEnd(EndRunJournal);
   const int code = RunProgramOn(host, program);
   ProgramEndedWith(code);
+  EndRunJournal(code);
   std::fflush(stdout);
-  if (const auto text = ErrorBoxText(options.fromDesktop, code, host.Output(), RescueNote()))
+  if (const auto text = ErrorBoxText(options.fromDesktop, code, host.Output(),
+                                     RescueNote().empty() ? journalNote : RescueNote()))
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, kTitle, text->c_str(), nullptr);
   host.Close();
   return code;

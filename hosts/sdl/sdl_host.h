@@ -18,4 +18,8 @@ struct WindowIcon {
 };
 // The icon the window shows once it opens; called before RunOnWindow.
 void SetWindowIcon(WindowIcon icon);
+
+// Keeps no journal of the drawing (hosts/window/journal.h): for the benchmarks' window beside the
+// shipped one; called before RunOnWindow.
+void KeepNoJournal();
 }  // namespace pc

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the site's index.html: the page of web/page/index.html with its style sheet and its script
+"""Writes the site's index.html: the page of hosts/web/page/index.html with its style sheet and its script
 put inside it, so that a visit fetches index.html, quardovin.js and quardovin.wasm and nothing else.
 
 Usage: assemble_page.py PAGE_FOLDER OUT_FILE"""

@@ -59,6 +59,13 @@ EM_JS(void, PageCanvasBox, (int* box), {
 });
 // Fullscreen on or off, as Alt+Enter asks in the window.
 EM_JS(void, PageToggleFullscreen, (), { Module["page"].toggleFullscreen(); });
+// What the screen shows now, for the page's help line and the screen's label: "menu", "name",
+// "copy", "warning", "list" or "editor" (ScreenState).
+EM_JS(void, PageScreenState, (const char* state), { Module["page"].state(UTF8ToString(state)); });
+// The drawing in the editor changed: the car's name and its file's bytes, for the page's journal.
+EM_JS(void, PageDrawing, (const char* name, const uint8_t* bytes, int size), {
+  Module["page"].drawing(UTF8ToString(name), HEAPU8.slice(bytes, bytes + size));
+});
 
 // Sleeps until WakeProgram() or, when `timeoutMs` is not negative, that many milliseconds. The
 // wake only resolves a promise: the program resumes from a microtask, never inside an event
@@ -187,6 +194,22 @@ std::array<uint32_t, 16> CanvasPalette() {
   return palette;
 }
 
+// What the screen shows, told by its text as a person reads it: the program's own state is none
+// of the page's business.
+const char* ScreenState(const Machine& machine) {
+  if (machine.mode == VideoMode::kGraphics) return "editor";
+  std::string text;
+  for (const TextCell& cell : machine.text.cells) text += static_cast<char>(cell.ch);
+  const auto shows = [&](std::string_view words) { return text.find(words) != std::string::npos; };
+  if (shows("EXISTING FILE") || shows("THERE AREN'T FILES")) return "warning";
+  if (shows("New name of the file:")) return "copy";
+  if (shows("Name of the file:")) return "name";
+  // The list's bar: "> NAME <" on row 18, from column 28.
+  if (machine.text.At(27, 17).ch == '>' && machine.text.At(38, 17).ch == '<') return "list";
+  if (shows("MAIN MENU")) return "menu";
+  return "text";
+}
+
 class WebHost final : public Host {
  public:
   void Open();
@@ -195,6 +218,10 @@ class WebHost final : public Host {
     closeRequested_ = true;
     WakeProgram();
   }
+
+  // A finger (or a pen) on the canvas at a point of the screen, as the page's Pointer Events
+  // tell it: it reaches the program as the left button does.
+  void Touch(int x, int y, TouchPhase phase);
 
   void Pump(bool blocking) override;
   void WriteOutput(std::string_view bytes) override {
@@ -224,6 +251,12 @@ class WebHost final : public Host {
   // The page's clock in whole milliseconds, as the hosts' shared decisions take it.
   static uint64_t Now() { return static_cast<uint64_t>(emscripten_get_now()); }
   void Present(uint64_t now);
+  void TellPage();
+
+  uint64_t toldPlane_ = 0;     // the plane's version the page last heard of
+  uint64_t toldText_ = ~0ull;  // and the text screen's
+  VideoMode toldMode_ = VideoMode::kText;
+  std::string toldState_;
 
   WindowInput input_;  // key, text and button translation, shared with the window
   int lastX_ = 0;      // the pointer's last place in the viewport, in CSS pixels
@@ -267,6 +300,8 @@ void WebHost::Close() {
 }
 
 EM_BOOL WebHost::OnKeyDown(int, const EmscriptenKeyboardEvent* event, void* host) {
+  // Tab and Shift+Tab move the page's focus (the program ignores Tab); Ctrl+Tab is the browser's.
+  if (std::string_view(event->code) == "Tab" && !event->ctrlKey && !event->altKey) return false;
   return PageTakesKeys() && static_cast<WebHost*>(host)->HandleKeyDown(*event);
 }
 
@@ -353,6 +388,31 @@ void WebHost::HandleMove(const EmscriptenMouseEvent& event) {
     PushMouse(event.clientX, event.clientY, input_.Buttons());
 }
 
+void WebHost::Touch(int x, int y, TouchPhase phase) {
+  const MouseButton finger = MouseButton::kLeft;
+  // The page gives the point on the screen itself (a finger's place is finer than a CSS pixel).
+  const auto push = [&](uint16_t buttons) {
+    const Point p =
+        WindowToScreen(Box{0, 0, kScreenWidth, kScreenHeight}, x, y, TheMachine().mouse);
+    PushMouseEvent(MouseEvent{p.x, p.y, buttons});
+    Input();
+  };
+  switch (phase) {
+    case TouchPhase::kDown:
+      // A finger lands where it presses: the pointer comes there first, as a mouse does.
+      push(input_.Buttons());
+      for (const uint16_t buttons : input_.Button(finger, true)) push(buttons);
+      break;
+    case TouchPhase::kMove:
+      if ((input_.Buttons() & ButtonBit(finger)) != 0) push(input_.Buttons());
+      break;
+    case TouchPhase::kUp:
+      if ((input_.Buttons() & ButtonBit(finger)) == 0) break;
+      for (const uint16_t buttons : input_.Button(finger, false)) push(buttons);
+      break;
+  }
+}
+
 void WebHost::ResyncButtons(uint16_t realButtons) {
   // DOM's button bits (1 primary, 2 secondary, 4 middle) are the driver's.
   if (input_.Resync(realButtons)) PushMouse(lastX_, lastY_, input_.Buttons());
@@ -382,12 +442,37 @@ void WebHost::Present(uint64_t now) {
     PageShow(pixels_.data(), box.x, box.y, box.w, box.h);
 }
 
+// Tells the page what the screen shows when that changed, and the editor's drawing when it
+// changed: the page keeps it (its journal) so that an ended browser loses no drawing.
+void WebHost::TellPage() {
+  const Machine& machine = TheMachine();
+  const bool graphics = machine.mode == VideoMode::kGraphics;
+  if (machine.mode != toldMode_ || (!graphics && machine.text.version != toldText_)) {
+    toldMode_ = machine.mode;
+    toldText_ = machine.text.version;
+    if (const std::string state = ScreenState(machine); state != toldState_) {
+      toldState_ = state;
+      PageScreenState(state.c_str());
+    }
+  }
+  // The program sets its drawing's reader once the editor's screen and pictures are drawn (the
+  // window's journal reads the same).
+  const DrawingReader reader = CurrentDrawingReader();
+  if (graphics && machine.plane.version != toldPlane_ && reader != nullptr) {
+    toldPlane_ = machine.plane.version;
+    const DrawingOnScreen drawing = reader();
+    const std::string name(drawing.name);
+    PageDrawing(name.c_str(), drawing.bytes, static_cast<int>(drawing.size));
+  }
+}
+
 void WebHost::Pump(bool) {
   // Nothing in the machine changes without input; only a blinking text screen changes with time.
   // So a poll that finds nothing sleeps until an event, or until the next blink is due.
   inputArrived_ = false;
   TakeKeys();
   Present(Now());
+  TellPage();
   while (!inputArrived_) {
     if (closeRequested_) {
       closeRequested_ = false;
@@ -400,12 +485,11 @@ void WebHost::Pump(bool) {
     SleepUntilWoken(deadline == 0 ? -1 : static_cast<double>(deadline) - now);
     TakeKeys();
     Present(Now());
+    TellPage();
   }
 }
 
-// The page's questions about its cars folder, answered by the program's own DOS services so the
-// page lists and names cars as the program does.
-std::string answer;  // the last answer handed to the page
+std::string answer;  // the last answer to the page's questions about its cars (below)
 
 }  // namespace
 
@@ -429,7 +513,16 @@ EMSCRIPTEN_KEEPALIVE void quardovin_close() {
   if (pc::pageHost != nullptr) pc::pageHost->RequestCloseSoon();
 }
 
-// The car files of "cars" as the program lists them: "NAME.MAT" TAB host path, a line each.
+// A finger on the canvas: `phase` 0 down, 1 moved, 2 up (or taken away), at a point of the
+// 640 x 480 screen.
+EMSCRIPTEN_KEEPALIVE void quardovin_touch(int x, int y, int phase) {
+  if (pc::pageHost != nullptr && phase >= 0 && phase <= 2)
+    pc::pageHost->Touch(x, y, static_cast<pc::TouchPhase>(phase));
+}
+
+// The page's questions about its cars folder, answered by the program's own DOS services so the
+// page lists and names cars as the program does. The car files of "cars" as the program lists them:
+// "NAME.MAT" TAB host path, a line each.
 EMSCRIPTEN_KEEPALIVE const char* quardovin_car_files() {
   const int16_t programsError = DosError;  // the search must not change what the program sees
   pc::answer.clear();

@@ -3,5 +3,12 @@
 #pragma once
 
 namespace pc {
+
+// A finger on the canvas: down, moved, up.
+enum class TouchPhase { kDown, kMove, kUp };
+
+// The page keeps the drawing the program hands over while the editor runs (pc/runtime.h,
+// SetDrawingReader), as the window's journal does.
 int RunOnPage(void (*program)());
+
 }  // namespace pc

@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "os/atomic_file.h"
 #include "os/png_io.h"
@@ -23,6 +25,14 @@ std::string ScreenshotStem(const std::tm& time) {
   std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &time);
   std::string stem = "quardovin-";
   return stem.append(stamp);
+}
+
+// A folder as a message names it: whole, the current one ("") too, as "." tells nobody where.
+std::string FolderName(const std::string& folder) {
+  if (!folder.empty()) return folder;
+  std::error_code error;
+  const std::filesystem::path current = std::filesystem::current_path(error);
+  return error ? std::string("the working folder") : current.string();
 }
 
 }  // namespace
@@ -54,19 +64,23 @@ bool SaveScreenshot(const std::vector<uint8_t>& image, const std::string& folder
       os::WriteUnderNewName(prefix + ScreenshotStem(local), ".png", file, kMaxShotsASecond, path)) {
     case os::WriteFailure::kNone:
       return true;
-    case os::WriteFailure::kCreate:
-      error = "cannot write in " + (folder.empty() ? std::string(".") : folder) + ": " +
-              std::strerror(errno);
+    case os::WriteFailure::kCreate: {
+      const int reason = errno;
+      error = "cannot write in " + FolderName(folder) + ": " + std::strerror(reason);
       return false;
+    }
     case os::WriteFailure::kCommit:
       if (errno == EEXIST) {
-        error = "every name for this second is taken in " + (folder.empty() ? "." : folder);
+        error = "every name for this second is taken in " + FolderName(folder);
         return false;
       }
       [[fallthrough]];
-    case os::WriteFailure::kWrite:
-      error = "cannot write " + path + ": " + std::strerror(errno);
+    case os::WriteFailure::kWrite: {
+      const int reason = errno;
+      error = "cannot write " + (folder.empty() ? FolderName(folder) + "/" + path : path) + ": " +
+              std::strerror(reason);
       return false;
+    }
   }
   return false;
 }

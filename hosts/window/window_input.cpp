@@ -116,9 +116,13 @@ Codes AltCodes(Key key) {
 }
 
 // What Ctrl with a key gives: a letter's control code, the cursor keys' own codes (the keypad's
-// whatever Num Lock says), and a few control keys; digits give nothing.
+// whatever Num Lock says), and a few control keys. Of the digits only 2 and 6 give codes, those
+// of the keys' @ and ^: NUL, which DOS's key read delivers as an extended key would, 0 and then
+// the key's scan code 03h; and RS, 1Eh.
 Codes CtrlCodes(Key key) {
   if (const int letter = LetterIndex(key); letter >= 0) return {static_cast<uint8_t>(letter + 1)};
+  if (key == Key::k2) return Extended(0x03);
+  if (key == Key::k6) return {0x1E};
   if (const int f = FunctionIndex(key); f >= 0)
     return Extended(static_cast<uint8_t>(kCtrlF1ScanCode + f));
   switch (key) {

@@ -146,9 +146,9 @@ uint16_t ButtonBit(MouseButton button);
 // window reports them. Keys give what DOS's key read gave on a PC keyboard: Enter 13, Backspace
 // 8, Esc 27, Tab 9; cursor and function keys 0 and their scan code (Shift, Ctrl and Alt with F1
 // .. F10 and Ctrl with the cursor keys their own); the keypad the cursor block unless Num Lock
-// or Shift (not both) makes it type digits; Ctrl+letter its control code 1..26; Alt+letter and
-// Alt+digit 0 and the key's scan code. Printable keys type through the layout's text, which a
-// key with codes of its own, Ctrl or Alt never sends after them.
+// or Shift (not both) makes it type digits; Ctrl+letter its control code 1..26, Ctrl+2 0 and 03h
+// (NUL), Ctrl+6 1Eh; Alt+letter and Alt+digit 0 and the key's scan code. Printable keys type
+// through the layout's text, which a key with codes of its own, Ctrl or Alt never sends after them.
 class WindowInput {
  public:
   // A key went down (or repeats). A letter or digit with AltGr alone gives its codes only with

@@ -5,13 +5,12 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
-#include <fstream>
 #include <span>
-#include <sstream>
 
 #include "hosts/window/window_view.h"
 #include "os/atomic_file.h"
 #include "os/file_calls.h"
+#include "os/small_file.h"
 #include "os/user_folders.h"
 #include "pc/machine.h"
 
@@ -21,8 +20,6 @@ namespace {
 // Window sides a settings file may name; anything else is taken for damage.
 constexpr int kMinSide = 64;
 constexpr int kMaxSide = 16384;
-// A settings file is a few lines; a larger one is not ours.
-constexpr std::streamsize kMaxFileSize = 4096;
 
 bool ParseSide(std::string_view text, int& side) {
   const auto [end, status] = std::from_chars(text.data(), text.data() + text.size(), side);
@@ -56,7 +53,8 @@ WindowStart ChooseWindowStart(const WindowOptions& options,
   }
   switch (options.screen) {
     case WindowOptions::Screen::kRemembered:
-      start.fullscreen = remembered && remembered->fullscreen;
+      // --scale asks for a window of its size: a full screen remembered gives way to it.
+      start.fullscreen = options.scale == 0 && remembered && remembered->fullscreen;
       break;
     case WindowOptions::Screen::kFullscreen:
       start.fullscreen = true;
@@ -106,14 +104,15 @@ std::string FormatWindowSettings(const WindowSettings& settings) {
          "\nfullscreen " + (settings.fullscreen ? "yes" : "no") + "\n";
 }
 
-std::optional<WindowSettings> LoadWindowSettings(const std::string& path) {
+std::optional<WindowSettings> LoadWindowSettings(const std::string& path, std::string* trouble) {
   if (path.empty()) return std::nullopt;
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return std::nullopt;
-  std::string text(static_cast<size_t>(kMaxFileSize) + 1, '\0');
-  file.read(text.data(), kMaxFileSize + 1);
-  if (file.bad() || file.gcount() > kMaxFileSize) return std::nullopt;
-  text.resize(static_cast<size_t>(file.gcount()));
+  std::string text;
+  const os::SmallFile read = os::ReadSmallFile(path, kMaxWindowSettingsSize, text);
+  if (read != os::SmallFile::kRead) {
+    if (trouble != nullptr && read != os::SmallFile::kMissing)
+      *trouble = path + ": " + os::SmallFileTrouble(read, kMaxWindowSettingsSize, errno);
+    return std::nullopt;
+  }
   return ParseWindowSettings(text);
 }
 

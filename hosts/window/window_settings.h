@@ -2,6 +2,7 @@
 // among the user's settings. A missing or damaged file is no error: the window opens as new.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,7 +34,8 @@ struct WindowStart {
 
 // The start the options ask for, else the one remembered (no larger than the usable desktop,
 // though never below 640 x 480), else a new window's: the largest whole multiple of 640 x 480
-// that the desktop holds, out of full screen.
+// that the desktop holds, out of full screen. A scale asks for a window: without --fullscreen
+// it starts out of full screen, whatever was remembered.
 WindowStart ChooseWindowStart(const WindowOptions& options,
                               const std::optional<WindowSettings>& remembered, int usableWidth,
                               int usableHeight);
@@ -48,8 +50,15 @@ std::optional<WindowSettings> ParseWindowSettings(std::string_view text);
 // The text of a settings file.
 std::string FormatWindowSettings(const WindowSettings& settings);
 
+// The largest settings file read: a few lines; anything larger is not ours.
+inline constexpr size_t kMaxWindowSettingsSize = 4096;
+
 // The settings in the file at `path`; nothing when it is missing, unreadable or not settings.
-std::optional<WindowSettings> LoadWindowSettings(const std::string& path);
+// The file is read only when it is a plain file (a FIFO or a device there is never waited on)
+// of at most kMaxWindowSettingsSize bytes; when it is there but is not read for that, or cannot
+// be read, `trouble` (when given) says so in one line.
+std::optional<WindowSettings> LoadWindowSettings(const std::string& path,
+                                                 std::string* trouble = nullptr);
 // Writes the file at `path` through a temporary file beside it and a rename, making its folder
 // when it is missing; false with a one-line reason in `error`, and no temporary left.
 bool SaveWindowSettings(const std::string& path, const WindowSettings& settings,

@@ -46,6 +46,21 @@ std::string HomeFolder() {
   return "";
 }
 
+std::string UsersTemporaryFolder() {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string base = tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp";
+  while (base.size() > 1 && base.back() == '/') base.pop_back();
+  return (base == "/" ? "" : base) + "/quardovin-" + std::to_string(::getuid());
+}
+
+std::string CurrentFolder() {
+  char* path = ::getcwd(nullptr, 0);
+  if (path == nullptr) return "";
+  std::string folder = path;
+  std::free(path);
+  return folder;
+}
+
 bool LocalTime(std::time_t when, std::tm& local) {
   return ::localtime_r(&when, &local) != nullptr;
 }

@@ -4,8 +4,12 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#if __has_include(<linux/fs.h>)
+#include <linux/fs.h>
+#endif
 
 #include <cerrno>
 
@@ -80,6 +84,16 @@ bool ListFolder(const std::string& path, std::vector<std::string>& names) {
   return true;
 }
 
+int FlushFolder(const std::string& path) {
+  const int fd = ::open(path.empty() ? "." : path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  const int result = ::fsync(fd);
+  const int error = errno;
+  ::close(fd);
+  errno = error;
+  return result;
+}
+
 }  // namespace system
 
 namespace {
@@ -97,6 +111,8 @@ FileInfo InfoOf(int result, const struct stat& st) {
                                      : Kind::kOther;
   info.size = st.st_size;
   info.ours = st.st_uid == ::geteuid();
+  info.ownerOnly = (st.st_mode & 077) == 0;
+  info.modified = static_cast<int64_t>(st.st_mtime);
   info.device = st.st_dev;
   info.node = st.st_ino;
   return info;
@@ -124,6 +140,26 @@ FileInfo LookAtOpen(Fd fd) {
 
 bool IsFolder(const std::string& path) {
   return Look(path.empty() ? "." : path).kind == Kind::kFolder;
+}
+
+bool KeepsItsNames(const std::string& folder) {
+#if defined(FS_IOC_GETFLAGS)
+  const int error = errno;
+  const int fd = ::open(folder.empty() ? "." : folder.c_str(),
+                        O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  int flags = 0;
+  const bool told = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  if (fd >= 0) ::close(fd);
+  errno = error;
+  return told && (flags & (FS_APPEND_FL | FS_IMMUTABLE_FL)) != 0;
+#else
+  (void)folder;
+  return false;
+#endif
+}
+
+bool MayAddNames(const std::string& folder) {
+  return ::faccessat(AT_FDCWD, folder.empty() ? "." : folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
 }
 
 bool IsDeviceName(const std::string&) {

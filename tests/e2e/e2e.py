@@ -15,9 +15,12 @@ Every wait polls for a condition with a timeout; nothing sleeps for a fixed time
 import argparse
 import ctypes
 import os
+import re
+import resource
 import select
 import shutil
 import signal
+import socket
 import subprocess
 import sys
 import tempfile
@@ -392,7 +395,8 @@ class Xvfb:
                 raise AssertionError('Xvfb ended at start')
             number += chunk
         os.close(read_end)
-        self.display = ':' + number.decode().strip()
+        self.number = int(number.decode())
+        self.display = f':{self.number}'
 
     def env(self):
         env = dict(os.environ)
@@ -408,16 +412,59 @@ class Xvfb:
             raise AssertionError(f'xdotool {" ".join(map(str, args))}: {result.stderr.strip()}')
         return result.stdout
 
+    def kill(self):
+        """Ends the server at once, as when the display goes away under a client, and removes
+        what it had no chance to."""
+        self.process.kill()
+        self.process.wait(timeout=DEFAULT_TIMEOUT)
+        self.remove_leftovers()
+
     def close(self):
         if self.process.poll() is None:
             self.process.terminate()
             self.process.wait(timeout=DEFAULT_TIMEOUT)
+        self.remove_leftovers()
+
+    def leftovers(self):
+        """The socket and lock files of this server's display that are still there."""
+        paths = (f'/tmp/.X11-unix/X{self.number}', f'/tmp/.X{self.number}-lock')
+        return [path for path in paths if os.path.lexists(path)]
+
+    def remove_leftovers(self):
+        """Removes the socket and lock a killed server leaves, which would keep its display
+        number from the next -displayfd, once the server is gone; only this server's: a lock
+        must name its process, and no server may answer on the socket."""
+        if self.process.poll() is None:
+            return
+        lock = f'/tmp/.X{self.number}-lock'
+        try:
+            with open(lock) as held:
+                ours = held.read().strip() == str(self.process.pid)
+        except FileNotFoundError:
+            ours = True
+        if not ours:
+            return
+        socket_path = f'/tmp/.X11-unix/X{self.number}'
+        if os.path.lexists(socket_path) and not answers(socket_path):
+            os.remove(socket_path)
+        if os.path.lexists(lock):
+            os.remove(lock)
 
     def __enter__(self):
         return self
 
     def __exit__(self, *_):
         self.close()
+
+
+def answers(socket_path):
+    """Whether a server listens on a Unix socket."""
+    with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as probe:
+        try:
+            probe.connect(socket_path)
+        except OSError:
+            return False
+    return True
 
 
 def fake_moves(display, points):
@@ -436,6 +483,32 @@ def fake_moves(display, points):
     try:
         for x, y in points:
             xtst.XTestFakeMotionEvent(connection, -1, x, y, 0)
+        xlib.XSync(connection, 0)
+    finally:
+        xlib.XCloseDisplay(connection)
+
+
+def fake_clicks(display, points, button=1):
+    """A press and release of a button at each X screen point (x, y) in turn, with a move there
+    before it, as fast as XTEST takes them: tens of thousands in a second or two, where xdotool
+    needs minutes."""
+    xlib, xtst = ctypes.CDLL('libX11.so.6'), ctypes.CDLL('libXtst.so.6')
+    xlib.XOpenDisplay.restype = ctypes.c_void_p
+    xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    xtst.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int,
+                                          ctypes.c_int, ctypes.c_ulong]
+    xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int,
+                                          ctypes.c_ulong]
+    xlib.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    connection = xlib.XOpenDisplay(display.encode())
+    if not connection:
+        raise AssertionError(f'cannot open display {display}')
+    try:
+        for x, y in points:
+            xtst.XTestFakeMotionEvent(connection, -1, x, y, 0)
+            xtst.XTestFakeButtonEvent(connection, button, 1, 0)
+            xtst.XTestFakeButtonEvent(connection, button, 0, 0)
         xlib.XSync(connection, 0)
     finally:
         xlib.XCloseDisplay(connection)
@@ -487,30 +560,104 @@ def user_env(config, pictures):
     return {'XDG_CONFIG_HOME': config, 'XDG_PICTURES_DIR': pictures}
 
 
-class App:
-    """The program in its window, run in a temporary folder of its own. `files` maps paths in
-    that folder ('cars/OLD.MAT') to the bytes they hold when the program starts; `args` are its
-    command line. Its settings live in `config` (a temporary folder of its own when None, so
-    that two runs share them only when given the same), its screenshots go to `self.pictures`."""
+class UserFolders:
+    """The folders of the user that a run of the program writes in besides its working folder,
+    each a temporary folder of its own, never the developer's: the settings (`config`, unless
+    given), the screenshots, the data folder (rescue files), the state folder (the journal), the
+    runtime folder and the temporary folder of the rescue chain. Runs given the same share them,
+    as one user's runs do."""
 
-    def __init__(self, xvfb, binary, files=None, args=(), config=None):
-        self.x = xvfb
-        self.folder = tempfile.mkdtemp(prefix='quardovin-e2e-')
+    def __init__(self, config=None):
         self._own_config = config is None
         self.config = config or tempfile.mkdtemp(prefix='quardovin-config-')
         self.pictures = tempfile.mkdtemp(prefix='quardovin-pictures-')
-        # The user's data folder of this run, where a failed save keeps the drawing.
         self.data = tempfile.mkdtemp(prefix='quardovin-e2e-data-')
+        self.state = tempfile.mkdtemp(prefix='quardovin-e2e-state-')
+        self.runtime = tempfile.mkdtemp(prefix='quardovin-e2e-run-')
+        self.tmp = tempfile.mkdtemp(prefix='quardovin-e2e-tmp-')
+
+    def env(self):
+        env = user_env(self.config, self.pictures)
+        env.update({'XDG_DATA_HOME': self.data, 'XDG_STATE_HOME': self.state,
+                    'XDG_RUNTIME_DIR': self.runtime, 'TMPDIR': self.tmp})
+        return env
+
+    def journal_folder(self):
+        return os.path.join(self.state, 'quardovin')
+
+    def journals(self):
+        """The names in the journal folder."""
+        folder = self.journal_folder()
+        return sorted(os.listdir(folder)) if os.path.isdir(folder) else []
+
+    def journal_of(self, pid):
+        """The drawing file a run of process `pid` keeps in the journal: its bytes, or None."""
+        folder = self.journal_folder()
+        names = [n for n in self.journals() if n.endswith(f'-{pid}.mat')]
+        if not names:
+            return None
+        try:
+            with open(os.path.join(folder, names[0]), 'rb') as file:
+                return file.read()
+        except FileNotFoundError:  # replaced in between
+            return None
+
+    def rescued(self):
+        """The drawings kept in the data folder's rescue folder: {file name: bytes}."""
+        folder = os.path.join(self.data, 'quardovin', 'rescue')
+        if not os.path.isdir(folder):
+            return {}
+        found = {}
+        for name in os.listdir(folder):
+            with open(os.path.join(folder, name), 'rb') as file:
+                found[name] = file.read()
+        return found
+
+    def remove(self):
+        for folder in (self.pictures, self.data, self.state, self.runtime, self.tmp) + \
+                ((self.config,) if self._own_config else ()):
+            shutil.rmtree(folder, ignore_errors=True)
+
+
+def no_core_files():
+    """For a child that is to be killed by a signal that dumps core: no core file is written."""
+    resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
+
+
+class App:
+    """The program in its window, run in a temporary folder of its own. `files` maps paths in
+    that folder ('cars/OLD.MAT') to the bytes they hold when the program starts; `args` are its
+    command line. Its user's folders (settings, screenshots, data, state...) are `user`'s, a
+    UserFolders of its own when None (its settings in `config` when that is given), so that two
+    runs share them only when given the same; its screenshots go to `self.pictures`. `env`
+    changes its environment last: a name given None is taken out. `preexec` runs in the child
+    before the program (a signal's disposition, a limit)."""
+
+    def __init__(self, xvfb, binary, files=None, args=(), config=None, user=None, preexec=None,
+                 env=None):
+        self.x = xvfb
+        self.folder = tempfile.mkdtemp(prefix='quardovin-e2e-')
+        self._own_user = user is None
+        self.user = user or UserFolders(config)
+        self.config, self.pictures, self.data = self.user.config, self.user.pictures, \
+            self.user.data
         for path, data in (files or {}).items():
             full = os.path.join(self.folder, path)
             os.makedirs(os.path.dirname(full), exist_ok=True)
             with open(full, 'wb') as file:
                 file.write(data)
-        env = xvfb.env()
-        env.update(user_env(self.config, self.pictures))
-        env['XDG_DATA_HOME'] = self.data
-        self.process = subprocess.Popen([binary, *args], cwd=self.folder, env=env,
-                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        env_ = xvfb.env()
+        env_.update(self.user.env())
+        for name, value in (env or {}).items():
+            if value is None:
+                env_.pop(name, None)
+            else:
+                env_[name] = value
+        # Windows of other instances already there are not this one's.
+        self._others = set(self._search('--name', '^QUARDOVIN$'))
+        self.process = subprocess.Popen([binary, *args], cwd=self.folder, env=env_,
+                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                        preexec_fn=preexec)
         try:
             self.window = int(wait_for(self._find_window,
                                        'the window titled QUARDOVIN').split()[0])
@@ -524,9 +671,25 @@ class App:
             raise AssertionError(f'the program ended before its window showed '
                                  f'(exit code {self.process.returncode}): '
                                  f'{self.process.stderr.read().decode(errors="replace")}')
-        result = subprocess.run(['xdotool', 'search', '--name', '^QUARDOVIN$'],
-                                env=self.x.env(), capture_output=True, text=True)
-        return result.stdout.strip()
+        # The program's window, not a message box it shows (which has no class).
+        ours = [w for w in self._search('--class', '^quardovin$') if w not in self._others]
+        return str(ours[0]) if ours else ''
+
+    def _search(self, *pattern):
+        """The windows xdotool's search finds for `pattern` (an option and a regular
+        expression)."""
+        result = subprocess.run(['xdotool', 'search', *pattern], env=self.x.env(),
+                                capture_output=True, text=True)
+        return [int(w) for w in result.stdout.split()]
+
+    def message_box(self):
+        """The message box the program shows (a top-level window titled QUARDOVIN with no class,
+        which xdotool's search passes over), or None."""
+        tree = subprocess.run(['xwininfo', '-root', '-children'], env=self.x.env(),
+                              capture_output=True, text=True, timeout=DEFAULT_TIMEOUT).stdout
+        boxes = [int(w, 16) for w in re.findall(r'^\s*(0x[0-9a-f]+) "QUARDOVIN": \(\)', tree, re.M)]
+        boxes = [w for w in boxes if w != self.window and w not in self._others]
+        return boxes[0] if boxes else None
 
     # Looking.
     def size(self):
@@ -620,6 +783,15 @@ class App:
         wx, wy = self.window_point(x, y, (int(values['WIDTH']), int(values['HEIGHT'])))
         return int(values['X']) + wx, int(values['Y']) + wy
 
+    def screen_points(self, points):
+        """The X screen's pixels at the middle of what shows each screen point (x, y)."""
+        values = dict(line.split('=') for line in
+                      self.x.xdotool('getwindowgeometry', '--shell', self.window).split())
+        size, origin = (int(values['WIDTH']), int(values['HEIGHT'])), (int(values['X']),
+                                                                        int(values['Y']))
+        return [tuple(o + w for o, w in zip(origin, self.window_point(x, y, size)))
+                for x, y in points]
+
     def key(self, *names):
         self.x.xdotool('key', '--delay', 20, *names)
 
@@ -629,6 +801,9 @@ class App:
     def resize(self, width, height):
         self.x.xdotool('windowsize', '--sync', self.window, width, height)
         wait_for(lambda: self.size() == (width, height), f'the window at {width} x {height}')
+
+    def title(self):
+        return self.x.xdotool('getwindowname', self.window).rstrip('\n')
 
     def close_window(self):
         send_delete_window(self.x.display, self.window)
@@ -657,21 +832,12 @@ class App:
         for stream in (self.process.stdout, self.process.stderr):
             stream.close()
         shutil.rmtree(self.folder, ignore_errors=True)
-        shutil.rmtree(self.pictures, ignore_errors=True)
-        if self._own_config:
-            shutil.rmtree(self.config, ignore_errors=True)
-        shutil.rmtree(self.data, ignore_errors=True)
+        if self._own_user:
+            self.user.remove()
 
     def rescued(self):
         """The drawings kept in the data folder after failed saves: {file name: bytes}."""
-        folder = os.path.join(self.data, 'quardovin', 'rescue')
-        if not os.path.isdir(folder):
-            return {}
-        found = {}
-        for name in os.listdir(folder):
-            with open(os.path.join(folder, name), 'rb') as file:
-                found[name] = file.read()
-        return found
+        return self.user.rescued()
 
     def __enter__(self):
         return self

@@ -45,6 +45,18 @@ class Close(unittest.TestCase):
                 self.assertEqual(len(data), 450)
                 self.assertEqual(data[0], 7)
 
+    def test_under_nohup_a_hang_up_does_not_end_it(self):
+        reference = e2e.Reference(OPTIONS.frames)
+        ignore = (lambda: signal.signal(signal.SIGHUP, signal.SIG_IGN))
+        with e2e.Xvfb() as x, e2e.App(x, OPTIONS.binary, preexec=ignore) as app:
+            app.wait_for_frame(reference.frame('first'), 'the menu')
+            app.process.send_signal(signal.SIGHUP)
+            # Still there, and still taking keys: the menu's cursor moves.
+            app.key('Down')
+            app.wait_for_frame(reference.frame('menu', 'Down'), 'the cursor on the second option')
+            app.close_window()
+            self.assertEqual(app.wait_exit(), 0)
+
 
 if __name__ == '__main__':
     e2e.run_tests()

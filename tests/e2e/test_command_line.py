@@ -12,6 +12,10 @@ import e2e
 
 OPTIONS = e2e.options()
 
+# The font notices of the source tree, which the program of a build tree names.
+SOURCE_NOTICES = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..',
+                              'THIRD-PARTY.md')
+
 
 def without_display(args):
     """The program run with `args` and no display at all, in an empty folder of its own."""
@@ -31,7 +35,10 @@ class CommandLine(unittest.TestCase):
         self.assertEqual((result.returncode, result.stderr, left), (0, b'', []))
         lines = result.stdout.decode().splitlines()
         self.assertRegex(lines[0], r'^quardovin \d+\.\d+')
+        # A build tree has no installed notices: the program it holds names the source tree's.
         self.assertRegex(lines[-1], r'^Third-party notices: /.*THIRD-PARTY\.md$')
+        named = lines[-1].split(': ', 1)[1]
+        self.assertTrue(os.path.samefile(named, SOURCE_NOTICES), named)
 
         result, left = without_display(['--help'])
         self.assertEqual((result.returncode, result.stderr, left), (0, b'', []))
@@ -39,6 +46,11 @@ class CommandLine(unittest.TestCase):
         for option in ('--help', '--version', '--fullscreen', '--window', '--scale', '-C',
                        '--directory', '--from-desktop', 'F12', 'Ctrl+Z', 'Ctrl+Y', 'Alt+Enter'):
             self.assertIn(option, text)
+        # Every line of the help, and of the usage a wrong command line gets, fits a terminal
+        # of 80 columns.
+        wrong, _ = without_display(['--bogus'])
+        for line in text.splitlines() + wrong.stderr.decode().splitlines():
+            self.assertLessEqual(len(line), 80, line)
 
     def test_a_wrong_command_line_is_one_line_and_the_usage(self):
         cases = [['--bogus'], ['-x'], ['--scale'], ['--scale', '0'], ['--scale', '9'],

@@ -29,8 +29,8 @@ class LostDisplay(unittest.TestCase):
                          'the painted cell')
             if hang_up:
                 app.process.send_signal(signal.SIGHUP)
-            x.process.kill()
-            x.process.wait()
+            x.kill()
+            self.assertEqual(x.leftovers(), [], 'the killed server leaves its display free')
             app.ends_with(0)
             self.assertEqual(os.listdir(os.path.join(app.folder, 'cars')), ['LOST1.mat'])
             saved = e2e.Car(app.read('cars/LOST1.mat'))
@@ -45,8 +45,8 @@ class LostDisplay(unittest.TestCase):
         reference = e2e.Reference(OPTIONS.frames)
         with e2e.Xvfb() as x, e2e.App(x, OPTIONS.binary) as app:
             app.wait_for_frame(reference.frame('first'), 'the menu')
-            x.process.kill()
-            x.process.wait()
+            x.kill()
+            self.assertEqual(x.leftovers(), [], 'the killed server leaves its display free')
             app.ends_with(0)
             self.assertEqual(os.listdir(app.folder), [])
             self.assertEqual(app.process.stdout.read(), b'')

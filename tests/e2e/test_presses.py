@@ -33,6 +33,27 @@ def every_cell_once(default, seed):
     return clicks, car
 
 
+def pairs_ending_in_every_cell_once(default, count, seed):
+    """`count` palette-and-cell click pairs: random ones, then 450 that paint each cell of both
+    pictures once in a shuffled order, each pair's colour differing from the pair's before and
+    from what its cell held, so that losing any of those last clicks (where a full queue loses
+    them) leaves a cell the wrong colour. Returns the clicks and the car all of them paint."""
+    rng = random.Random(seed)
+    cells = [(panel, column, row) for panel in (1, 2) for column in range(1, 16)
+             for row in range(1, 16)]
+    car = e2e.Car(default)
+    clicks, colour = [], None
+    last = list(cells)
+    rng.shuffle(last)
+    for i in range(count):
+        cell = rng.choice(cells) if i < count - len(last) else last[i - (count - len(last))]
+        taken = {colour, car.colour(*cell)}
+        colour = rng.choice([c for c in range(16) if c not in taken])
+        clicks += [e2e.palette_point(colour), e2e.cell_point(*cell)]
+        car.paint(*cell, colour)
+    return clicks, car
+
+
 class Presses(unittest.TestCase):
     def test_500_clicks_all_count(self):
         reference = e2e.Reference(OPTIONS.frames)
@@ -52,6 +73,23 @@ class Presses(unittest.TestCase):
                 saved = app.read(f'cars/{name.upper()}.mat')
                 wrong = [i for i in range(450) if saved[i] != car.data[i]]
                 self.assertEqual(wrong, [], f'{len(wrong)} cells not as painted')
+
+    def test_20000_click_pairs_while_stopped_all_count(self):
+        # 40,000 clicks, each a move, a press and a release: more than the window library's own
+        # queue holds (65,535 events), all made while the program is stopped.
+        reference = e2e.Reference(OPTIONS.frames)
+        with e2e.Xvfb() as x, e2e.App(x, OPTIONS.binary) as app:
+            default = reference.saved('editor', 'pairs', 200, 400)
+            clicks, car = pairs_ending_in_every_cell_once(default, 20000, seed=20000)
+            app.reach_editor(reference, 'pairs')
+            points = app.screen_points(clicks + [e2e.EXIT])
+            app.process.send_signal(signal.SIGSTOP)
+            e2e.fake_clicks(x.display, points)
+            app.process.send_signal(signal.SIGCONT)
+            app.ends_with(0, timeout=120)
+            saved = app.read('cars/PAIRS.mat')
+            wrong = [i for i in range(450) if saved[i] != car.data[i]]
+            self.assertEqual(wrong, [], f'{len(wrong)} cells not as painted')
 
     def test_a_flood_of_moves_while_stopped_loses_no_click(self):
         # More moves than the window library's queue holds (65,535 events), between two clicks.

@@ -1,6 +1,6 @@
 """The window opens at the size and in the full-screen state it had when it was last closed;
-the first start, and a start with a damaged settings file, are as ever; --window and
---fullscreen take precedence over what was remembered."""
+the first start, and a start with a damaged settings file, are as ever; --window, --fullscreen
+and --scale (a window) take precedence over what was remembered."""
 
 import os
 import shutil
@@ -76,6 +76,15 @@ class WindowRemembered(unittest.TestCase):
                 self.assertEqual(app.size(), (1280, 960))
                 self.close(app)
             self.assertEqual(settings(self.config)['fullscreen'], 'no')
+            # --scale asks for a window of its size, whatever full screen was remembered.
+            with self.start(x, '--fullscreen') as app:
+                self.close(app, shown=False)
+            self.assertEqual(settings(self.config)['fullscreen'], 'yes')
+            with self.start(x, '--scale', '1') as app:
+                self.assertEqual(app.size(), (640, 480))
+                self.close(app)
+            self.assertEqual(settings(self.config),
+                             {'width': '640', 'height': '480', 'fullscreen': 'no'})
 
 
 if __name__ == '__main__':

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The shipped programs carry none of the tests' seams (the file calls' fault injection, the heap's
-# limit, the driver's call log), while the test program, built from the same code, carries them
+# limit, the driver's call log, the globals' start values put back), while the test program, built from the same code, carries them
 # all: a seam found by name in the one and missing in the other.
 # Usage: TEST_PROGRAM SHIPPED_PROGRAM...   (NM names another nm, as the Windows build's)
 set -euo pipefail
@@ -11,7 +11,8 @@ fail() {
   exit 1
 }
 # The seams, as nm -C names their symbols.
-seams=('os::faults::' 'SetHeapLimit' 'pc::DriverCallLog' 'pc::ClearDriverCallLog')
+seams=('os::faults::' 'SetHeapLimit' 'pc::DriverCallLog' 'pc::ClearDriverCallLog'
+  'pc::RestoreStartValues')
 
 nm="${NM:-nm}"
 symbols=$("$nm" -C "$tests") || fail "nm cannot read $tests"

@@ -28,7 +28,10 @@ let site;
 before(async () => {
   site = await web.serve(options.site);
 });
-after(async () => site.close());
+after(async () => {
+  await web.closeShared();
+  await site.close();
+});
 
 test('a new car saved by EXIT is the native file, downloads as it and outlives restarts',
      async () => {
@@ -69,7 +72,7 @@ test('an added car file is listed, modified and saved under a new name', async (
   const file = web.scratchFile('OLD.MAT', OLD);
   const clicks = [web.palettePoint(2), web.cellPoint(1, 1, 1), web.cellPoint(2, 4, 9), web.MIRROR];
   const want = saved('modify', file, 'new1', ...POINTER, ...points(clicks));
-  await web.withBrowser(async (browser) => {
+  await web.withContext(async (browser) => {
   const page = await web.open(browser, site.url);
   const lines = await web.addFiles(page, file);
   assert.deepEqual(lines, [{text: 'OLD.MAT added.', refused: false}]);
@@ -95,8 +98,12 @@ test('files that are no car files are refused and nothing is written', async () 
     ['car.txt', OLD, 'DOS name'],
     ['SHORT.MAT', OLD.subarray(0, 449), '449 bytes'],
     ['EMPTY.MAT', Buffer.alloc(0), '0 bytes'],
+    // DOS opens a device for these names, whatever the extension: no file could have them.
+    ['CON.MAT', OLD, 'CON is the name of a device'],
+    ['nul.mat', OLD, 'NUL is the name of a device'],
+    ['COM1.MAT', OLD, 'COM1 is the name of a device'],
   ];
-  await web.withBrowser(async (browser) => {
+  await web.withContext(async (browser) => {
   const page = await web.open(browser, site.url);
   await page.waitForSelector('body[data-state=running]');
   for (const [name, bytes, reason] of cases) {
@@ -118,7 +125,7 @@ test('files that are no car files are refused and nothing is written', async () 
 });
 
 test('a car is replaced or deleted only after the question is answered yes', async () => {
-  await web.withBrowser(async (browser) => {
+  await web.withContext(async (browser) => {
   const page = await web.open(browser, site.url);
   let yes = false;
   const asked = web.answerDialogs(page, () => yes);
@@ -138,10 +145,10 @@ test('a car is replaced or deleted only after the question is answered yes', asy
                    [['/quardovin/cars/old.mat', other]]);
 
   yes = false;
-  await web.afterChange(page, () => page.click('#cars button'));
+  await web.afterChange(page, () => page.click('#cars button[aria-label^="Delete"]'));
   assert.deepEqual(await web.listedCars(page), ['OLD.MAT']);
   yes = true;
-  await web.afterChange(page, () => page.click('#cars button'));
+  await web.afterChange(page, () => page.click('#cars button[aria-label^="Delete"]'));
   assert.deepEqual(await web.listedCars(page), []);
   assert.deepEqual([...(await web.storedFiles(page)).keys()], []);
   assert.deepEqual(asked, ['Replace the car OLD.MAT?', 'Replace the car OLD.MAT?',
@@ -149,8 +156,56 @@ test('a car is replaced or deleted only after the question is answered yes', asy
   });
 });
 
+test('a large file or a longer one is read as the car it starts with, and nothing else is lost',
+     async () => {
+       // 200 KB of another program's .mat: its first 450 bytes are the car the program would read.
+       const big = Buffer.from(Array.from({length: 200 * 1024}, (_, i) => (i * 31 + (i >> 9)) & 0xFF));
+       const longer = Buffer.concat([OLD, Buffer.from([7])]);
+       await web.withContext(async (browser) => {
+         const page = await web.open(browser, site.url);
+         await page.waitForSelector('body[data-state=running]');
+         const lines = await web.addFiles(page, web.scratchFile('BIG.MAT', big),
+                                          web.scratchFile('LONGER.MAT', longer));
+         assert.deepEqual(lines, [
+           {text: 'BIG.MAT added (its first 450 bytes, the car; the 204350 after them are left ' +
+                  'out, as the program reads none of them).', refused: false},
+           {text: 'LONGER.MAT added (its first 450 bytes, the car; the 1 after them are left ' +
+                  'out, as the program reads none of them).', refused: false},
+         ]);
+         assert.deepEqual(await web.downloaded(page, 'BIG.MAT'), big.subarray(0, 450));
+         assert.deepEqual(await web.downloaded(page, 'LONGER.MAT'), OLD);
+         // The next car saved is kept too.
+         await page.reload();
+         await page.waitForSelector('body[data-state=running]');
+         await web.newCar(page, 'after');
+         await web.afterChange(page, () => web.click(page, web.cellPoint(1, 2, 2), web.EXIT));
+         await page.reload();
+         await page.waitForSelector('body[data-state=running]');
+         assert.deepEqual(await web.listedCars(page), ['AFTER.MAT', 'BIG.MAT', 'LONGER.MAT']);
+         assert.deepEqual(await web.downloaded(page, 'AFTER.MAT'),
+                          saved('editor', 'after', 2, 2, points([web.cellPoint(1, 2, 2)])[0]));
+         assert.deepEqual(page.errors, []);
+       });
+     });
+
+test('a car replaced by one of the same name and case stays replaced after a reload', async () => {
+  await web.withContext(async (browser) => {
+    const page = await web.open(browser, site.url);
+    web.answerDialogs(page, () => true);
+    const other = Buffer.from(OLD.map((colour) => (colour + 5) % 16));
+    await web.addFiles(page, web.scratchFile('SAME.MAT', OLD));
+    assert.deepEqual(await web.addFiles(page, web.scratchFile('SAME.MAT', other)),
+                     [{text: 'SAME.MAT replaced.', refused: false}]);
+    await page.reload();
+    await page.waitForSelector('body[data-state=running]');
+    assert.deepEqual(await web.listedCars(page), ['SAME.MAT']);
+    assert.deepEqual(await web.downloaded(page, 'SAME.MAT'), other);
+    assert.deepEqual((await web.storedFiles(page)).get('/quardovin/cars/SAME.MAT'), other);
+  });
+});
+
 test('two tabs saving cars keep each other\'s', async () => {
-  await web.withBrowser(async (browser) => {
+  await web.withContext(async (browser) => {
     const first = await web.open(browser, site.url);
     const second = await web.open(browser, site.url);
     await first.waitForSelector('body[data-state=running]');

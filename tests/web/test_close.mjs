@@ -1,7 +1,5 @@
-// The program's end on the page: closing the tab in the editor keeps the drawing as closing the
-// window does (also when the next start's code comes late), closing it in the menu writes
-// nothing, the end shows the program's report verbatim, and "Start again" runs the program from
-// its start on the same cars.
+// The program's end on the page: the end shows the program's report verbatim, and "Start again"
+// runs the program from its start on the same cars. (Closing the tab: test_closed_tab.mjs.)
 import assert from 'node:assert/strict';
 import {after, before, test} from 'node:test';
 
@@ -18,7 +16,10 @@ let site;
 before(async () => {
   site = await web.serve(options.site);
 });
-after(async () => site.close());
+after(async () => {
+  await web.closeShared();
+  await site.close();
+});
 
 // A new car named `name` with CLICKS painted, its frame shown.
 async function paint(page, name) {
@@ -29,53 +30,8 @@ async function paint(page, name) {
                          'the editor after the clicks');
 }
 
-test('closing the tab in the editor keeps the drawing; in the menu it writes nothing', async () => {
-  await web.withBrowser(async (browser) => {
-    let page = await web.open(browser, site.url);
-    await paint(page, 'shut');
-    await page.close();
-    page = await web.open(browser, site.url);
-    await page.waitForSelector('body[data-state=running]');
-    assert.deepEqual(await web.listedCars(page), ['SHUT.MAT']);
-    assert.deepEqual(await web.downloaded(page, 'SHUT.MAT'),
-                     run('--saved', 'editor', 'shut', ...POINTER, ...points(CLICKS)));
-    // Moved from the stash into IndexedDB before the program started.
-    assert.equal(await page.evaluate(() => localStorage.getItem('quardovin.unsaved')), null);
-    assert.ok((await web.storedFiles(page)).has('/quardovin/cars/SHUT.mat'));
-
-    await web.keys(page, 'Enter');
-    await page.keyboard.type('menu');  // named, but closed before the editor
-    await page.close();
-    page = await web.open(browser, site.url);
-    await page.waitForSelector('body[data-state=running]');
-    assert.deepEqual(await web.listedCars(page), ['SHUT.MAT']);
-    assert.deepEqual([...(await web.storedFiles(page)).keys()], ['/quardovin/cars/SHUT.mat']);
-    assert.deepEqual(page.errors, []);
-  });
-});
-
-test('a drawing a closed tab kept is put into the cars when the code comes after them', async () => {
-  await web.withBrowser(async (browser) => {
-    let page = await web.open(browser, site.url);
-    await paint(page, 'late');
-    await page.close();
-    // The next start reads the cars (and the drawing the closed tab kept) before its wasm comes.
-    const release = site.hold('quardovin.wasm');
-    page = await browser.newPage();
-    await page.setCacheEnabled(false);
-    await page.setViewport(web.VIEWPORT);
-    await page.goto(site.url, {waitUntil: 'domcontentloaded'});
-    await page.evaluate(() => window.quardovinRecords.then(() => new Promise((resolve) => setTimeout(resolve))));
-    release();
-    await page.waitForSelector('body[data-state=running]', {timeout: web.TIMEOUT});
-    assert.deepEqual(await web.listedCars(page), ['LATE.MAT']);
-    assert.deepEqual(await web.downloaded(page, 'LATE.MAT'),
-                     run('--saved', 'editor', 'late', ...POINTER, ...points(CLICKS)));
-  });
-});
-
 test('Start again after EXIT runs the program from its start on the same cars', async () => {
-  await web.withBrowser(async (browser) => {
+  await web.withContext(async (browser) => {
     const page = await web.open(browser, site.url);
     await paint(page, 'again');
     await web.afterChange(page, () => web.click(page, web.EXIT));
@@ -94,7 +50,7 @@ test('Start again after EXIT runs the program from its start on the same cars', 
 });
 
 test('a run-time error ends the program with its report shown verbatim', async () => {
-  await web.withBrowser(async (browser) => {
+  await web.withContext(async (browser) => {
     const page = await web.open(browser, site.url);
     await page.waitForSelector('body[data-state=running]');
     // "cars" a plain file, stored as the page stores files: the program cannot make its folder.

@@ -17,6 +17,7 @@ before(async () => {
   browser = await web.launch();
 });
 after(async () => {
+  await web.closeShared();
   await web.quit(browser);
   await site.close();
 });
@@ -26,8 +27,12 @@ test('the menu, the list and the editor equal the reference frames', async () =>
   await web.waitForFrame(page, reference('first'), 'the menu');
   assert.equal(await page.$eval('#screen', (canvas) => canvas.style.cursor), '',
                'the system pointer shows in the menu');
-  // The start turns stack traces off only while the runtime makes itself (V8's default is 10).
-  assert.equal(await page.evaluate(() => Error.stackTraceLimit), 10);
+  // The start turns stack traces off only while the runtime makes itself: the browser's default
+  // after it, as a blank page of the same browser has it (V8's is 10).
+  const blank = await browser.newPage();
+  const limit = await blank.evaluate(() => Error.stackTraceLimit);
+  await blank.close();
+  assert.equal(await page.evaluate(() => Error.stackTraceLimit), limit);
   await web.keys(page, 'ArrowDown');
   await web.waitForFrame(page, reference('menu', 'Down'), 'the menu with its second line chosen');
 
@@ -103,11 +108,12 @@ test('Ctrl+Z and Ctrl+Y undo and redo in the editor, as in the window', async ()
   await page.close();
 });
 
-test('the screen is shown at the largest whole scale of device pixels that fits', async () => {
+test('the screen is shown at the largest whole scale of device pixels that fits, from 2 on',
+     async () => {
   const cases = [
     // viewport, device pixel ratio, CSS width of the 640-pixel-wide screen
     [{width: 1600, height: 1000}, 1, 1280],  // stage 1345 x 1000: 2x
-    [{width: 1000, height: 700}, 1, 640],    // stage 745 x 700: 1x
+    [{width: 1000, height: 700}, 1, 745],    // stage 745 x 700: under 2x, fractional, filled
     [{width: 1600, height: 1000}, 2, 1280],  // 2690 x 2000 device pixels: 4x, 1280 CSS pixels
     [{width: 1400, height: 800}, 1.5, 853.3333],  // 1717 x 1200: 2x, 1280 device pixels
     [{width: 700, height: 400}, 1, 445],  // stage 445 x 400, under 1x: the largest 4:3 that fits
@@ -115,14 +121,16 @@ test('the screen is shown at the largest whole scale of device pixels that fits'
   const page = await web.open(browser, site.url);
   for (const [viewport, deviceScaleFactor, width] of cases) {
     await page.setViewport({...viewport, deviceScaleFactor});
+    let last = null;
     const box = await web.waitFor(async () => {
-      const b = await page.$eval('#screen', (canvas) => {
+      const b = last = await page.$eval('#screen', (canvas) => {
         const r = canvas.getBoundingClientRect(), stage = canvas.parentElement;
         return {x: r.left, y: r.top, w: r.width, h: r.height, sw: stage.clientWidth,
                 sh: stage.clientHeight};
       });
       return Math.abs(b.w - width) < 0.05 ? b : null;
-    }, `a ${width} px wide screen in ${JSON.stringify(viewport)} at ${deviceScaleFactor}`);
+    }, `a ${width} px wide screen in ${JSON.stringify(viewport)} at ${deviceScaleFactor}`,
+    () => JSON.stringify(last));
     assert.ok(Math.abs(box.h * 4 - box.w * 3) < 0.2, 'the screen keeps 4:3');
     assert.ok(Math.abs(box.x + box.w / 2 - box.sw / 2) <= 1, 'centred across');
     assert.ok(Math.abs(box.y + box.h / 2 - box.sh / 2) <= 1, 'centred down');
@@ -152,7 +160,10 @@ test('the screen is shown at the largest whole scale of device pixels that fits'
 test('the site is served from a sub-path and fetches only its own files', async () => {
   const page = await web.open(browser, site.url);
   await page.waitForSelector('body[data-state=running]');
-  const siteFiles = ['', 'quardovin.js', 'quardovin.wasm'];  // '': index.html
+  // '': index.html; the rest the manifest and its icons, and the service worker (which fetches
+  // every file of the site once to keep them).
+  const siteFiles = ['', 'quardovin.js', 'quardovin.wasm', 'manifest.webmanifest', 'icon-32.png',
+                     'icon-256.png', 'icon-512.png', 'sw.js'];
   const prefix = new URL(site.url).pathname;
   for (const request of site.requests) {
     assert.ok(request.startsWith(prefix), `${request} lies outside the site's path`);
@@ -161,3 +172,118 @@ test('the site is served from a sub-path and fetches only its own files', async 
   assert.ok(site.requests.some((request) => request.endsWith('quardovin.wasm')));
   await page.close();
 });
+
+test('Tab and Shift+Tab leave the screen for the panel and come back; the program sees none',
+     async () => {
+       const page = await web.open(browser, site.url);
+       await page.waitForSelector('body[data-state=running]');
+       await web.keys(page, 'Tab');
+       const focused = await page.evaluate(() => {
+         const element = document.activeElement;
+         return {inPanel: Boolean(element.closest('#panel')), tag: element.tagName,
+                 visible: element.matches(':focus-visible'),
+                 outline: getComputedStyle(element).outlineStyle};
+       });
+       assert.ok(focused.inPanel && focused.visible && focused.outline !== 'none',
+                 JSON.stringify(focused));
+       // Keys go to the panel's control now, not to the program.
+       await web.keys(page, 'ArrowDown');
+       await page.keyboard.down('Shift');
+       await web.keys(page, 'Tab');
+       await page.keyboard.up('Shift');
+       assert.equal(await page.evaluate(() => document.activeElement.id), 'screen');
+       await web.waitForFrame(page, reference('first'), 'the menu as it was');
+       await web.keys(page, 'ArrowDown');
+       await web.waitForFrame(page, reference('menu', 'Down'), 'the keys the program\'s again');
+       assert.deepEqual(page.errors, []);
+       await page.close();
+     });
+
+test('the help line and the screen\'s label follow what the program shows', () => web.withContext(async (fresh) => {
+  const page = await web.open(fresh, site.url);  // no cars: "Modify existing cars" warns
+  await page.waitForSelector('body[data-state=running]');
+  const told = () => page.evaluate(() => ({
+    state: document.body.dataset.screen, label: document.getElementById('screen').getAttribute('aria-label'),
+    help: document.getElementById('help').textContent}));
+  const steps = [
+    // keys, state, label, a piece of the help line
+    [[], 'menu', 'the main menu', 'Enter takes it'],
+    [['Enter'], 'name', 'the name of the new car asked', 'up to 8 letters and digits'],
+    [['Enter'], 'menu', 'the main menu', '↑ and ↓'],
+    [['ArrowDown', 'Enter'], 'warning', 'a warning', 'any key'],
+    [['ArrowUp'], 'menu', 'the main menu', '↑ and ↓'],
+  ];
+  for (const [keys, state, label, help] of steps) {
+    await web.keys(page, ...keys);
+    const shown = await web.waitFor(async () => {
+      const now = await told();
+      return now.state === state ? now : null;
+    }, `${state} after ${keys}`, async () => JSON.stringify(await told()));
+    assert.equal(shown.label, `The program's screen: ${label}`);
+    assert.ok(shown.help.includes(help), `${state}: ${shown.help}`);
+  }
+  await web.newCar(page, 'told');
+  assert.equal((await told()).label, 'The program\'s screen: the editor');
+  await web.afterChange(page, () => web.click(page, web.EXIT));
+  await page.reload();  // a car now: the list, and the name of its copy
+  await page.waitForSelector('body[data-state=running]');
+  for (const [keys, state, label] of [[['ArrowDown', 'Enter'], 'list', 'the list of cars'],
+                                      [['Enter'], 'copy', 'the name of the copy asked']]) {
+    await web.keys(page, ...keys);
+    await web.waitFor(async () => (await told()).state === state, state);
+    assert.equal((await told()).label, `The program's screen: ${label}`);
+  }
+}));
+
+test('the keypad types digits with Num Lock on, as the window takes it', async () => {
+  const page = await web.open(browser, site.url);
+  await page.waitForSelector('body[data-state=running]');
+  await web.keys(page, 'Enter');
+  await page.keyboard.type('k');
+  for (const digit of [1, 9, 0]) await web.keypad(page, digit);
+  await web.waitForFrame(page, reference('menu', 'Return', 'k190'), 'K190 typed');
+  await page.close();
+});
+
+test('in the editor a press and release on the panel reach the program not at all', async () => {
+  const page = await web.open(browser, site.url);
+  await web.newCar(page, 'panel');
+  const colour = web.palettePoint(12);
+  await web.click(page, colour);
+  // On the panel, level with the right picture's fifth row: a click reaching the program would
+  // land on the screen's edge there, on the right picture's column 15.
+  const [, y] = await web.pagePoint(page, ...web.cellPoint(2, 15, 5));
+  const panel = await page.$eval('#panel', (element) => element.getBoundingClientRect().left);
+  await page.mouse.move(panel + 40, y);
+  await page.mouse.down();
+  await page.mouse.up();
+  await web.click(page, colour);
+  await web.waitForFrame(page, reference('editor', 'panel', ...colour, `${colour}`, `${colour}`),
+                         'only the colour picked');
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test('clicks at a fractional scale (1.83 device pixels a pixel) land on the cells shown',
+     () => web.withContext(async (fresh) => {
+       // A browser of its own: no cars listed, so the page is no taller than the phone's screen
+       // and Firefox puts no scroll bar beside the screen (which would make it 1.77).
+       const page = await web.open(fresh, site.url, {width: 390, height: 844, deviceScaleFactor: 3});
+       await page.waitForSelector('body[data-state=running]');
+       await web.newCar(page, 'frac');
+       const aims = [web.palettePoint(11), web.cellPoint(1, 1, 1), web.cellPoint(1, 15, 15),
+                     web.cellPoint(2, 1, 15), web.cellPoint(2, 15, 1), web.cellPoint(1, 8, 9)];
+       const width = await page.$eval('#screen', (canvas) => canvas.getBoundingClientRect().width);
+       assert.ok(Math.abs(width * 3 / 640 - 1.828) < 0.001, `${width} CSS pixels wide`);
+       const landed = [];
+       for (const aim of aims) {
+         const {css, logical} = await web.reach(page, ...aim);
+         await page.mouse.move(...css);
+         await page.mouse.down();
+         await page.mouse.up();
+         landed.push(logical);
+       }
+       await web.waitForFrame(page, reference('editor', 'frac', ...landed[0],
+                                              ...landed.map(([x, y]) => `${x},${y}`)),
+                              'the cells aimed at');
+     }));

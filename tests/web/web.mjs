@@ -1,6 +1,7 @@
 // Helpers for the browser tests: the site served on 127.0.0.1 (port 0, under a sub-path), Debian's
-// Chromium driven headless through puppeteer-core, the canvas read back as colour numbers, and
-// the reference frames and car files of e2e_frames (the program on the script host).
+// Chromium or Firefox ESR (--browser firefox) driven headless through puppeteer-core (Firefox over
+// WebDriver BiDi), the canvas read back as colour numbers, and the reference frames and car files
+// of e2e_frames (the program on the script host).
 //
 //   const site = await serve(options.site);
 //   const browser = await launch();
@@ -31,7 +32,6 @@ export const SCREEN_W = 640, SCREEN_H = 480;
 const PALETTE = [0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
                  0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF,
                  0xFFFF55, 0xFFFFFF];
-const COLOUR_OF_RGB = new Map(PALETTE.map((rgb, i) => [rgb, i]));
 export const TIMEOUT = 20000;
 // The page's viewport: the stage beside the panel takes the screen at 2x.
 export const VIEWPORT = {width: 1600, height: 1000};
@@ -43,11 +43,19 @@ export const cellPoint = (panel, column, row) =>
 export const MIRROR = [419, 469], COPY_TO_LEFT = [469, 469], COPY_TO_RIGHT = [519, 469],
              RESET = [569, 469], EXIT = [620, 470];
 
-// --site (build/web/site) and --frames (e2e_frames), as CTest hands them.
+// The browser the tests drive: 'chromium' or 'firefox' (options() sets it from --browser).
+export let browserName = 'chromium';
+export const inFirefox = () => browserName === 'firefox';
+
+// --site (build/web/site), --frames (e2e_frames) and --browser, as CTest hands them.
 export function options() {
-  const {values} = parseArgs({options: {site: {type: 'string'}, frames: {type: 'string'}},
+  const {values} = parseArgs({options: {site: {type: 'string'}, frames: {type: 'string'},
+                                        browser: {type: 'string', default: 'chromium'}},
                               strict: false});
   if (!values.site || !values.frames) throw new Error('usage: --site DIR --frames E2E_FRAMES');
+  if (!['chromium', 'firefox'].includes(values.browser))
+    throw new Error(`--browser chromium or firefox, not ${values.browser}`);
+  browserName = values.browser;
   const site = path.resolve(values.site);
   if (!fs.existsSync(path.join(site, 'index.html')))
     throw new Error(`no site in ${site}: build it with make web (make test does)`);
@@ -57,19 +65,34 @@ export function options() {
 // Serves the site's files under a sub-path, as a static file server does; anything else is 404.
 // hold(name) holds the answers for one file back (a slow network) until the function it returns
 // is called.
-export async function serve(site, prefix = '/some/sub/path/') {
+// A page of the site's origin with no program in it, for looking at what the site keeps.
+export const PROBE = '.probe.html';
+// With {gzip: true} a file's .gz beside it is sent compressed (Content-Encoding) to a browser that
+// takes it, as a server that serves precompressed files does.
+export async function serve(site, prefix = '/some/sub/path/', {gzip = false} = {}) {
   const types = {'.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css',
                  '.wasm': 'application/wasm'};
   const requests = [];
   const held = new Map();  // file name -> a promise resolved when it is let go
+  const failing = new Set();  // file names answered 404 for now
   const server = http.createServer(async (request, response) => {
     const pathname = decodeURIComponent(new URL(request.url, 'http://host').pathname);
     requests.push(pathname);
     let name = pathname.startsWith(prefix) ? pathname.slice(prefix.length) : null;
     if (name === '') name = 'index.html';
+    if (name === PROBE) {
+      response.writeHead(200, {'Content-Type': 'text/html'}).end('<!doctype html><title>probe</title>');
+      return;
+    }
     const file = name && !name.includes('/') ? path.join(site, name) : null;
     await held.get(name);
-    fs.readFile(file ?? '', (error, data) => {
+    if (failing.has(name)) {
+      response.writeHead(404).end();
+      return;
+    }
+    const compressed = gzip && file && /\bgzip\b/.test(request.headers['accept-encoding'] ?? '') &&
+                       fs.existsSync(`${file}.gz`);
+    fs.readFile(compressed ? `${file}.gz` : file ?? '', (error, data) => {
       if (error) {
         response.writeHead(404).end();
         return;
@@ -79,6 +102,7 @@ export async function serve(site, prefix = '/some/sub/path/') {
         'Content-Type': types[path.extname(file)] ?? 'application/octet-stream',
         'Content-Length': data.length,
         'Last-Modified': fs.statSync(file).mtime.toUTCString(),
+        ...(compressed ? {'Content-Encoding': 'gzip', 'Vary': 'Accept-Encoding'} : {}),
       });
       response.end(data);
     });
@@ -95,18 +119,39 @@ export async function serve(site, prefix = '/some/sub/path/') {
         release();
       };
     },
-    close: () => new Promise((resolve) => server.close(resolve)),
+    // Answers 404 for a file until `fine()` is called.
+    fail(name) {
+      failing.add(name);
+      return () => failing.delete(name);
+    },
+    // The server gone, as when the network is: no new connection, the open ones cut.
+    close: () => new Promise((resolve) => {
+      server.close(resolve);
+      server.closeAllConnections();
+    }),
   };
 }
 
-// Chromium from Debian, headless, on a profile of its own (a fresh one unless `profile` names
-// one: the same profile again is a browser restart).
-export async function launch(profile = fs.mkdtempSync(path.join(os.tmpdir(), 'quardovin-web-'))) {
-  const args = ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
-                '--disable-component-update', '--disable-sync', `--user-data-dir=${profile}`];
-  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  const browser = await puppeteer.launch({executablePath: '/usr/lib/chromium/chromium',
-                                          headless: true, args, ignoreDefaultArgs: ['--headless=new']});
+// Chromium (or Firefox ESR) from Debian, headless, on a profile of its own (a fresh one unless
+// `profile` names one: the same profile again is a browser restart).
+// `extra` goes to puppeteer's launch ({pipe: false}: a DevTools port for other clients).
+export async function launch(profile = fs.mkdtempSync(path.join(os.tmpdir(), 'quardovin-web-')),
+                             extra = {}) {
+  let browser;
+  if (inFirefox()) {
+    browser = await puppeteer.launch({
+      browser: 'firefox', executablePath: '/usr/bin/firefox-esr', headless: true,
+      userDataDir: profile,
+    });
+  } else {
+    const args = ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
+                  '--disable-component-update', '--disable-sync', `--user-data-dir=${profile}`];
+    if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+    if (extra.pipe === false) args.push('--remote-debugging-port=0');
+    browser = await puppeteer.launch({executablePath: '/usr/lib/chromium/chromium',
+                                      headless: true, args, ignoreDefaultArgs: ['--headless=new'],
+                                      ...extra});
+  }
   browser.profile = profile;
   return browser;
 }
@@ -131,21 +176,27 @@ export async function open(browser, url, viewport = VIEWPORT) {
   return page;
 }
 
-// The canvas as colour numbers, one byte a logical pixel (255 for a colour off the palette).
+// Closes a tab as a person does: its pagehide runs (Firefox over BiDi skips the page's unload
+// handlers unless asked to run them).
+export async function closeTab(page) {
+  await page.close({runBeforeUnload: true});
+  if (!page.isClosed()) await waitFor(() => page.isClosed(), 'the tab closed');
+}
+
+// The canvas as colour numbers, one byte a logical pixel (255 for a colour off the palette),
+// worked out in the page: a quarter of the bytes to carry back at every look.
 export async function canvasColours(page) {
-  const rgba = await page.$eval('#screen', (canvas) => {
+  const colours = await page.$eval('#screen', (canvas, palette) => {
     const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    const index = new Map(palette.map((rgb, i) => [rgb, i]));
+    const out = new Uint8Array(data.length / 4);
+    for (let i = 0; i < out.length; ++i)
+      out[i] = index.get(data[4 * i] << 16 | data[4 * i + 1] << 8 | data[4 * i + 2]) ?? 255;
     let text = '';
-    for (let i = 0; i < data.length; i += 8192) text += String.fromCharCode(...data.subarray(i, i + 8192));
+    for (let i = 0; i < out.length; i += 8192) text += String.fromCharCode(...out.subarray(i, i + 8192));
     return btoa(text);
-  });
-  const bytes = Buffer.from(rgba, 'base64');
-  const out = Buffer.alloc(SCREEN_W * SCREEN_H);
-  for (let i = 0; i < out.length; ++i) {
-    const rgb = bytes[4 * i] << 16 | bytes[4 * i + 1] << 8 | bytes[4 * i + 2];
-    out[i] = COLOUR_OF_RGB.get(rgb) ?? 255;
-  }
-  return out;
+  }, PALETTE);
+  return Buffer.from(colours, 'base64');
 }
 
 // Runs e2e_frames in a scratch folder with these arguments; its standard output.
@@ -206,6 +257,24 @@ export async function waitForFrame(page, want, what) {
                 () => `: ${mismatch(want, last)}`);
 }
 
+// Input that lands on whole CSS pixels (DevTools' touch points, the DOM's mouse events as
+// emscripten reads them), which at a fractional scale are not on every pixel of the screen: the
+// CSS point nearest a logical point and the logical point it lands on (within a pixel of it, so
+// in the same cell or button).
+export async function reach(page, x, y) {
+  const r = await page.$eval('#screen', (canvas) => {
+    const box = canvas.getBoundingClientRect();
+    return {left: box.left, top: box.top, width: box.width, height: box.height};
+  });
+  const css = [Math.round(r.left + (x + 0.5) * r.width / SCREEN_W),
+               Math.round(r.top + (y + 0.5) * r.height / SCREEN_H)];
+  const logical = [Math.floor((css[0] - r.left) * SCREEN_W / r.width),
+                   Math.floor((css[1] - r.top) * SCREEN_H / r.height)];
+  if (Math.abs(logical[0] - x) > 1 || Math.abs(logical[1] - y) > 1)
+    throw new Error(`${x},${y} lands on ${logical}`);
+  return {css, logical};
+}
+
 // The CSS point of the page that shows logical point (x, y), in the middle of its block.
 export async function pagePoint(page, x, y) {
   const box = await page.$eval('#screen', (canvas) => {
@@ -233,6 +302,22 @@ export async function keys(page, ...names) {
   for (const name of names) await page.keyboard.press(name);
 }
 
+// Presses a digit key of the keypad with Num Lock on: its key types the digit. (Puppeteer's
+// keyboard over DevTools sends the keypad's keys as with Num Lock off, End for 1; over BiDi
+// Firefox makes them with Num Lock on.)
+export async function keypad(page, digit) {
+  if (inFirefox()) {
+    await page.keyboard.press(`Numpad${digit}`);
+    return;
+  }
+  const session = await page.createCDPSession();
+  const key = {key: String(digit), code: `Numpad${digit}`, windowsVirtualKeyCode: 96 + digit,
+               location: 3};
+  await session.send('Input.dispatchKeyEvent', {type: 'keyDown', text: String(digit), ...key});
+  await session.send('Input.dispatchKeyEvent', {type: 'keyUp', ...key});
+  await session.detach();
+}
+
 // The car files the panel lists ("NAME.MAT"), in its order.
 export async function listedCars(page) {
   return page.$$eval('#cars a[download]', (links) => links.map((link) => link.download));
@@ -241,6 +326,15 @@ export async function listedCars(page) {
 // The bytes a car's download link gives.
 export async function downloaded(page, dosName) {
   const data = await page.$eval(`#cars a[download="${dosName}"]`, async (link) => {
+    const bytes = new Uint8Array(await (await fetch(link.href)).arrayBuffer());
+    return btoa(String.fromCharCode(...bytes));
+  });
+  return Buffer.from(data, 'base64');
+}
+
+// The bytes an offer's download link gives (a kept drawing, a shared car).
+export async function offered(page, dosName) {
+  const data = await page.$eval(`.offer a[download="${dosName}"]`, async (link) => {
     const bytes = new Uint8Array(await (await fetch(link.href)).arrayBuffer());
     return btoa(String.fromCharCode(...bytes));
   });
@@ -325,12 +419,33 @@ export async function newCar(page, name) {
 
 // Runs `body` with a browser of its own, which is closed (and its profile removed) however the
 // body ends.
-export async function withBrowser(body, profile = undefined) {
-  const browser = await launch(profile);
+export async function withBrowser(body, profile = undefined, extra = {}) {
+  const browser = await launch(profile, extra);
   try {
     return await body(browser);
   } finally {
     await quit(browser, profile !== undefined);
+  }
+}
+
+// One browser a test file shares (closeShared() in its after hook ends it), launched when first
+// asked for.
+let shared = null;
+export async function closeShared() {
+  if (shared) await quit(await shared);
+  shared = null;
+}
+
+// Runs `body` with a browser context of its own in the file's shared browser: its own storage,
+// service workers and tabs, as a fresh profile has them, without a browser's start each time.
+// (A restart or a killed browser needs withBrowser and a profile.)
+export async function withContext(body) {
+  if (!shared) shared = launch();
+  const context = await (await shared).createBrowserContext();
+  try {
+    return await body(context);
+  } finally {
+    await context.close();
   }
 }
 
@@ -347,6 +462,6 @@ export async function afterChange(page, action) {
 // Adds files through the panel's "Add car files…"; the panel's lines about them.
 export async function addFiles(page, ...files) {
   await afterChange(page, async () => (await page.$('#add')).uploadFile(...files));
-  return page.$$eval('#messages li', (items) =>
+  return page.$$eval('#messages p', (items) =>
       items.map((item) => ({text: item.textContent, refused: item.classList.contains('refused')})));
 }

@@ -17,7 +17,7 @@ PROGRAM = ['mouse', 'screen', 'carfile', 'editing', 'shell']
 # The PC's headers the program calls.
 PROGRAM_FACING = {'pc/' + name for name in (
     'console.h', 'dos.h', 'folder_checks.h', 'graph.h', 'interrupts.h', 'pascal_string.h',
-    'rescue.h', 'runtime.h')}
+    'rescue.h', 'runtime.h', 'start_values.h')}
 HOSTS = ['hosts/window', 'hosts/sdl', 'hosts/web', 'hosts/script']
 
 # What each folder may include besides itself (a folder of the tree, or one of its headers).

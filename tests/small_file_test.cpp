@@ -1,0 +1,96 @@
+// Small files read for the program itself: read only when a plain file of at most the limit,
+// never waiting on a FIFO or a device, whatever the name leads to.
+#include "os/small_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "os/file_faults.h"
+#include "tests/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using os::SmallFile;
+
+class SmallFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override { os::faults::Reset(); }
+  void TearDown() override { os::faults::Reset(); }
+  test::TempFolder folder;
+};
+
+TEST_F(SmallFileTest, OnlyAPlainFileWithinTheLimitIsRead) {
+  constexpr size_t kLimit = 16;
+  const std::string sixteen(kLimit, 'x');
+  test::WriteFileBytes(folder / "small", {'a', 'b', '\n'});
+  test::WriteFileBytes(folder / "empty", {});
+  test::WriteFileBytes(folder / "limit", std::vector<uint8_t>(sixteen.begin(), sixteen.end()));
+  test::WriteFileBytes(folder / "over", std::vector<uint8_t>(kLimit + 1, 'y'));
+  fs::create_directory(folder / "folder");
+  ASSERT_EQ(mkfifo((folder / "fifo").c_str(), 0600), 0);  // no writer: an open for reading waits
+  fs::create_symlink(folder / "small", folder / "link");
+  fs::create_symlink("/dev/zero", folder / "zero");  // endless bytes
+  fs::create_symlink(folder / "fifo", folder / "fifo-link");
+  fs::create_symlink(folder / "nowhere", folder / "dangling");
+  const struct {
+    const char* name;
+    SmallFile want;
+    std::string bytes;
+  } cases[] = {
+      {"small", SmallFile::kRead, "ab\n"},         {"empty", SmallFile::kRead, ""},
+      {"limit", SmallFile::kRead, sixteen},        {"link", SmallFile::kRead, "ab\n"},
+      {"over", SmallFile::kTooLarge, ""},          {"missing", SmallFile::kMissing, ""},
+      {"small/below", SmallFile::kMissing, ""},  // a file where a folder would be
+      {"no-folder/file", SmallFile::kMissing, ""}, {"dangling", SmallFile::kMissing, ""},
+      {"folder", SmallFile::kNotAFile, ""},        {"fifo", SmallFile::kNotAFile, ""},
+      {"fifo-link", SmallFile::kNotAFile, ""},     {"zero", SmallFile::kNotAFile, ""},
+  };
+  for (const auto& c : cases) {
+    std::string bytes = "left from before";
+    EXPECT_EQ(os::ReadSmallFile((folder / c.name).string(), kLimit, bytes), c.want) << c.name;
+    EXPECT_EQ(bytes, c.bytes) << c.name;
+  }
+  std::string bytes;
+  EXPECT_EQ(os::ReadSmallFile("/dev/null", kLimit, bytes), SmallFile::kNotAFile);
+}
+
+TEST_F(SmallFileTest, AnOpenOrReadThatFailsIsAFailureWithItsReason) {
+  test::WriteFileBytes(folder / "file", {'a'});
+  const std::string path = (folder / "file").string();
+  for (const os::Call call : {os::Call::kOpen, os::Call::kRead}) {
+    os::faults::Reset();
+    os::faults::FailNextCall(call, call == os::Call::kOpen ? EACCES : EIO);
+    std::string bytes;
+    EXPECT_EQ(os::ReadSmallFile(path, 100, bytes), SmallFile::kFailed) << os::CallName(call);
+    EXPECT_EQ(errno, call == os::Call::kOpen ? EACCES : EIO);
+    EXPECT_EQ(bytes, "");
+  }
+  // What is opened is let go: open, the reads to the end, close; what is not a plain file by its
+  // look is never opened.
+  const struct {
+    const char* name;
+    int calls;
+  } opened[] = {{"file", 4}, {".", 0}};
+  for (const auto& c : opened) {
+    os::faults::Reset();
+    std::string bytes;
+    os::ReadSmallFile((folder / c.name).string(), 100, bytes);
+    EXPECT_EQ(os::faults::CallCount(), c.calls) << c.name;
+  }
+}
+
+TEST(SmallFileTrouble, SaysWhyInAFewWords) {
+  EXPECT_EQ(os::SmallFileTrouble(SmallFile::kRead, 10, 0), "");
+  EXPECT_EQ(os::SmallFileTrouble(SmallFile::kMissing, 10, ENOENT), "");
+  EXPECT_EQ(os::SmallFileTrouble(SmallFile::kNotAFile, 10, 0), "not a plain file");
+  EXPECT_EQ(os::SmallFileTrouble(SmallFile::kTooLarge, 4096, 0), "larger than 4096 bytes");
+  EXPECT_EQ(os::SmallFileTrouble(SmallFile::kFailed, 10, EACCES), "Permission denied");
+}
+
+}  // namespace
