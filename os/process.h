@@ -58,6 +58,10 @@ bool IsTerminal(Fd fd);
 extern const Fd kStandardInput;
 extern const Fd kStandardOutput;
 extern const Fd kStandardError;
+// A temporary file open for reading and writing, removed once closed; null with errno set when
+// none can be made. (On Windows in the user's temporary folder: the C library's tmpfile makes its
+// file in the drive's root, where a user may not write.)
+std::FILE* TemporaryStream();
 // Standard error set aside while a noisy library starts: what is written meanwhile is held in a
 // temporary file, then either written after all or dropped. Where it cannot be set aside,
 // everything goes to standard error as ever.

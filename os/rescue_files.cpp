@@ -10,6 +10,7 @@
 #include "os/file_calls.h"
 #include "os/file_info.h"
 #include "os/process.h"
+#include "os/user_folders.h"
 
 namespace os {
 namespace {
@@ -66,10 +67,11 @@ std::vector<RescuePlace> RescuePlaces(const RescueEnvironment& environment) {
 
 std::vector<RescuePlace> RescuePlaces() {
   const std::string home = HomeFolder();
+  const std::string runtime = RuntimeFolder();
   RescueEnvironment environment;
   environment.dataHome = std::getenv("XDG_DATA_HOME");
   environment.home = home.empty() ? nullptr : home.c_str();
-  environment.runtimeHome = std::getenv("XDG_RUNTIME_DIR");
+  environment.runtimeHome = runtime.empty() ? nullptr : runtime.c_str();
   environment.temporary = UsersTemporaryFolder();
   environment.working = CurrentFolder();
   std::vector<RescuePlace> places = RescuePlaces(environment);

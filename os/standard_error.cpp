@@ -5,7 +5,7 @@
 
 namespace os {
 
-StandardErrorHold::StandardErrorHold() : capture_(std::tmpfile()) {
+StandardErrorHold::StandardErrorHold() : capture_(TemporaryStream()) {
   if (capture_ != nullptr) saved_ = DivertStandardError(fileno(capture_));
 }
 

@@ -31,6 +31,10 @@ std::string EnvironmentFolder(const char* variable) {
   return value.starts_with('/') ? value : "";
 }
 
+std::string RuntimeFolder() {
+  return EnvironmentFolder("XDG_RUNTIME_DIR");
+}
+
 std::string ConfigHome() {
   if (const std::string config = EnvironmentFolder("XDG_CONFIG_HOME"); !config.empty())
     return config;

@@ -9,8 +9,13 @@ namespace os {
 
 // A folder the environment names (XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_PICTURES_DIR, HOME...),
 // by the XDG rule: a value counts only when it is an absolute path; unset, empty or relative, it
-// is as if unset (empty).
+// is as if unset (empty). On Windows an absolute path is one with a drive and a separator
+// ("C:\...", "C:/...") or a share ("\\server\..."), told with "/" between its parts.
 std::string EnvironmentFolder(const char* variable);
+
+// The user's runtime folder, memory that lasts until the user logs out: $XDG_RUNTIME_DIR by the
+// XDG rule; empty when it is not set, and always on Windows, which has no such folder.
+std::string RuntimeFolder();
 
 // The folder for the user's settings: $XDG_CONFIG_HOME, else $HOME/.config (HOME too counts only
 // when absolute); on Windows %APPDATA%, the Roaming AppData folder. Empty when neither can be

@@ -61,6 +61,10 @@ std::string CurrentFolder() {
   return folder;
 }
 
+std::FILE* TemporaryStream() {
+  return std::tmpfile();
+}
+
 bool LocalTime(std::time_t when, std::tm& local) {
   return ::localtime_r(&when, &local) != nullptr;
 }

@@ -5,6 +5,8 @@
 #include <io.h>
 #include <shlobj.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <sddl.h>
 
 #include <cerrno>
 #include <climits>
@@ -79,6 +81,57 @@ std::string HomeFolder() {
     home = windows::PortablePath(profile);
   CoTaskMemFree(profile);
   return home;
+}
+
+std::string UsersTemporaryFolder() {
+  // The user's temporary folder (TMP, TEMP, else the profile's), in a folder named for the user's
+  // security identifier, Windows' number for a user.
+  wchar_t folder[MAX_PATH + 1];
+  const DWORD n = GetTempPathW(MAX_PATH + 1, folder);
+  const SID* user = windows::ProcessUser();
+  wchar_t* sid = nullptr;
+  if (n == 0 || n > MAX_PATH || user == nullptr ||
+      !ConvertSidToStringSidW(const_cast<SID*>(user), &sid))
+    return "";
+  std::string base = windows::PortablePath(std::wstring_view(folder, n));
+  if (base.ends_with('/')) base.pop_back();
+  const std::string name = "quardovin-" + windows::Narrow(sid);
+  LocalFree(sid);
+  return base + "/" + name;
+}
+
+std::string CurrentFolder() {
+  std::wstring folder(GetCurrentDirectoryW(0, nullptr), L'\0');
+  const DWORD n = GetCurrentDirectoryW(static_cast<DWORD>(folder.size()), folder.data());
+  if (n == 0 || n >= folder.size()) {
+    windows::Failed();
+    return "";
+  }
+  folder.resize(n);
+  // A long one is told under the \\?\ prefix, which the portable code's "/" cannot take.
+  if (folder.starts_with(L"\\\\?\\UNC\\"))
+    folder = L"\\\\" + folder.substr(8);
+  else if (folder.starts_with(L"\\\\?\\"))
+    folder = folder.substr(4);
+  return windows::PortablePath(folder);
+}
+
+std::FILE* TemporaryStream() {
+  // In the user's temporary folder: the C library's tmpfile makes its file in the drive's root,
+  // where a user may not write. Removed when it is closed, or when the process ends.
+  wchar_t folder[MAX_PATH + 1], name[MAX_PATH + 1];
+  const DWORD n = GetTempPathW(MAX_PATH + 1, folder);
+  if (n == 0 || n > MAX_PATH || GetTempFileNameW(folder, L"qdv", 0, name) == 0) {
+    windows::Failed();
+    return nullptr;
+  }
+  std::FILE* stream = _wfopen(name, L"w+bD");
+  if (stream == nullptr) {
+    const int error = errno;
+    DeleteFileW(name);
+    errno = error;
+  }
+  return stream;
 }
 
 bool LocalTime(std::time_t when, std::tm& local) {

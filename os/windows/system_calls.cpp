@@ -4,6 +4,7 @@
 
 #include <aclapi.h>
 #include <io.h>
+#include <sddl.h>
 #include <windows.h>
 
 #include <cerrno>
@@ -43,6 +44,27 @@ bool RefusedName(const std::string& path) {
   if (!IsDeviceName(path)) return false;
   errno = EACCES;
   return true;
+}
+
+// A folder of the user's alone, as POSIX's 0700 makes it: owned by the user, who with the system
+// and its administrators (who may take any file anyway) is the only one let in, whatever the
+// folder it is made in lets (a shared temporary folder, a drive's root). Null when the user
+// cannot be told.
+PSECURITY_DESCRIPTOR PrivateFolderDescriptor() {
+  static const PSECURITY_DESCRIPTOR descriptor = []() -> PSECURITY_DESCRIPTOR {
+    const SID* user = windows::ProcessUser();
+    wchar_t* sid = nullptr;
+    if (user == nullptr || !ConvertSidToStringSidW(const_cast<SID*>(user), &sid)) return nullptr;
+    const std::wstring sddl = std::wstring(L"O:") + sid + L"D:P(A;OICI;FA;;;" + sid +
+                              L")(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)";
+    LocalFree(sid);
+    PSECURITY_DESCRIPTOR made = nullptr;
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1, &made,
+                                                              nullptr))
+      return nullptr;
+    return made;  // kept for the process's life
+  }();
+  return descriptor;
 }
 
 }  // namespace
@@ -144,12 +166,21 @@ int Link(const std::string& from, const std::string& to) {
   return CreateHardLinkW(target.c_str(), source.c_str(), nullptr) ? 0 : Failed();
 }
 
-int MakeFolder(const std::string& path, FolderFor) {
-  // Who may use it comes from the folder it is made in (a user's profile is the user's alone).
+int MakeFolder(const std::string& path, FolderFor who) {
+  // A folder for the user alone gets an access list of its own; any other takes what the folder
+  // it is made in gives (a user's profile is the user's alone, a drive's root is everyone's).
   if (RefusedName(path)) return -1;
   std::wstring name;
   if (!SystemName(path, name)) return -1;
-  if (CreateDirectoryW(name.c_str(), nullptr)) return 0;
+  SECURITY_ATTRIBUTES attributes{sizeof attributes, nullptr, FALSE};
+  if (who == FolderFor::kOwner) {
+    attributes.lpSecurityDescriptor = PrivateFolderDescriptor();
+    if (attributes.lpSecurityDescriptor == nullptr) {
+      errno = EACCES;  // never a private folder made open to others
+      return -1;
+    }
+  }
+  if (CreateDirectoryW(name.c_str(), &attributes)) return 0;
   windows::FailedOn(name);
   // A name that is there is EEXIST whatever else is wrong, as mkdir tells it (a drive's "C:").
   if (GetFileAttributesW(name.c_str()) != INVALID_FILE_ATTRIBUTES) errno = EEXIST;
@@ -189,38 +220,85 @@ bool ListFolder(const std::string& path, std::vector<std::string>& names) {
   return true;
 }
 
+int FlushFolder(const std::string& path) {
+  std::wstring name;
+  if (!SystemName(path.empty() ? "." : path, name)) return -1;
+  // Windows flushes a folder only through a handle that may write in it. Where the user may
+  // not, nothing was renamed into it by this program either; and a rename here is made with
+  // MOVEFILE_WRITE_THROUGH, which returns only once the new name is on the disk.
+  HANDLE folder = CreateFileW(name.c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (folder == INVALID_HANDLE_VALUE) {
+    if (GetLastError() != ERROR_ACCESS_DENIED) return windows::FailedOn(name);
+    const DWORD attributes = GetFileAttributesW(name.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return windows::FailedOn(name);
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+      errno = ENOTDIR;
+      return -1;
+    }
+    return 0;
+  }
+  BY_HANDLE_FILE_INFORMATION about;
+  if (!GetFileInformationByHandle(folder, &about) ||
+      !(about.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    CloseHandle(folder);
+    errno = ENOTDIR;
+    return -1;
+  }
+  // A file system that flushes no folder (FAT's answer) has the write-through rename's name.
+  const bool flushed = FlushFileBuffers(folder) || GetLastError() == ERROR_INVALID_FUNCTION ||
+                       GetLastError() == ERROR_NOT_SUPPORTED;
+  const int error = flushed ? 0 : windows::ErrnoOf(GetLastError());
+  CloseHandle(folder);
+  if (flushed) return 0;
+  errno = error;
+  return -1;
+}
+
 }  // namespace system
 
 namespace {
 
-// The user the process runs as, for telling a file's owner.
-const SID* ProcessUser() {
-  static const std::unique_ptr<char[]> user = [] {
-    std::unique_ptr<char[]> buffer;
-    HANDLE token = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return buffer;
-    DWORD size = 0;
-    GetTokenInformation(token, TokenUser, nullptr, 0, &size);
-    buffer.reset(new char[size > 0 ? size : 1]);
-    if (size == 0 || !GetTokenInformation(token, TokenUser, buffer.get(), size, &size))
-      buffer.reset();
-    CloseHandle(token);
-    return buffer;
-  }();
-  return user ? static_cast<const SID*>(reinterpret_cast<TOKEN_USER*>(user.get())->User.Sid)
-              : nullptr;
+// Whether an access list lets nobody in but the owner, the system and its administrators: every
+// entry that allows anything is one of theirs (one for "the owner's rights" too). No list at all
+// lets everyone in; an entry of a kind not told apart here counts as letting someone else.
+bool OnlyTheOwnerMay(PSID owner, PACL list) {
+  if (owner == nullptr || list == nullptr) return false;
+  for (DWORD i = 0; i < list->AceCount; ++i) {
+    void* entry = nullptr;
+    if (!GetAce(list, i, &entry)) return false;
+    const ACE_HEADER& header = *static_cast<ACE_HEADER*>(entry);
+    if (header.AceFlags & INHERIT_ONLY_ACE) continue;  // for what is made inside, not for it
+    if (header.AceType == ACCESS_DENIED_ACE_TYPE) continue;
+    if (header.AceType != ACCESS_ALLOWED_ACE_TYPE) return false;
+    PSID sid = &static_cast<ACCESS_ALLOWED_ACE*>(entry)->SidStart;
+    if (!EqualSid(sid, owner) && !IsWellKnownSid(sid, WinLocalSystemSid) &&
+        !IsWellKnownSid(sid, WinBuiltinAdministratorsSid) &&
+        !IsWellKnownSid(sid, WinCreatorOwnerRightsSid))
+      return false;
+  }
+  return true;
 }
 
-bool OwnedByUser(HANDLE handle) {
+// Who owns an open file and who else may use it, into `info`.
+void LookAtOwner(HANDLE handle, FileInfo& info) {
   PSID owner = nullptr;
+  PACL list = nullptr;
   PSECURITY_DESCRIPTOR descriptor = nullptr;
-  if (GetSecurityInfo(handle, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr,
-                      nullptr, &descriptor) != ERROR_SUCCESS)
-    return false;
-  const SID* user = ProcessUser();
-  const bool ours = owner != nullptr && user != nullptr && EqualSid(owner, const_cast<SID*>(user));
+  if (GetSecurityInfo(handle, SE_FILE_OBJECT,
+                      OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &owner, nullptr,
+                      &list, nullptr, &descriptor) != ERROR_SUCCESS)
+    return;
+  const SID* user = windows::ProcessUser();
+  info.ours = owner != nullptr && user != nullptr && EqualSid(owner, const_cast<SID*>(user));
+  info.ownerOnly = OnlyTheOwnerMay(owner, list);
   LocalFree(descriptor);
-  return ours;
+}
+
+// Windows' file time (100 ns steps since 1601) in seconds since 1970.
+int64_t SecondsOf(const FILETIME& time) {
+  const uint64_t ticks = (static_cast<uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+  return static_cast<int64_t>(ticks / 10000000) - 11644473600;
 }
 
 // What an open handle is. `name` says that a link was opened itself, not followed.
@@ -252,7 +330,8 @@ FileInfo InfoOfHandle(HANDLE handle, bool name) {
       static_cast<int64_t>((static_cast<uint64_t>(about.nFileSizeHigh) << 32) | about.nFileSizeLow);
   info.device = about.dwVolumeSerialNumber;
   info.node = (static_cast<uint64_t>(about.nFileIndexHigh) << 32) | about.nFileIndexLow;
-  info.ours = OwnedByUser(handle);
+  info.modified = SecondsOf(about.ftLastWriteTime);
+  LookAtOwner(handle, info);
   return info;
 }
 
@@ -289,6 +368,7 @@ FileInfo LookAtPath(const std::string& path, bool name) {
   info.kind = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? Kind::kFolder : Kind::kFile;
   info.size =
       static_cast<int64_t>((static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
+  info.modified = SecondsOf(data.ftLastWriteTime);
   return info;
 }
 
@@ -313,6 +393,62 @@ FileInfo LookAtOpen(Fd fd) {
 
 bool IsFolder(const std::string& path) {
   return Look(path.empty() ? "." : path).kind == Kind::kFolder;
+}
+
+bool KeepsItsNames(const std::string&) {
+  // Windows has no folder that takes names but lets none go (Linux's append-only flag): a file's
+  // own right to be deleted overrides its folder's, so no folder can tell; the save's probe
+  // finds out.
+  return false;
+}
+
+bool MayAddNames(const std::string& folder) {
+  std::wstring name;
+  if (!SystemName(folder.empty() ? "." : folder, name)) return false;
+  const HANDLE handle = CreateFileW(name.c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES, kShareAll,
+                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    windows::FailedOn(name);
+    return false;
+  }
+  DWORD volume = 0;
+  bool may = true;
+  int error = 0;
+  if (GetVolumeInformationByHandleW(handle, nullptr, 0, nullptr, nullptr, &volume, nullptr, 0) &&
+      (volume & FILE_READ_ONLY_VOLUME)) {
+    may = false;
+    error = EROFS;
+  }
+  // The folder's access list asked, as the user's token stands, for the right to add a file.
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  HANDLE token = nullptr, asUser = nullptr;
+  if (may &&
+      GetSecurityInfo(
+          handle, SE_FILE_OBJECT,
+          OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
+          nullptr, nullptr, nullptr, nullptr, &descriptor) == ERROR_SUCCESS &&
+      OpenProcessToken(GetCurrentProcess(), TOKEN_DUPLICATE | TOKEN_QUERY, &token) &&
+      DuplicateToken(token, SecurityImpersonation, &asUser)) {
+    GENERIC_MAPPING mapping{FILE_GENERIC_READ, FILE_GENERIC_WRITE, FILE_GENERIC_EXECUTE,
+                            FILE_ALL_ACCESS};
+    DWORD wanted = FILE_ADD_FILE;
+    MapGenericMask(&wanted, &mapping);
+    PRIVILEGE_SET privileges;
+    DWORD privilegesSize = sizeof privileges, granted = 0;
+    BOOL allowed = FALSE;
+    if (AccessCheck(descriptor, asUser, wanted, &mapping, &privileges, &privilegesSize, &granted,
+                    &allowed) &&
+        !allowed) {
+      may = false;
+      error = EACCES;
+    }
+  }
+  if (asUser != nullptr) CloseHandle(asUser);
+  if (token != nullptr) CloseHandle(token);
+  LocalFree(descriptor);
+  CloseHandle(handle);
+  if (!may) errno = error;
+  return may;
 }
 
 std::string FolderOf(const std::string& path) {

@@ -5,6 +5,7 @@
 #include <io.h>
 
 #include <cerrno>
+#include <memory>
 
 #include "os/file_info.h"
 
@@ -183,6 +184,23 @@ int FailedOn(const std::wstring& name) {
     break;
   }
   return -1;
+}
+
+const SID* ProcessUser() {
+  static const std::unique_ptr<char[]> user = [] {
+    std::unique_ptr<char[]> buffer;
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return buffer;
+    DWORD size = 0;
+    GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    buffer.reset(new char[size > 0 ? size : 1]);
+    if (size == 0 || !GetTokenInformation(token, TokenUser, buffer.get(), size, &size))
+      buffer.reset();
+    CloseHandle(token);
+    return buffer;
+  }();
+  return user ? static_cast<const SID*>(reinterpret_cast<TOKEN_USER*>(user.get())->User.Sid)
+              : nullptr;
 }
 
 HANDLE HandleOf(int fd) {

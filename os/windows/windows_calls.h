@@ -31,6 +31,9 @@ int Failed();
 // folder of it should is ENOTDIR, as POSIX tells it.
 int FailedOn(const std::wstring& name);
 
+// The user the process runs as (its token's); null when it cannot be told.
+const SID* ProcessUser();
+
 // The handle of a file the os/ calls opened (a C library descriptor over a Windows handle).
 HANDLE HandleOf(int fd);
 // A descriptor for a handle, which it then owns; -1 with errno set (and the handle closed).
