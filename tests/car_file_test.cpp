@@ -668,6 +668,7 @@ TEST_F(CarFileTest, TheCarFolderIsCheckedBeforeEditing) {
   EXPECT_EQ(EndCode(RequireCarFolder), -1);
 }
 
+#ifndef _WIN32  // Linux's flag
 // An append-only folder (chattr +a) takes new names but lets none go. Saving in "cars" could make
 // its hidden file but never rename it into place, so the check refuses such a "cars" with the
 // save's own code, without a probe that could not go again; where "cars" is missing and only its
@@ -697,5 +698,6 @@ TEST_F(CarFileTest, AnAppendOnlyFolderIsRefusedOnlyWhereSavingWouldBe) {
   EXPECT_TRUE(HiddenFiles(".").empty());
   EXPECT_TRUE(HiddenFiles("cars").empty());
 }
+#endif
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 #ifdef _WIN32
+#include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 #else
@@ -743,10 +744,14 @@ TEST_F(CarpngTest, NoCommandWritesOverItsOwnInput) {
   fs::create_directory(folder / "cars");
   WriteCar("cars/CAR1.MAT", car);
   WriteCar("cars/CAR2.MAT", RandomCar(32));
+#ifndef _WIN32  // no links under wine (tests/README.md)
   fs::create_symlink("CAR.MAT", folder / "link.mat");
+#endif
   fs::create_hard_link(folder / "CAR.MAT", folder / "hard.mat");
   ASSERT_EQ(InProcess({"export", "CAR.MAT", "car.png"}).code, 0);
+#ifndef _WIN32
   fs::create_symlink("car.png", folder / "link.png");
+#endif
   const struct {
     std::vector<std::string> args;
     const char* input;
@@ -754,14 +759,27 @@ TEST_F(CarpngTest, NoCommandWritesOverItsOwnInput) {
   } cases[] = {
       {{"export", "CAR.MAT", "CAR.MAT"}, "CAR.MAT", "CAR.MAT"},
       {{"export", "CAR.MAT", "./CAR.MAT"}, "CAR.MAT", "./CAR.MAT"},
+#ifndef _WIN32
       {{"export", "CAR.MAT", "link.mat"}, "CAR.MAT", "link.mat"},
       {{"export", "link.mat", "hard.mat", "--scale", "2"}, "link.mat", "hard.mat"},
+#else
+      // Windows' own ways to the same file: another case, the other slash.
+      {{"export", "CAR.MAT", "car.mat"}, "CAR.MAT", "car.mat"},
+      {{"export", "CAR.MAT", ".\\CAR.MAT"}, "CAR.MAT", ".\\CAR.MAT"},
+      {{"export", "CAR.MAT", "hard.mat", "--scale", "2"}, "CAR.MAT", "hard.mat"},
+#endif
       {{"import", "car.png", "car.png"}, "car.png", "car.png"},
       {{"import", "car.png", "car.png", "--force"}, "car.png", "car.png"},
+#ifndef _WIN32
       {{"import", "--force", "car.png", "link.png"}, "car.png", "link.png"},
       {{"import", "link.png", (folder / "car.png").string(), "--force", "--nearest"},
        "link.png",
        nullptr},
+#else
+      {{"import", "car.png", (folder / "car.png").string(), "--force", "--nearest"},
+       "car.png",
+       nullptr},
+#endif
       {{"sheet", "cars", "cars/CAR2.MAT"}, "cars/CAR2.MAT", "cars/CAR2.MAT"},
       {{"sheet", "cars/", "hard.mat"}, nullptr, "hard.mat"},  // no car of the folder: written
   };
@@ -785,18 +803,36 @@ TEST_F(CarpngTest, NoCommandWritesOverItsOwnInput) {
   }
   EXPECT_EQ(ReadBytes("CAR.MAT"), car);
 
-  // Standard input and output on the same file; and on /dev/null, which is no file to lose.
+  // Standard input and output on the same file; and on /dev/null (Windows' NUL), which is no
+  // file to lose.
+#ifdef _WIN32
+  const int same =
+      _wopen((folder / "CAR.MAT").wstring().c_str(), _O_WRONLY | _O_APPEND | _O_BINARY);
+#else
   const int same = open((folder / "CAR.MAT").c_str(), O_WRONLY | O_APPEND);
+#endif
   ASSERT_GE(same, 0);
   ToolRun run = AsProcess({"export", "-", "-"}, folder / "CAR.MAT", same);
+#ifdef _WIN32
+  _close(same);
+#else
   close(same);
+#endif
   EXPECT_EQ(run.code, 1);
   EXPECT_EQ(run.err,
             "carpng: standard input is also the output standard output; it is not written over\n");
   EXPECT_EQ(ReadBytes("CAR.MAT"), car);
+#ifdef _WIN32
+  const int null = _open("NUL", _O_WRONLY | _O_BINARY);
+#else
   const int null = open("/dev/null", O_WRONLY);
+#endif
   run = AsProcess({"export", "-", "-"}, folder / "CAR.MAT", null);
+#ifdef _WIN32
+  _close(null);
+#else
   close(null);
+#endif
   EXPECT_EQ(run.code, 0) << run.err;
 }
 

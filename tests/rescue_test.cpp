@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "os/file_faults.h"
+#include "os/file_info.h"
 #include "os/process.h"
 #include "os/rescue_files.h"
 #include "pc/runtime.h"

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <random>
 #include <thread>
@@ -360,6 +361,13 @@ ScenarioResult RunScenario(const std::filesystem::path& folder,
   scenarioFailed = false;
   std::string errorText;
   {
+    // The user's folders a script may point elsewhere, as a child's changes go with it.
+    std::vector<std::unique_ptr<ScopedEnvironment>> kept;
+    for (const char* name : {"APPDATA", "LOCALAPPDATA", "TMP", "TEMP", "TZ", "XDG_DATA_HOME",
+                             "XDG_RUNTIME_DIR", "XDG_STATE_HOME", "TMPDIR"}) {
+      const char* now = std::getenv(name);
+      kept.push_back(std::make_unique<ScopedEnvironment>(name, now));
+    }
     InFolder inside(folder);
     std::FILE* errors =
         options.captureErrors ? std::fopen((scratch / "errors").string().c_str(), "w+b") : nullptr;

@@ -118,8 +118,14 @@ TEST(WindowSettings, AMissingOrDamagedFileGivesNothing) {
 // read, and the host is told why in one line; a missing or damaged file is said nothing of.
 TEST(WindowSettings, OnlyAPlainFileIsReadAndTheRestIsToldOfInOneLine) {
   test::TempFolder folder;
+#ifndef _WIN32
   ASSERT_EQ(mkfifo((folder / "fifo").c_str(), 0600), 0);
   fs::create_symlink("/dev/zero", folder / "zero");
+#else
+  // Windows' devices: in every folder, the console waits for a key.
+  const char* fifo = "CON";
+  const char* zero = "NUL";
+#endif
   test::WriteFileBytes(folder / "big", std::vector<uint8_t>(pc::kMaxWindowSettingsSize + 1, '#'));
   test::WriteFileBytes(folder / "damaged", {'w', 'i', 'd', 't', 'h'});
   const std::string good = "width 900\nheight 700\n";
@@ -129,8 +135,13 @@ TEST(WindowSettings, OnlyAPlainFileIsReadAndTheRestIsToldOfInOneLine) {
     std::optional<WindowSettings> want;
     const char* trouble;
   } cases[] = {
+#ifndef _WIN32
       {"fifo", std::nullopt, "not a plain file"},
       {"zero", std::nullopt, "not a plain file"},
+#else
+      {fifo, std::nullopt, "not a plain file"},
+      {zero, std::nullopt, "not a plain file"},
+#endif
       {"big", std::nullopt, "larger than 4096 bytes"},
       {"missing", std::nullopt, ""},
       {"damaged", std::nullopt, ""},

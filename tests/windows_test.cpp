@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "hosts/window/window_settings.h"
@@ -259,6 +260,17 @@ TEST_F(WindowsFilesTest, RenamesReplaceOrRefuseInOneStep) {
   EXPECT_EQ(errno, EACCES);
   CloseHandle(held);
   EXPECT_EQ(test::ReadFileBytes("OLD"), Bytes{2});
+  // Held only for a moment, as a virus scanner or a reader holds it: the replace waits for it.
+  const HANDLE moment = CreateFileW(L"OLD", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(moment, INVALID_HANDLE_VALUE);
+  std::thread letGo([moment] {
+    Sleep(100);
+    CloseHandle(moment);
+  });
+  EXPECT_EQ(os::Rename("OTHER", "OLD"), 0) << errno;
+  letGo.join();
+  EXPECT_EQ(test::ReadFileBytes("OLD"), Bytes{3});
+  test::WriteFileBytes("OTHER", {3});
   EXPECT_EQ(os::Rename("OTHER", "OLD"), 0);
   EXPECT_EQ(test::ReadFileBytes("OLD"), Bytes{3});
   // A hard link, and a link's name taken.

@@ -142,11 +142,20 @@ int Rename(const std::string& from, const std::string& to) {
   if (RefusedName(from) || RefusedName(to)) return -1;
   std::wstring source, target;
   if (!SystemName(from, source) || !SystemName(to, target)) return -1;
-  // Put in place as one step, and on the disk before the call returns.
-  return MoveFileExW(source.c_str(), target.c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
-             ? 0
-             : windows::FailedOn(target);
+  // Put in place as one step, and on the disk before the call returns. A file another program
+  // has open for a moment (a virus scanner, an indexer, a reader of the journal) cannot be
+  // replaced until it lets go: tried again for up to half a second before it is a failure.
+  for (int tries = 1;; ++tries) {
+    if (MoveFileExW(source.c_str(), target.c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+      return 0;
+    const DWORD error = GetLastError();
+    if (tries == 50 || (error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED &&
+                        error != ERROR_LOCK_VIOLATION))
+      break;
+    Sleep(10);
+  }
+  return windows::FailedOn(target);
 }
 
 int RenameNoReplace(const std::string& from, const std::string& to) {

@@ -69,18 +69,22 @@ class WineApp(e2e.App):
     """quardovin.exe in its window under wine, run in a temporary folder of its own (as e2e.App
     runs the Linux program), the prefix user's Quardovin folders gone before and after."""
 
-    def __init__(self, xvfb, wine, exe, files=None, args=()):
+    def __init__(self, xvfb, wine, exe, files=None, args=(), forget=True):
         self.x = xvfb
         self.wine = wine
         self.folder = tempfile.mkdtemp(prefix='quardovin-wine-e2e-')
         self._own_config = False
         self.config = self.pictures = self.data = None
-        wine.forget_program()
+        # forget=False keeps the prefix user's Quardovin folders, for a run that follows another.
+        self._forget = forget
+        if forget:
+            wine.forget_program()
         for path, data in (files or {}).items():
             full = os.path.join(self.folder, path)
             os.makedirs(os.path.dirname(full), exist_ok=True)
             with open(full, 'wb') as file:
                 file.write(data)
+        self._others = set(self._search('--name', '^QUARDOVIN$'))
         self.process = subprocess.Popen([wine.runner, exe, *args], cwd=self.folder,
                                         env=xvfb.env(), stdout=subprocess.PIPE,
                                         stderr=subprocess.PIPE)
@@ -91,6 +95,16 @@ class WineApp(e2e.App):
             self.stop()
             raise
 
+    def _find_window(self):
+        # Wine gives every window of the program (hidden ones too) the class quardovin.exe: the
+        # window is the one titled QUARDOVIN.
+        if self.process.poll() is not None:
+            raise AssertionError(f'the program ended before its window showed '
+                                 f'(exit code {self.process.returncode}): '
+                                 f'{self.process.stderr.read().decode(errors="replace")}')
+        ours = [w for w in self._search('--name', '^QUARDOVIN$') if w not in self._others]
+        return str(ours[0]) if ours else ''
+
     def stop(self):
         if self.process.poll() is None:
             self.process.kill()
@@ -98,7 +112,8 @@ class WineApp(e2e.App):
         for stream in (self.process.stdout, self.process.stderr):
             stream.close()
         shutil.rmtree(self.folder, ignore_errors=True)
-        self.wine.forget_program()
+        if self._forget:
+            self.wine.forget_program()
 
     def rescued(self):
         """The drawings kept in the prefix user's rescue folder: {file name: bytes}."""
