@@ -17,7 +17,9 @@ build: deps
 run: build
 	./build/release/quardovin
 
-test: deps checks web node_modules/.package-lock.json
+# The Windows build (make windows) runs its tests under wine after the native ones: they take the
+# debug build's e2e_frames and the release build's program to compare with.
+test: deps checks web windows node_modules/.package-lock.json
 	cmake --preset release
 	cmake --build --preset release
 	cmake --preset fuzz
@@ -26,6 +28,7 @@ test: deps checks web node_modules/.package-lock.json
 	cmake --preset debug
 	cmake --build --preset debug
 	ctest --preset debug
+	ctest --preset windows
 
 # The browser site in build/web/site: the program built with Debian's emscripten, which finds its
 # JavaScript parser (node-acorn) only through NODE_PATH.

@@ -88,5 +88,8 @@ int main(int argc, char** argv) {
   if (line.directory && !os::ChangeFolder(*line.directory))
     return UsageError("cannot work in " + *line.directory + ": " + std::strerror(errno));
   pc::SetWindowIcon(DefaultCarIcon());
-  return pc::RunOnWindow(ProgramMain, line.window);
+  // Where no one would see a run-time error's report, the message box tells it as well.
+  pc::WindowOptions window = line.window;
+  if (!os::ReadyStandardStreams()) window.fromDesktop = true;
+  return pc::RunOnWindow(ProgramMain, window);
 }

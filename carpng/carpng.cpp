@@ -434,7 +434,11 @@ bool ParseWords(const std::vector<std::string>& words, const option* options, bo
   const char* shortOptions = stopAtOperand ? "+:h" : ":h";
   for (int id; (id = getopt_long(argc, argv.data(), shortOptions, options, nullptr)) != -1;) {
     if (id == ':') {
-      error = OptionName(options, optopt) + " needs a value";
+      // BSD's getopt_long (mingw-w64's) says so of a value given to an option that takes none.
+      const std::string_view word = argv[optind - 1];
+      error = word.starts_with("--") && word.find('=') != std::string_view::npos
+                  ? RefusedOption(options, word, where)
+                  : OptionName(options, optopt) + " needs a value";
       return false;
     }
     if (id == '?') {

@@ -1,14 +1,13 @@
 // The fuzz targets' shared helpers.
 #include "fuzz/fuzz_support.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 
 #include "carfile/car_file.h"
 #include "carfile/car_names.h"
@@ -52,9 +51,14 @@ uint8_t Pixel(test::Point at) {
 
 void EnterPrivateFolder() {
   if (!privateFolder.empty()) return;
-  std::string pattern = (std::filesystem::temp_directory_path() / "quardovin-fuzz-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) Require(false, "a private folder can be made");
-  privateFolder = pattern;
+  // A name of its own: create_directory makes only a folder that was not there.
+  std::random_device random;
+  for (int attempt = 0; attempt < 100 && privateFolder.empty(); ++attempt) {
+    const auto folder = std::filesystem::temp_directory_path() /
+                        ("quardovin-fuzz-" + std::to_string(random()) + std::to_string(random()));
+    if (std::filesystem::create_directory(folder)) privateFolder = folder.string();
+  }
+  Require(!privateFolder.empty(), "a private folder can be made");
   std::filesystem::current_path(privateFolder);
   std::atexit(RemovePrivateFolder);
 }

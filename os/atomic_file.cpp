@@ -7,6 +7,7 @@
 
 #include "os/file_calls.h"
 #include "os/file_info.h"
+#include "os/host_paths.h"
 #include "os/process.h"
 
 namespace os {
@@ -15,13 +16,6 @@ namespace {
 
 // Numbers the hidden files of this process (the window's journal writes from a thread of its own).
 std::atomic<unsigned> hiddenFileCounter{0};
-
-// The folder part of a host path; empty for a name in the current directory.
-std::string FolderOf(const std::string& path) {
-  const auto slash = path.find_last_of('/');
-  if (slash == std::string::npos) return {};
-  return slash == 0 ? std::string("/") : path.substr(0, slash);
-}
 
 // Puts a file at a name nothing holds; EEXIST when something does. The rename decides in one
 // step; where the file system cannot, a hard link does the same.

@@ -49,5 +49,9 @@ bool KeepsItsNames(const std::string& folder);
 // Whether the user may add names to a folder, as far as its permissions and file system tell,
 // without adding one; false with errno set (EACCES, EROFS, EPERM ...) when not.
 bool MayAddNames(const std::string& folder);
+// Whether the system keeps a path's last name for a device in every folder, so that no file can
+// have it: on Windows CON, PRN, AUX, NUL, COM1 to COM9 and LPT1 to LPT9, with any extension
+// ("cars\CON.mat" is the console). Never on POSIX. Such a name looks like a character device.
+bool IsDeviceName(const std::string& path);
 
 }  // namespace os

@@ -8,6 +8,7 @@
 
 #include "os/file_calls.h"
 #include "os/file_info.h"
+#include "os/host_paths.h"
 #include "os/process.h"
 
 namespace os {
@@ -38,23 +39,12 @@ bool CarName(std::string_view name) {
   });
 }
 
-std::string FolderOf(const std::string& path) {
-  const auto slash = path.find_last_of('/');
-  if (slash == std::string::npos) return {};
-  return slash == 0 ? std::string("/") : path.substr(0, slash);
-}
-
 }  // namespace
 
 std::string JournalFolder(const char* stateHome, const char* home) {
   if (AbsolutePath(stateHome)) return Trimmed(stateHome) + "/quardovin";
   if (AbsolutePath(home)) return Trimmed(home) + "/.local/state/quardovin";
   return {};
-}
-
-std::string JournalFolder() {
-  const std::string home = HomeFolder();
-  return JournalFolder(std::getenv("XDG_STATE_HOME"), home.empty() ? nullptr : home.c_str());
 }
 
 std::string JournalStem(std::string_view machine, long pid) {

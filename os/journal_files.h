@@ -25,7 +25,8 @@ namespace os {
 // The journal folder for an environment's XDG_STATE_HOME and HOME (null when unset); empty when
 // neither gives one.
 std::string JournalFolder(const char* stateHome, const char* home);
-// The journal folder of this process's environment (HOME falls back to the user's entry).
+// The journal folder of this process's environment (HOME falls back to the user's entry); on
+// Windows %LOCALAPPDATA%/Quardovin.
 std::string JournalFolder();
 
 inline constexpr std::string_view kJournalDrawing = ".mat";

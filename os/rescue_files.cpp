@@ -10,6 +10,7 @@
 #include "os/file_calls.h"
 #include "os/file_info.h"
 #include "os/process.h"
+#include "os/user_folders.h"
 
 namespace os {
 namespace {
@@ -53,11 +54,6 @@ std::string RescueFolder(const char* dataHome, const char* home) {
   return {};
 }
 
-std::string RescueFolder() {
-  const std::string home = HomeFolder();
-  return RescueFolder(std::getenv("XDG_DATA_HOME"), home.empty() ? nullptr : home.c_str());
-}
-
 std::vector<RescuePlace> RescuePlaces(const RescueEnvironment& environment) {
   using Place = RescuePlace::Kind;
   std::vector<RescuePlace> places;
@@ -71,13 +67,16 @@ std::vector<RescuePlace> RescuePlaces(const RescueEnvironment& environment) {
 
 std::vector<RescuePlace> RescuePlaces() {
   const std::string home = HomeFolder();
+  const std::string runtime = RuntimeFolder();
   RescueEnvironment environment;
   environment.dataHome = std::getenv("XDG_DATA_HOME");
   environment.home = home.empty() ? nullptr : home.c_str();
-  environment.runtimeHome = std::getenv("XDG_RUNTIME_DIR");
+  environment.runtimeHome = runtime.empty() ? nullptr : runtime.c_str();
   environment.temporary = UsersTemporaryFolder();
   environment.working = CurrentFolder();
-  return RescuePlaces(environment);
+  std::vector<RescuePlace> places = RescuePlaces(environment);
+  places.front().folder = RescueFolder();  // the system's own (on Windows its known folder)
+  return places;
 }
 
 bool MakePrivateFolders(const std::string& folder) {

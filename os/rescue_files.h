@@ -8,7 +8,8 @@
 // when XDG_DATA_HOME is unset, empty or not an absolute path), then $XDG_RUNTIME_DIR/quardovin
 // (memory that lasts until the user logs out), then a folder of the user's own in the system's
 // temporary folder, then the working folder: a full disk holding both the cars and the home
-// folder still keeps the drawing.
+// folder still keeps the drawing. On Windows the rescue folder is
+// %LOCALAPPDATA%/Quardovin/rescue.
 #pragma once
 
 #include <cstdint>
@@ -23,7 +24,8 @@ namespace os {
 // The rescue folder for an environment's XDG_DATA_HOME and HOME (null when unset); empty when
 // neither gives one.
 std::string RescueFolder(const char* dataHome, const char* home);
-// The rescue folder of this process's environment (HOME falls back to the user's entry).
+// The rescue folder of this process's environment (HOME falls back to the user's entry; on
+// Windows LOCALAPPDATA to the Local AppData known folder).
 std::string RescueFolder();
 
 // One place of the chain.

@@ -143,6 +143,12 @@ Uncommitted* UncommittedOf(const FileRec* file) {
 
 void DiscardUncommitted();
 
+// The files Reset opened and not yet closed, for CloseProgramFiles.
+std::vector<FileRec*>& OpenedFiles() {
+  static auto* files = new std::vector<FileRec*>;  // never destroyed: files may outlive it
+  return *files;
+}
+
 // The host path of the last file Close put in place, for a host to tell where it went.
 std::string lastCommitted;
 // The files Close has put in place.
@@ -184,6 +190,7 @@ struct FileAccess {
       RunError(5, where);
     }
     file.handle_ = fd;
+    OpenedFiles().push_back(&file);
     file.state_ = access == os::Access::kRead    ? FileState::kInput
                   : access == os::Access::kWrite ? FileState::kOutput
                                                  : FileState::kInOut;
@@ -193,7 +200,9 @@ struct FileAccess {
     if (file.name_.empty()) RunError(102, where);
     Release(file);
     const std::string target = HostPath(file.name_);
-    if (os::LookAtName(target).kind == os::Kind::kFolder) RunError(5, where);
+    // A folder, or a name the system keeps for a device (Windows' CON, NUL...), takes no file.
+    if (os::LookAtName(target).kind == os::Kind::kFolder || os::IsDeviceName(target))
+      RunError(5, where);
     os::HiddenFile hidden;
     if (!os::CreateBeside(target, "tmp", hidden))
       RunError(DosErrorCode(errno, IoStep::kCreate), where);
@@ -233,6 +242,7 @@ struct FileAccess {
     if (rewritten == nullptr) {
       file.handle_ = -1;
       file.state_ = FileState::kClosed;
+      Forget(file);
       if (os::Close(fd) != 0 && errno != EINTR)
         RunError(DosErrorCode(errno, IoStep::kClose), where);
       return;
@@ -280,8 +290,17 @@ struct FileAccess {
     files.erase(std::remove_if(files.begin(), files.end(),
                                [&](const Uncommitted& entry) { return entry.file == &file; }),
                 files.end());
+    auto& opened = OpenedFiles();
+    opened.erase(std::remove(opened.begin(), opened.end(), &file), opened.end());
   }
 };
+
+void CloseProgramFiles() {
+  auto& opened = OpenedFiles();
+  while (!opened.empty()) FileAccess::Discard(*opened.back());
+  auto& files = UncommittedFiles();
+  while (!files.empty()) FileAccess::Discard(*files.back().file);
+}
 
 namespace {
 void DiscardUncommitted() {
@@ -353,7 +372,9 @@ int DosErrorCode(int error, IoStep step) {
     case EEXIST:
       return 5;
     case ENOSPC:
+#ifdef EDQUOT  // not on Windows, which tells a full quota as a full disk
     case EDQUOT:
+#endif
       return 101;
     case EROFS:
       return 150;

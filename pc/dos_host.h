@@ -17,7 +17,10 @@
 // component that matches nothing is used as given, so a new file gets the name as written.
 // Symbolic links are followed wherever they lead, but only to plain files and folders: a link to
 // anything else, or to nothing, is not reported and cannot be opened. Rewrite never writes
-// through a link: the new file takes the link's place.
+// through a link: the new file takes the link's place. On Windows a name the system keeps for a
+// device in every folder (CON, PRN, AUX, NUL, COM1-9, LPT1-9, with any extension) is never a
+// file: the search does not report it, and opening or creating it is refused with 5 before the
+// device is touched.
 //
 // Error numbers of the I/O check, from the host's errno
 // -----------------------------------------------------
@@ -62,6 +65,12 @@ bool MatchesPattern(std::string_view dosName, std::string_view pattern);
 const std::string& LastCommittedFile();
 // How many files Close has put in place.
 uint64_t CommittedFiles();
+
+// Closes every file the program left open (a run-time error leaves them, as DOS did until the
+// program's end closed them), an uncommitted one discarded. For a process that goes on after the
+// program ends, as a test's does: Windows keeps an open file's name, so a folder that holds one
+// cannot be removed.
+void CloseProgramFiles();
 
 // The steps of a file's life, for the error mapping.
 enum class IoStep : uint8_t { kOpen, kCreate, kRead, kWrite, kClose, kMakeFolder };

@@ -3,7 +3,6 @@
 #include "os/atomic_file.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "os/file_faults.h"
+#include "os/process.h"
 #include "tests/test_support.h"
 
 namespace fs = std::filesystem;
@@ -40,7 +40,7 @@ class AtomicFileTest : public ::testing::Test {
 TEST_F(AtomicFileTest, HiddenFilesAreNamedByMachineProcessCountAndKind) {
   // The machine's name as it is, dots and all.
   const std::string machine = std::regex_replace(os::MachineTag(), std::regex("\\."), "\\.");
-  const std::regex pattern("\\.quardovin-" + machine + "-" + std::to_string(::getpid()) +
+  const std::regex pattern("\\.quardovin-" + machine + "-" + std::to_string(os::ProcessId()) +
                            "-([0-9]+)\\.tmp");
   fs::create_directory("sub");
   os::HiddenFile first, second;
@@ -72,11 +72,13 @@ TEST_F(AtomicFileTest, CommitPutsTheWholeFileOverWhatHoldsTheName) {
   } cases[] = {
       {"nothing", [] {}, os::Replace::kNever, true},
       {"a file", [] { test::WriteFileBytes("TARGET", {7}); }, os::Replace::kAlways, true},
+      {"a file, kept", [] { test::WriteFileBytes("TARGET", {7}); }, os::Replace::kNever, false},
+#ifndef _WIN32  // no links under wine (tests/README.md)
       {"a link, replaced", [] { fs::create_symlink("ELSEWHERE", "TARGET"); }, os::Replace::kAlways,
        true},
-      {"a file, kept", [] { test::WriteFileBytes("TARGET", {7}); }, os::Replace::kNever, false},
       {"a dangling link, kept", [] { fs::create_symlink("NOWHERE", "TARGET"); },
        os::Replace::kNever, false},
+#endif
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -160,11 +162,15 @@ TEST_F(AtomicFileTest, ARenameThatCannotRefuseATakenNameFallsBackToALink) {
       {"no such call, nothing there", ENOSYS, [] {}, true, true},
       {"no such call, a file there", ENOSYS, [] { test::WriteFileBytes("TARGET", {7}); }, false,
        true},
+#ifndef _WIN32  // no links under wine (tests/README.md)
       {"no such call, a dangling link there", ENOSYS,
        [] { fs::create_symlink("NOWHERE", "TARGET"); }, false, true},
+#endif
       {"not on this file system, nothing there", EINVAL, [] {}, true, true},
+#ifndef _WIN32
       {"not on this file system, a link to a file there", EINVAL,
        [] { fs::create_symlink("ELSEWHERE", "TARGET"); }, false, true},
+#endif
       {"the name is taken", EEXIST, [] {}, false, false},
   };
   for (const auto& c : cases) {

@@ -22,6 +22,7 @@
 #include "carfile/kept_drawing.h"
 #include "os/file_faults.h"
 #include "pc/dos.h"
+#include "pc/dos_host.h"
 #include "pc/folder_checks.h"
 #include "pc/graph.h"
 #include "pc/runtime.h"
@@ -321,7 +322,7 @@ TEST_F(CarFileTest, ANewCarSavedUnchangedHoldsTheDefaults) {
 // nothing.
 TEST_F(CarFileTest, KeepingTheDrawingChangesNothingOfASave) {
   const Bytes bytes = CarBytes(16);
-  const fs::path rescue = test::DataHome() / "quardovin" / "rescue";
+  const fs::path rescue = test::DataRescueFolder();
   const auto rescued = [&] {
     return fs::is_directory(rescue)
                ? std::distance(fs::directory_iterator(rescue), fs::directory_iterator())
@@ -447,6 +448,7 @@ TEST_F(CarFileTest, AFailureAtAnyCallOfLoadingIsReportedAndChangesNothing) {
   for (int error : kErrors) {
     for (int n = 1;; ++n) {
       SCOPED_TRACE("errno " + std::to_string(error) + " at call " + std::to_string(n));
+      pc::CloseProgramFiles();  // the last run's, as its end would (Windows removes no open file)
       fs::remove_all("cars");
       fs::create_directory("cars");
       test::WriteFileBytes("cars/CAR1.MAT", bytes);
@@ -646,6 +648,9 @@ TEST_F(CarFileTest, TheCarFolderIsCheckedBeforeEditing) {
   os::faults::FailNextCall(os::Call::kOpen, EACCES);
   EXPECT_EQ(EndCode(RequireCarFolder), 5);
   // Missing, but its name is held by something MkDir will not replace.
+#ifdef _WIN32  // no links under wine, no FIFOs on Windows: a device's name
+  EXPECT_EQ(EndCode([] { CheckFolderCanBeMade("NUL"); }), 5);
+#else
   fs::create_symlink("nowhere", "cars");
   EXPECT_EQ(EndCode(RequireCarFolder), 5);
   EXPECT_TRUE(fs::is_symlink("cars"));
@@ -653,6 +658,7 @@ TEST_F(CarFileTest, TheCarFolderIsCheckedBeforeEditing) {
   ASSERT_EQ(mkfifo("cars", 0644), 0);
   EXPECT_EQ(EndCode(RequireCarFolder), 5);
   EXPECT_FALSE(fs::is_directory("cars"));
+#endif
   // The folder is fine, but a folder holds the car file's name: Rewrite would refuse it.
   fs::remove("cars");
   fs::create_directories("cars/newcar.MAT");
@@ -662,6 +668,7 @@ TEST_F(CarFileTest, TheCarFolderIsCheckedBeforeEditing) {
   EXPECT_EQ(EndCode(RequireCarFolder), -1);
 }
 
+#ifndef _WIN32  // Linux's flag
 // An append-only folder (chattr +a) takes new names but lets none go. Saving in "cars" could make
 // its hidden file but never rename it into place, so the check refuses such a "cars" with the
 // save's own code, without a probe that could not go again; where "cars" is missing and only its
@@ -691,5 +698,6 @@ TEST_F(CarFileTest, AnAppendOnlyFolderIsRefusedOnlyWhereSavingWouldBe) {
   EXPECT_TRUE(HiddenFiles(".").empty());
   EXPECT_TRUE(HiddenFiles("cars").empty());
 }
+#endif
 
 }  // namespace

@@ -2,9 +2,14 @@
 // libpng's own simple API, contact sheets by their pixels, and the command line run as a process.
 #include "carpng/carpng.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+#else
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -12,6 +17,7 @@
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -22,6 +28,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "carfile/car_picture.h"
@@ -78,7 +85,7 @@ Picture ReadPicture(const fs::path& path) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   Picture picture;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) {
+  if (!png_image_begin_read_from_file(&image, path.string().c_str())) {
     ADD_FAILURE() << path << ": " << image.message;
     return picture;
   }
@@ -104,7 +111,7 @@ void WritePicture(const fs::path& path, uint32_t width, uint32_t height, uint32_
   image.width = width;
   image.height = height;
   image.format = format;
-  ASSERT_TRUE(png_image_write_to_file(&image, path.c_str(), 0, pixels, 0, nullptr))
+  ASSERT_TRUE(png_image_write_to_file(&image, path.string().c_str(), 0, pixels, 0, nullptr))
       << image.message;
 }
 
@@ -273,6 +280,48 @@ std::map<std::string, Bytes> Snapshot(const fs::path& folder) {
   return files;
 }
 
+// Text a process wrote, its lines ended as here: the C library's text mode on Windows ends them
+// with CR LF.
+std::string TextOf(std::string text) {
+#ifdef _WIN32
+  for (size_t at; (at = text.find("\r\n")) != std::string::npos;) text.erase(at, 1);
+#endif
+  return text;
+}
+
+#ifdef _WIN32
+// A command line as Windows' C library parts it again: each word quoted, its quotes and the
+// backslashes before them escaped.
+std::wstring CommandLine(const std::vector<std::string>& words) {
+  std::string line;
+  for (const std::string& word : words) {
+    if (!line.empty()) line += ' ';
+    line += '"';
+    size_t slashes = 0;
+    for (const char c : word) {
+      if (c == '\\') {
+        ++slashes;
+        continue;
+      }
+      line.append(c == '"' ? slashes * 2 + 1 : slashes, '\\');
+      slashes = 0;
+      line += c;
+    }
+    line.append(slashes * 2, '\\');
+    line += '"';
+  }
+  return fs::path(line).wstring();
+}
+
+// A file to hand a child as a standard stream.
+HANDLE Inheritable(const fs::path& path, bool write) {
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  return CreateFileW(path.wstring().c_str(), write ? GENERIC_WRITE : GENERIC_READ,
+                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &inherit,
+                     write ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+#endif
+
 size_t Lines(const std::string& text) {
   return static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
 }
@@ -297,6 +346,39 @@ class CarpngTest : public ::testing::Test {
     const std::string inPath = input.empty() ? (logs / "stdin").string() : input.string();
     if (input.empty()) test::WriteFileBytes(inPath, {});
     test::WriteFileBytes(outPath, {});
+#ifdef _WIN32
+    std::vector<std::string> words = {CARPNG_BINARY};
+    words.insert(words.end(), args.begin(), args.end());
+    std::wstring line = CommandLine(words);
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    STARTUPINFOW start{};
+    start.cb = sizeof start;
+    start.dwFlags = STARTF_USESTDHANDLES;
+    start.hStdInput = Inheritable(inPath, false);
+    start.hStdOutput = Inheritable(outPath, true);
+    start.hStdError = Inheritable(errPath, true);
+    if (outputFd >= 0) {
+      CloseHandle(start.hStdOutput);
+      DuplicateHandle(GetCurrentProcess(), reinterpret_cast<HANDLE>(_get_osfhandle(outputFd)),
+                      GetCurrentProcess(), &start.hStdOutput, 0, TRUE, DUPLICATE_SAME_ACCESS);
+    }
+    (void)inherit;
+    PROCESS_INFORMATION process{};
+    ToolRun run;
+    const bool started = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                        folder.path().wstring().c_str(), &start, &process);
+    for (HANDLE stream : {start.hStdInput, start.hStdOutput, start.hStdError}) CloseHandle(stream);
+    if (!started) {
+      ADD_FAILURE() << "cannot start " << CARPNG_BINARY << ": error " << GetLastError();
+      return run;
+    }
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD code = 0;
+    GetExitCodeProcess(process.hProcess, &code);
+    CloseHandle(process.hProcess);
+    CloseHandle(process.hThread);
+    run.code = static_cast<int>(code);
+#else
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, inPath.c_str(), O_RDONLY, 0);
@@ -325,9 +407,10 @@ class CarpngTest : public ::testing::Test {
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
     const Bytes out = test::ReadFileBytes(outPath), err = test::ReadFileBytes(errPath);
     run.out.assign(out.begin(), out.end());
-    run.err.assign(err.begin(), err.end());
+    run.err = TextOf(std::string(err.begin(), err.end()));
     return run;
   }
 
@@ -661,10 +744,14 @@ TEST_F(CarpngTest, NoCommandWritesOverItsOwnInput) {
   fs::create_directory(folder / "cars");
   WriteCar("cars/CAR1.MAT", car);
   WriteCar("cars/CAR2.MAT", RandomCar(32));
+#ifndef _WIN32  // no links under wine (tests/README.md)
   fs::create_symlink("CAR.MAT", folder / "link.mat");
+#endif
   fs::create_hard_link(folder / "CAR.MAT", folder / "hard.mat");
   ASSERT_EQ(InProcess({"export", "CAR.MAT", "car.png"}).code, 0);
+#ifndef _WIN32
   fs::create_symlink("car.png", folder / "link.png");
+#endif
   const struct {
     std::vector<std::string> args;
     const char* input;
@@ -672,14 +759,27 @@ TEST_F(CarpngTest, NoCommandWritesOverItsOwnInput) {
   } cases[] = {
       {{"export", "CAR.MAT", "CAR.MAT"}, "CAR.MAT", "CAR.MAT"},
       {{"export", "CAR.MAT", "./CAR.MAT"}, "CAR.MAT", "./CAR.MAT"},
+#ifndef _WIN32
       {{"export", "CAR.MAT", "link.mat"}, "CAR.MAT", "link.mat"},
       {{"export", "link.mat", "hard.mat", "--scale", "2"}, "link.mat", "hard.mat"},
+#else
+      // Windows' own ways to the same file: another case, the other slash.
+      {{"export", "CAR.MAT", "car.mat"}, "CAR.MAT", "car.mat"},
+      {{"export", "CAR.MAT", ".\\CAR.MAT"}, "CAR.MAT", ".\\CAR.MAT"},
+      {{"export", "CAR.MAT", "hard.mat", "--scale", "2"}, "CAR.MAT", "hard.mat"},
+#endif
       {{"import", "car.png", "car.png"}, "car.png", "car.png"},
       {{"import", "car.png", "car.png", "--force"}, "car.png", "car.png"},
+#ifndef _WIN32
       {{"import", "--force", "car.png", "link.png"}, "car.png", "link.png"},
       {{"import", "link.png", (folder / "car.png").string(), "--force", "--nearest"},
        "link.png",
        nullptr},
+#else
+      {{"import", "car.png", (folder / "car.png").string(), "--force", "--nearest"},
+       "car.png",
+       nullptr},
+#endif
       {{"sheet", "cars", "cars/CAR2.MAT"}, "cars/CAR2.MAT", "cars/CAR2.MAT"},
       {{"sheet", "cars/", "hard.mat"}, nullptr, "hard.mat"},  // no car of the folder: written
   };
@@ -703,18 +803,36 @@ TEST_F(CarpngTest, NoCommandWritesOverItsOwnInput) {
   }
   EXPECT_EQ(ReadBytes("CAR.MAT"), car);
 
-  // Standard input and output on the same file; and on /dev/null, which is no file to lose.
+  // Standard input and output on the same file; and on /dev/null (Windows' NUL), which is no
+  // file to lose.
+#ifdef _WIN32
+  const int same =
+      _wopen((folder / "CAR.MAT").wstring().c_str(), _O_WRONLY | _O_APPEND | _O_BINARY);
+#else
   const int same = open((folder / "CAR.MAT").c_str(), O_WRONLY | O_APPEND);
+#endif
   ASSERT_GE(same, 0);
   ToolRun run = AsProcess({"export", "-", "-"}, folder / "CAR.MAT", same);
+#ifdef _WIN32
+  _close(same);
+#else
   close(same);
+#endif
   EXPECT_EQ(run.code, 1);
   EXPECT_EQ(run.err,
             "carpng: standard input is also the output standard output; it is not written over\n");
   EXPECT_EQ(ReadBytes("CAR.MAT"), car);
+#ifdef _WIN32
+  const int null = _open("NUL", _O_WRONLY | _O_BINARY);
+#else
   const int null = open("/dev/null", O_WRONLY);
+#endif
   run = AsProcess({"export", "-", "-"}, folder / "CAR.MAT", null);
+#ifdef _WIN32
+  _close(null);
+#else
   close(null);
+#endif
   EXPECT_EQ(run.code, 0) << run.err;
 }
 
@@ -811,6 +929,7 @@ TEST_F(CarpngTest, AFailedWriteLeavesTheTargetAsItWas) {
 
 // --- what holds the output's name ------------------------------------------------------------
 
+#ifndef _WIN32  // FIFOs, sockets, terminals and /dev are POSIX's; Windows' devices follow below
 // Reads what a descriptor holds now, without waiting: until its end or until it has nothing more.
 Bytes ReadAvailable(int fd) {
   Bytes bytes;
@@ -1043,6 +1162,72 @@ TEST_F(CarpngTest, ImportWritesIntoAStreamWithoutForce) {
   EXPECT_EQ(run.code, 0) << run.err;
   EXPECT_EQ(reader.Received(), car);
 }
+#endif
+
+#ifdef _WIN32
+// Windows' devices: a name such as NUL is a device in any folder and with any extension, written
+// into and never replaced; a named pipe is a stream; a folder is refused.
+TEST_F(CarpngTest, EveryCommandWritesIntoAWindowsDeviceOrPipeAndReplacesNone) {
+  WriteCar("CAR.MAT", RandomCar(74));
+  WriteAs(folder / "car.png", DrawCar(RandomCar(75), 2), Form::kRgb);
+  fs::create_directory("cars");
+  WriteCar("cars/ONE.MAT", RandomCar(76));
+  fs::create_directory("DIR");
+  const std::vector<std::vector<std::string>> commands = {
+      {"export", "CAR.MAT", "OUT", "--scale", "2"},
+      {"import", "car.png", "OUT", "--force"},
+      {"sheet", "cars", "OUT", "--scale", "1"},
+      {"palette", "gpl", "OUT"},
+      {"default-car", "OUT", "--force"},
+      {"import", "car.png", "OUT"},
+  };
+  const std::string pipe = "\\\\.\\pipe\\quardovin-carpng-" + std::to_string(GetCurrentProcessId());
+  for (const auto& command : commands) {
+    SCOPED_TRACE(command[0]);
+    std::vector<std::string> args = command;
+    std::replace(args.begin(), args.end(), std::string("OUT"), std::string("expected"));
+    fs::remove("expected");
+    ASSERT_EQ(InProcess(args).code, 0);
+    const Bytes expected = ReadBytes("expected");
+    fs::remove("expected");
+    const auto before = Snapshot(folder.path());
+    for (const char* device : {"NUL", "nul.png", "cars\\NUL.MAT", "DIR\\Nul"}) {
+      SCOPED_TRACE(device);
+      std::replace_copy(command.begin(), command.end(), args.begin(), std::string("OUT"),
+                        std::string(device));
+      const ToolRun run = InProcess(args);
+      EXPECT_EQ(run.code, 0) << run.err;
+      EXPECT_EQ(run.err, "");
+      EXPECT_TRUE(Snapshot(folder.path()) == before) << "a file made or changed";
+    }
+    // A pipe's reading end, read on a thread of its own while the tool writes.
+    const HANDLE server = CreateNamedPipeA(pipe.c_str(), PIPE_ACCESS_INBOUND,
+                                           PIPE_TYPE_BYTE | PIPE_WAIT, 1, 0, 0, 0, nullptr);
+    ASSERT_NE(server, INVALID_HANDLE_VALUE);
+    Bytes received;
+    std::thread reader([&] {
+      ConnectNamedPipe(server, nullptr);
+      uint8_t buffer[4096];
+      DWORD n = 0;
+      while (ReadFile(server, buffer, sizeof buffer, &n, nullptr) && n > 0)
+        received.insert(received.end(), buffer, buffer + n);
+    });
+    std::replace_copy(command.begin(), command.end(), args.begin(), std::string("OUT"), pipe);
+    const ToolRun run = InProcess(args);
+    reader.join();
+    CloseHandle(server);
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(received, expected);
+    // A folder is refused.
+    std::replace_copy(command.begin(), command.end(), args.begin(), std::string("OUT"),
+                      std::string("DIR"));
+    const ToolRun refused = InProcess(args);
+    EXPECT_EQ(refused.code, 1);
+    EXPECT_EQ(refused.err, "carpng: DIR: is a folder\n");
+    EXPECT_TRUE(Snapshot(folder.path()) == before);
+  }
+}
+#endif
 
 // --- standard input and output ---------------------------------------------------------------
 
@@ -1065,10 +1250,14 @@ TEST_F(CarpngTest, DashIsStandardInputAndOutput) {
       {{"palette", "pal", "x.png"}, {"palette", "pal"}, nullptr},
       {{"palette", "txt", "x.png"}, {"palette", "txt", "-"}, nullptr},
       {{"import", "p.png", "x.png", "--force"}, {"import", "p.png", "-"}, nullptr},
+#ifndef _WIN32
       // As /dev/stdout is, when standard output is a file: written into, not replaced.
       {{"export", "CAR.MAT", "x.png"}, {"export", "CAR.MAT", "STDOUT"}, nullptr},
+#endif
   };
+#ifndef _WIN32
   fs::create_symlink("/proc/self/fd/1", "STDOUT");
+#endif
   ASSERT_EQ(AsProcess({"export", "CAR.MAT", "p.png"}).code, 0);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.toStdout[0] + " " + c.toStdout[1]);
@@ -1078,7 +1267,9 @@ TEST_F(CarpngTest, DashIsStandardInputAndOutput) {
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(Bytes(run.out.begin(), run.out.end()), ReadBytes("x.png"));
   }
+#ifndef _WIN32
   EXPECT_TRUE(fs::is_symlink("STDOUT")) << "the link to standard output was replaced";
+#endif
   // import - CAR2.MAT < x.png, as the import of the file.
   ASSERT_EQ(AsProcess({"export", "CAR.MAT", "x.png", "--scale", "5"}).code, 0);
   ASSERT_EQ(AsProcess({"import", "x.png", "CAR1.MAT"}).code, 0);
@@ -1089,6 +1280,7 @@ TEST_F(CarpngTest, DashIsStandardInputAndOutput) {
   EXPECT_FALSE(fs::exists(folder / "-"));
 }
 
+#ifndef _WIN32  // a pseudo-terminal; windows_test.cpp gives carpng a console
 TEST_F(CarpngTest, ATerminalGetsNoPngAndGivesNone) {
   WriteCar("CAR.MAT", RandomCar(81));
   fs::create_directory("cars");
@@ -1132,6 +1324,7 @@ TEST_F(CarpngTest, ATerminalGetsNoPngAndGivesNone) {
   const Bytes shown = terminal.Shown();
   EXPECT_EQ(std::string(shown.begin(), shown.end()).substr(0, 14), "000000\n0000aa\n");
 }
+#endif
 
 // --- palettes ---------------------------------------------------------------------------------
 
@@ -1405,7 +1598,7 @@ TEST_F(SheetTest, WarningsNameTheHostFile) {
 TEST_F(CarpngTest, HelpAndVersion) {
   ToolRun run = AsProcess({"--version"});
   EXPECT_EQ(run.code, 0);
-  EXPECT_EQ(run.out, std::string("carpng ") + CARPNG_VERSION + "\n");
+  EXPECT_EQ(TextOf(run.out), std::string("carpng ") + CARPNG_VERSION + "\n");
   EXPECT_EQ(run.err, "");
   const struct {
     std::vector<std::string> args;
@@ -1443,7 +1636,7 @@ TEST_F(CarpngTest, HelpAndVersion) {
     run = AsProcess(c.args);
     EXPECT_EQ(run.code, 0);
     EXPECT_EQ(run.err, "");
-    const std::string lines = "\n" + run.out;
+    const std::string lines = "\n" + TextOf(run.out);
     for (const auto& line : c.shows)
       EXPECT_NE(lines.find("\n" + line + "\n"), std::string::npos) << line;
     for (const auto& line : c.hides)
@@ -1487,7 +1680,9 @@ TEST_F(CarpngTest, ErrorsAreOneLineWithTheirExitCodeAndWriteNothing) {
   test::WriteFileBytes(folder / "damaged.png", damaged);
   test::WriteFileBytes(folder / "huge.png", PngClaiming(31 * 257, 15 * 257));
   fs::create_directory("empty");
+#ifndef _WIN32
   ASSERT_EQ(mkfifo((folder / "pipe.mat").c_str(), 0644), 0);
+#endif
   // Enough cars that a sheet of cells of 64 would pass 2^28 pixels: 29 rows of 4.
   fs::create_directory("many");
   for (int i = 0; i < 29 * 4; ++i) WriteCar("many/C" + std::to_string(i) + ".MAT", car);
@@ -1596,7 +1791,11 @@ TEST_F(CarpngTest, ErrorsAreOneLineWithTheirExitCodeAndWriteNothing) {
        1,
        "carpng: standard input: 0 bytes, shorter than a car file (450 bytes)"},
       {{"sheet", "empty", "out.png"}, 1, "carpng: empty: no car files"},
+#ifdef _WIN32
+      {{"export", "nul.mat", "out.png"}, 1, "carpng: nul.mat: not a plain file"},
+#else
       {{"export", "pipe.mat", "out.png"}, 1, "carpng: pipe.mat: not a plain file"},
+#endif
       {{"sheet", "many/", "out.png", "--scale", "64"},
        2,
        "carpng: a sheet of 116 cars at --scale 64 is too large; use a smaller scale (see carpng "

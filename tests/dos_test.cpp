@@ -2,12 +2,14 @@
 // error mapping and the run-time report of a failed file step.
 #include "pc/dos.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#endif
 
 #include <array>
 #include <cerrno>
@@ -153,11 +155,14 @@ TEST(DosErrors, HostErrorsMapToDosNumbers) {
       {EACCES, IoStep::kOpen, 5},         {EPERM, IoStep::kCreate, 5},
       {EISDIR, IoStep::kOpen, 5},         {EEXIST, IoStep::kMakeFolder, 5},
       {ENXIO, IoStep::kOpen, 5},          {ENOSPC, IoStep::kWrite, 101},
-      {EDQUOT, IoStep::kWrite, 101},      {ENOSPC, IoStep::kCreate, 101},
-      {EROFS, IoStep::kCreate, 150},      {EROFS, IoStep::kMakeFolder, 150},
-      {EIO, IoStep::kWrite, 160},         {EIO, IoStep::kRead, 161},
-      {EIO, IoStep::kOpen, 162},          {EIO, IoStep::kClose, 162},
-      {EINVAL, IoStep::kRead, 162},       {EBADF, IoStep::kClose, 162},
+#ifdef EDQUOT  // Windows has none
+      {EDQUOT, IoStep::kWrite, 101},
+#endif
+      {ENOSPC, IoStep::kCreate, 101},     {EROFS, IoStep::kCreate, 150},
+      {EROFS, IoStep::kMakeFolder, 150},  {EIO, IoStep::kWrite, 160},
+      {EIO, IoStep::kRead, 161},          {EIO, IoStep::kOpen, 162},
+      {EIO, IoStep::kClose, 162},         {EINVAL, IoStep::kRead, 162},
+      {EBADF, IoStep::kClose, 162},
   };
   for (const auto& c : cases)
     EXPECT_EQ(pc::DosErrorCode(c.error, c.step), c.code)
@@ -177,6 +182,7 @@ TEST_F(DosTest, PathComponentsMatchWithoutRegardToCase) {
   EXPECT_EQ(pc::HostPath(std::string_view("cars\\car1.mat\0/etc/passwd", 25)), "Cars/car1.MAT");
 }
 
+#ifndef _WIN32  // Windows' names fold alike themselves: no two of these can be there at once
 TEST_F(DosTest, NamesFoldingToTheSameTakeTheFirstInByteOrder) {
   fs::create_directory("CAR1.MAT");  // "CAR1.MAT" < "Car1.mat" < "car1.mat"
   Touch("Car1.mat");
@@ -186,6 +192,7 @@ TEST_F(DosTest, NamesFoldingToTheSameTakeTheFirstInByteOrder) {
   EXPECT_EQ(Search("*.MAT", Archive), std::vector<std::string>{});
   EXPECT_EQ(Search("*.MAT", Directory), std::vector<std::string>{"CAR1.MAT"});
 }
+#endif
 
 TEST_F(DosTest, SearchReportsOnlyDosNamesSortedInCapitals) {
   for (const char* name :
@@ -200,6 +207,7 @@ TEST_F(DosTest, SearchReportsOnlyDosNamesSortedInCapitals) {
                                       "XYZ12345.MAT", "ZETA.MAT"}));
 }
 
+#ifndef _WIN32  // FIFOs, sockets and /dev/null are POSIX's; windows_test.cpp has Windows' devices
 TEST_F(DosTest, SearchReportsNoSpecialFilesOrDanglingLinks) {
   Touch("REAL.MAT", "x");
   ASSERT_EQ(mkfifo("FIFO.MAT", 0644), 0);
@@ -218,6 +226,7 @@ TEST_F(DosTest, SearchReportsNoSpecialFilesOrDanglingLinks) {
             (std::vector<std::string>{"LINK.MAT", "REAL.MAT", "SUB.MAT"}));
   close(sock);
 }
+#endif
 
 // A link is followed to a plain file or a folder wherever it leads: a folder of links into a
 // shared collection works, and so does a folder that is a link itself.
@@ -344,15 +353,27 @@ TEST_F(DosTest, ResetOpensAsFileModeSaysAndNeverANonRegularFile) {
     Close(f);
   }
 
+#ifndef _WIN32
   ASSERT_EQ(mkfifo("PIPE.BIN", 0644), 0);  // a FIFO with no writer: open must not block
+#endif
   fs::create_directory("SUB");
   fs::create_directory("cars");
   const struct {
     const char* name;
     int code;
   } failures[] = {
-      {"missing.bin", 2}, {"cars\\missing.mat", 2}, {"none\\x.mat", 3},
-      {"data.bin\\x", 3}, {"pipe.bin", 5},          {"sub", 5},
+      {"missing.bin", 2},
+      {"cars\\missing.mat", 2},
+      {"none\\x.mat", 3},
+      {"data.bin\\x", 3},
+      {"sub", 5},
+#ifdef _WIN32
+      // Devices, never opened: CON would wait for the keyboard.
+      {"nul", 5},
+      {"cars\\con.mat", 5},
+#else
+      {"pipe.bin", 5},
+#endif
   };
   for (const auto& c : failures) {
     for (uint8_t mode : {0, 2}) {
@@ -423,13 +444,18 @@ TEST_F(DosTest, RewriteReplacesTheTargetOnlyWhenClosed) {
   Close(f);
   EXPECT_EQ(test::ReadFileBytes("OLD.BIN"), (std::vector<uint8_t>{1, 2, 3, 4, 5, 1, 2, 3, 4, 5}));
   EXPECT_TRUE(HiddenFiles(folder.path()).empty());
-  EXPECT_FALSE(fs::exists("old.bin"));  // the existing name was kept
+  // The existing name was kept (a listing tells, where names fold alike).
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder.path()))
+    names.push_back(entry.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"OLD.BIN"});
 }
 
 TEST_F(DosTest, RewriteReplacesALinkAndRefusesAFolder) {
   Touch("PRECIOUS", "keep");
-  fs::create_symlink("PRECIOUS", "LINK.BIN");
   File<Record> f;
+#ifndef _WIN32  // no links under wine (tests/README.md)
+  fs::create_symlink("PRECIOUS", "LINK.BIN");
   const Record r = {9, 9, 9, 9, 9};
   Assign(f, "LINK.BIN");
   Rewrite(f);
@@ -438,6 +464,7 @@ TEST_F(DosTest, RewriteReplacesALinkAndRefusesAFolder) {
   EXPECT_FALSE(fs::is_symlink("LINK.BIN"));
   EXPECT_EQ(test::ReadFileBytes("LINK.BIN"), std::vector<uint8_t>(5, 9));
   EXPECT_EQ(test::ReadFileBytes("PRECIOUS"), (std::vector<uint8_t>{'k', 'e', 'e', 'p'}));
+#endif
 
   fs::create_directory("FOLDER.BIN");
   Assign(f, "folder.bin");
@@ -458,7 +485,10 @@ TEST_F(DosTest, AFailedRewrittenFileLeavesTheTargetAndNoHiddenFile) {
   } cases[] = {
       {os::Call::kOpen, EACCES, 5},    {os::Call::kOpen, EMFILE, 4},
       {os::Call::kOpen, EROFS, 150},   {os::Call::kOpen, ENOSPC, 101},
-      {os::Call::kWrite, ENOSPC, 101}, {os::Call::kWrite, EDQUOT, 101},
+      {os::Call::kWrite, ENOSPC, 101},
+#ifdef EDQUOT  // Windows has none
+      {os::Call::kWrite, EDQUOT, 101},
+#endif
       {os::Call::kWrite, EIO, 160},    {os::Call::kWrite, EROFS, 150},
       {os::Call::kFlush, EIO, 160},    {os::Call::kFlush, ENOSPC, 101},
       {os::Call::kClose, EIO, 162},    {os::Call::kRename, EACCES, 5},
@@ -520,17 +550,23 @@ TEST_F(DosTest, FolderProbeLeavesNothingAndReportsWhyItFails) {
 TEST_F(DosTest, AFolderCanBeMadeOnlyWhereNothingButAFolderHoldsItsName) {
   fs::create_directory("dir");
   fs::create_directory("elsewhere");
+#ifndef _WIN32  // no links under wine, no FIFOs on Windows
   fs::create_symlink("elsewhere", "linked");
   fs::create_symlink("nowhere", "dangling");
   fs::create_symlink("loop", "loop");
   ASSERT_EQ(mkfifo("fifo", 0644), 0);
+#endif
   Touch("plain");
   const struct {
     const char* path;
     int code;  // -1: the program goes on
   } cases[] = {
-      {"free", -1}, {"DIR", -1},  {"linked", -1},    {"dangling", 5},   {"loop", 5},
-      {"fifo", 5},  {"plain", 3}, {"none\\free", 3}, {"dir\\free", -1},
+      {"free", -1}, {"DIR", -1},       {"plain", 3}, {"none\\free", 3}, {"dir\\free", -1},
+#ifdef _WIN32
+      {"CON", 5},   {"dir\\nul.x", 5},  // a device's name, in any folder
+#else
+      {"linked", -1}, {"dangling", 5}, {"loop", 5},  {"fifo", 5},
+#endif
   };
   for (const auto& c : cases) {
     host.output.clear();

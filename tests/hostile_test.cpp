@@ -3,8 +3,10 @@
 // up at saving. Each run ends with a clear report and exit code, or works; either way nothing
 // outside the new car is changed: bytes and times of everything around it are compared.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstdio>
@@ -57,6 +59,30 @@ void PrintTo(const Entry& e, std::ostream* out) {
 
 // Everything below a folder, links not followed. A folder's time changes whenever an entry comes
 // or goes (the new car, its temporary), so only files, links and FIFOs keep theirs.
+#ifdef _WIN32
+// Windows' own look: a file is read under its literal name, so that one named like a device
+// (AUX.MAT) is read, not the device.
+Tree Snapshot(const fs::path& root) {
+  Tree tree;
+  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
+       ++it) {
+    const fs::file_status status = fs::symlink_status(test::LiteralPath(it->path()));
+    Entry e{'?', {}, {}, -1};
+    if (fs::is_regular_file(status)) {
+      e.kind = 'f';
+      e.bytes = test::ReadFileBytes(test::LiteralPath(it->path()));
+      e.mtime = fs::last_write_time(test::LiteralPath(it->path())).time_since_epoch().count();
+    } else if (fs::is_directory(status)) {
+      e.kind = 'd';
+    } else if (fs::is_symlink(status)) {
+      e.kind = 'l';
+      e.link = fs::read_symlink(it->path()).generic_string();
+    }
+    tree[it->path().lexically_relative(root).generic_string()] = e;  // relative() resolves AUX
+  }
+  return tree;
+}
+#else
 Tree Snapshot(const fs::path& root) {
   Tree tree;
   for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
@@ -80,6 +106,7 @@ Tree Snapshot(const fs::path& root) {
   }
   return tree;
 }
+#endif
 
 // The error number of the run-time report; 0 for no output, -1 for anything else.
 int ReportedCode(const std::string& output) {
@@ -163,6 +190,7 @@ HostileCase FullDiskAt(const char* what, os::Call call) {
           nullptr};
 }
 
+#ifndef _WIN32
 // Makes a folder append-only; a test that cannot (not root, or a file system without the flag)
 // is skipped, saying why.
 void AppendOnly(const fs::path& folder) {
@@ -170,6 +198,7 @@ void AppendOnly(const fs::path& folder) {
     GTEST_SKIP() << "chattr +a " << folder << ": " << std::strerror(errno)
                  << " (needs root and a file system with the append-only flag)";
 }
+#endif
 
 class HostileFolder : public ::testing::TestWithParam<HostileCase> {};
 
@@ -201,139 +230,178 @@ TEST_P(HostileFolder, EndsWithAClearReportOrWorksAndChangesNothingElse) {
   EXPECT_EQ(after, expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, HostileFolder,
-    ::testing::Values(
-        HostileCase{"CarsIsAPlainFile",
-                    [](const fs::path& root) {
-                      test::WriteFileBytes(root / "cars", {1, 2, 3});
-                    },
-                    [](pc::ScriptHost& s) {
-                      NewCar(s);
-                      Paint(s);
-                      CaptureAndExit(s);
-                    },
-                    3, true, nullptr},
-        HostileCase{"CarsIsADanglingLink",
-                    [](const fs::path& root) { fs::create_symlink("nowhere", root / "cars"); },
-                    [](pc::ScriptHost& s) {
-                      NewCar(s);
-                      Paint(s);
-                      CaptureAndExit(s);
-                    },
-                    5, true, nullptr},
-        HostileCase{"CarsIsALinkToAFolderElsewhere",
-                    [](const fs::path& root) {
-                      test::WriteFileBytes(root / "elsewhere" / "A.MAT", CarBytes(3));
-                      fs::create_symlink("elsewhere", root / "cars");
-                    },
-                    [](pc::ScriptHost& s) {
-                      CopyFirstCar(s);
-                      Paint(s);
-                      CaptureAndExit(s);
-                    },
-                    0, false, "elsewhere/COPY.mat"},
-        HostileCase{"ACarFileIsAFifo",
-                    [](const fs::path& root) {
-                      fs::create_directory(root / "cars");
-                      test::WriteFileBytes(root / "cars" / "A.MAT", CarBytes(4));
-                      ASSERT_EQ(mkfifo((root / "cars" / "B.MAT").c_str(), 0644), 0);
-                    },
-                    [](pc::ScriptHost& s) {
-                      CopyFirstCar(s);
-                      Paint(s);
-                      Click(s, test::kReset);
-                      CaptureAndExit(s);
-                    },
-                    0, false, "cars/COPY.mat"},
-        // Listed, loaded and copied; RESET reads it again; the link and its file stay.
-        HostileCase{"ACarFileLinksOutOfTheFolder",
-                    [](const fs::path& root) {
-                      fs::create_directory(root / "cars");
-                      fs::create_symlink("../beside.mat", root / "cars" / "A.MAT");
-                    },
-                    [](pc::ScriptHost& s) {
-                      CopyFirstCar(s);
-                      Paint(s);
-                      Click(s, test::kReset);
-                      CaptureAndExit(s);
-                    },
-                    0, false, "cars/COPY.mat"},
-        HostileCase{"TheNewNameIsHeldByAFolder",
-                    [](const fs::path& root) {
-                      fs::create_directories(root / "cars" / "NEW.MAT");
-                      test::WriteFileBytes(root / "cars" / "NEW.MAT" / "KEEP", {1});
-                    },
-                    [](pc::ScriptHost& s) {
-                      NewCar(s);
-                      Paint(s);
-                      CaptureAndExit(s);
-                    },
-                    5, true, nullptr},
-        // Not listed, so the name is free: the car takes the link's place and nothing is made
-        // where the link leads.
-        HostileCase{"TheNewNameIsADanglingLink",
-                    [](const fs::path& root) {
-                      fs::create_directory(root / "cars");
-                      fs::create_symlink("../elsewhere/MADE.MAT", root / "cars" / "NEW.MAT");
-                    },
-                    [](pc::ScriptHost& s) {
-                      NewCar(s);
-                      Paint(s);
-                      CaptureAndExit(s);
-                    },
-                    0, false, "cars/NEW.MAT", [](Tree& tree) { tree.erase("cars/NEW.MAT"); }},
-        ChangedBeforeReset(
-            "ACarFileVanishesBeforeReset", [] { fs::remove("cars/A.MAT"); }, 0, "cars/COPY.mat",
-            [](Tree& tree) { tree.erase("cars/A.MAT"); }),
-        ChangedBeforeReset(
-            "ACarFileBecomesAFifoBeforeReset",
-            [] {
-              fs::remove("cars/A.MAT");
-              mkfifo("cars/A.MAT", 0644);
-            },
-            0, "cars/COPY.mat",
-            [](Tree& tree) {
-              tree["cars/A.MAT"] = Entry{'p', {}, {}, -1};
-            }),
-        ChangedBeforeReset(
-            "ACarFileShrinksBeforeReset", [] { fs::resize_file("cars/A.MAT", 300); }, 100, nullptr,
-            [](Tree& tree) {
-              tree["cars/A.MAT"].bytes.resize(300);
-              tree["cars/A.MAT"].mtime = -1;
-            }),
-        // Append-only (chattr +a): names can be added, none removed or renamed. The car's
-        // hidden file could be made but never renamed into place, so the end comes before
-        // editing, with the code the save would meet; no probe is made that could not go again.
-        HostileCase{"CarsIsAppendOnly",
-                    [](const fs::path& root) {
-                      fs::create_directory(root / "cars");
-                      test::WriteFileBytes(root / "cars" / "A.MAT", CarBytes(6));
-                      AppendOnly(root / "cars");
-                    },
-                    [](pc::ScriptHost& s) {
-                      NewCar(s);
-                      Paint(s);
-                      CaptureAndExit(s);
-                    },
-                    5, true, nullptr},
-        // Without "cars", saving only makes it there, which such a folder allows: it works.
-        HostileCase{"TheFolderOfCarsIsAppendOnly", [](const fs::path& root) { AppendOnly(root); },
-                    [](pc::ScriptHost& s) {
-                      NewCar(s);
-                      Paint(s);
-                      CaptureAndExit(s);
-                    },
-                    0, false, "cars/NEW.mat",
-                    [](Tree& tree) {
-                      tree["cars"] = Entry{'d', {}, {}, -1};
-                    }},
-        FullDiskAt("TheDiskFillsAtTheFirstWrite", os::Call::kWrite),
-        FullDiskAt("TheDiskFillsAtTheFlush", os::Call::kFlush),
-        FullDiskAt("TheDiskFillsAtTheCreation", os::Call::kOpen)),
-    [](const ::testing::TestParamInfo<HostileCase>& tested) {
-      return std::string(tested.param.what);
-    });
+// The cases, some of them a system's own (FIFOs are POSIX's, device names Windows').
+std::vector<HostileCase> HostileCases() {
+  return {
+      HostileCase{"CarsIsAPlainFile",
+                  [](const fs::path& root) {
+                    test::WriteFileBytes(root / "cars", {1, 2, 3});
+                  },
+                  [](pc::ScriptHost& s) {
+                    NewCar(s);
+                    Paint(s);
+                    CaptureAndExit(s);
+                  },
+                  3, true, nullptr},
+#ifndef _WIN32  // no links under wine (tests/README.md)
+      HostileCase{"CarsIsADanglingLink",
+                  [](const fs::path& root) { fs::create_symlink("nowhere", root / "cars"); },
+                  [](pc::ScriptHost& s) {
+                    NewCar(s);
+                    Paint(s);
+                    CaptureAndExit(s);
+                  },
+                  5, true, nullptr},
+      HostileCase{"CarsIsALinkToAFolderElsewhere",
+                  [](const fs::path& root) {
+                    test::WriteFileBytes(root / "elsewhere" / "A.MAT", CarBytes(3));
+                    fs::create_symlink("elsewhere", root / "cars");
+                  },
+                  [](pc::ScriptHost& s) {
+                    CopyFirstCar(s);
+                    Paint(s);
+                    CaptureAndExit(s);
+                  },
+                  0, false, "elsewhere/COPY.mat"},
+#endif
+#ifdef _WIN32
+      // A file named like a device is never listed (AUX would come first): the first car is B.
+      HostileCase{"ACarFileHasADevicesName",
+                  [](const fs::path& root) {
+                    fs::create_directory(root / "cars");
+                    test::WriteFileBytes(test::LiteralPath(root / "cars" / "AUX.MAT"), CarBytes(4));
+                    test::WriteFileBytes(root / "cars" / "B.MAT", CarBytes(5));
+                  },
+                  [](pc::ScriptHost& s) {
+                    CopyFirstCar(s);
+                    Paint(s);
+                    CaptureAndExit(s);
+                  },
+                  0, false, "cars/COPY.mat"},
+      // A device's name, which DOS never let a file have: refused at the save, nothing made.
+      HostileCase{"TheNewNameIsADevicesName",
+                  [](const fs::path& root) { fs::create_directory(root / "cars"); },
+                  [](pc::ScriptHost& s) {
+                    s.Enter().Keys("con").Enter();
+                    Paint(s);
+                    CaptureAndExit(s);
+                  },
+                  5, true, nullptr},
+#else
+      HostileCase{"ACarFileIsAFifo",
+                  [](const fs::path& root) {
+                    fs::create_directory(root / "cars");
+                    test::WriteFileBytes(root / "cars" / "A.MAT", CarBytes(4));
+                    ASSERT_EQ(mkfifo((root / "cars" / "B.MAT").c_str(), 0644), 0);
+                  },
+                  [](pc::ScriptHost& s) {
+                    CopyFirstCar(s);
+                    Paint(s);
+                    Click(s, test::kReset);
+                    CaptureAndExit(s);
+                  },
+                  0, false, "cars/COPY.mat"},
+#endif
+#ifndef _WIN32  // no links under wine (tests/README.md)
+      // Listed, loaded and copied; RESET reads it again; the link and its file stay.
+      HostileCase{"ACarFileLinksOutOfTheFolder",
+                  [](const fs::path& root) {
+                    fs::create_directory(root / "cars");
+                    fs::create_symlink("../beside.mat", root / "cars" / "A.MAT");
+                  },
+                  [](pc::ScriptHost& s) {
+                    CopyFirstCar(s);
+                    Paint(s);
+                    Click(s, test::kReset);
+                    CaptureAndExit(s);
+                  },
+                  0, false, "cars/COPY.mat"},
+#endif
+      HostileCase{"TheNewNameIsHeldByAFolder",
+                  [](const fs::path& root) {
+                    fs::create_directories(root / "cars" / "NEW.MAT");
+                    test::WriteFileBytes(root / "cars" / "NEW.MAT" / "KEEP", {1});
+                  },
+                  [](pc::ScriptHost& s) {
+                    NewCar(s);
+                    Paint(s);
+                    CaptureAndExit(s);
+                  },
+                  5, true, nullptr},
+#ifndef _WIN32  // no links under wine (tests/README.md)
+      // Not listed, so the name is free: the car takes the link's place and nothing is made
+      // where the link leads.
+      HostileCase{"TheNewNameIsADanglingLink",
+                  [](const fs::path& root) {
+                    fs::create_directory(root / "cars");
+                    fs::create_symlink("../elsewhere/MADE.MAT", root / "cars" / "NEW.MAT");
+                  },
+                  [](pc::ScriptHost& s) {
+                    NewCar(s);
+                    Paint(s);
+                    CaptureAndExit(s);
+                  },
+                  0, false, "cars/NEW.MAT", [](Tree& tree) { tree.erase("cars/NEW.MAT"); }},
+#endif
+      ChangedBeforeReset(
+          "ACarFileVanishesBeforeReset", [] { fs::remove("cars/A.MAT"); }, 0, "cars/COPY.mat",
+          [](Tree& tree) { tree.erase("cars/A.MAT"); }),
+#ifndef _WIN32  // FIFOs are POSIX's
+      ChangedBeforeReset(
+          "ACarFileBecomesAFifoBeforeReset",
+          [] {
+            fs::remove("cars/A.MAT");
+            mkfifo("cars/A.MAT", 0644);
+          },
+          0, "cars/COPY.mat",
+          [](Tree& tree) {
+            tree["cars/A.MAT"] = Entry{'p', {}, {}, -1};
+          }),
+#endif
+      ChangedBeforeReset(
+          "ACarFileShrinksBeforeReset", [] { fs::resize_file("cars/A.MAT", 300); }, 100, nullptr,
+          [](Tree& tree) {
+            tree["cars/A.MAT"].bytes.resize(300);
+            tree["cars/A.MAT"].mtime = -1;
+          }),
+#ifndef _WIN32  // Linux's append-only flag (chattr +a); Windows has none
+      // Append-only (chattr +a): names can be added, none removed or renamed. The car's
+      // hidden file could be made but never renamed into place, so the end comes before
+      // editing, with the code the save would meet; no probe is made that could not go again.
+      HostileCase{"CarsIsAppendOnly",
+                  [](const fs::path& root) {
+                    fs::create_directory(root / "cars");
+                    test::WriteFileBytes(root / "cars" / "A.MAT", CarBytes(6));
+                    AppendOnly(root / "cars");
+                  },
+                  [](pc::ScriptHost& s) {
+                    NewCar(s);
+                    Paint(s);
+                    CaptureAndExit(s);
+                  },
+                  5, true, nullptr},
+      // Without "cars", saving only makes it there, which such a folder allows: it works.
+      HostileCase{"TheFolderOfCarsIsAppendOnly", [](const fs::path& root) { AppendOnly(root); },
+                  [](pc::ScriptHost& s) {
+                    NewCar(s);
+                    Paint(s);
+                    CaptureAndExit(s);
+                  },
+                  0, false, "cars/NEW.mat",
+                  [](Tree& tree) {
+                    tree["cars"] = Entry{'d', {}, {}, -1};
+                  }},
+#endif
+      FullDiskAt("TheDiskFillsAtTheFirstWrite", os::Call::kWrite),
+      FullDiskAt("TheDiskFillsAtTheFlush", os::Call::kFlush),
+      FullDiskAt("TheDiskFillsAtTheCreation", os::Call::kOpen),
+  };
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HostileFolder, ::testing::ValuesIn(HostileCases()),
+                         [](const ::testing::TestParamInfo<HostileCase>& tested) {
+                           return std::string(tested.param.what);
+                         });
 
 // The names CAR0001 .. CAR2000, far more than the list shows at once.
 std::string ManyName(int i) {

@@ -3,11 +3,11 @@
 // start's rescue of what a killed run left, and the whole program running as it does without it.
 #include "hosts/window/journal.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -25,7 +25,9 @@
 
 #include "os/atomic_file.h"
 #include "os/file_faults.h"
+#include "os/file_info.h"
 #include "os/journal_files.h"
+#include "os/process.h"
 #include "pc/machine.h"
 #include "pc/rescue.h"
 #include "pc/runtime.h"
@@ -36,32 +38,35 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
 
-// A process that has ended (and been reaped): its id runs nothing now.
-pid_t EndedProcess() {
-  const pid_t child = fork();
-  if (child == 0) _exit(0);
-  waitpid(child, nullptr, 0);
-  return child;
+using test::EndedProcessId;
+using test::LiveProcess;
+
+// Where a data folder keeps rescue files, and the variable that names the data folder.
+#ifdef _WIN32
+constexpr const char* kDataVariable = "LOCALAPPDATA";
+fs::path RescueIn(const fs::path& data) {
+  return data / "Quardovin" / "rescue";
+}
+#else
+constexpr const char* kDataVariable = "XDG_DATA_HOME";
+fs::path RescueIn(const fs::path& data) {
+  return data / "quardovin" / "rescue";
+}
+#endif
+
+// A path as the program tells it: "/" between its parts, on Windows too.
+std::string Told(const fs::path& path) {
+  return path.generic_string();
 }
 
-// A process that runs until the object goes.
-class LiveProcess {
- public:
-  LiveProcess() : pid_(fork()) {
-    if (pid_ == 0) {
-      pause();
-      _exit(0);
-    }
-  }
-  ~LiveProcess() {
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-  }
-  pid_t pid() const { return pid_; }
-
- private:
-  pid_t pid_;
-};
+// Reads the time zone from TZ again.
+void ReadTimeZone() {
+#ifdef _WIN32
+  _tzset();
+#else
+  tzset();
+#endif
+}
 
 Bytes TextBytes(std::string_view text) {
   return {text.begin(), text.end()};
@@ -70,7 +75,8 @@ Bytes TextBytes(std::string_view text) {
 std::set<std::string> Names(const fs::path& folder) {
   std::set<std::string> names;
   if (!fs::exists(folder)) return names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename());
+  for (const auto& entry : fs::directory_iterator(folder))
+    names.insert(entry.path().filename().string());
   return names;
 }
 
@@ -162,23 +168,26 @@ TEST(JournalFiles, ASmallFileIsReadOnlyWhenItIsAPlainFileOfTheUsers) {
   test::WriteFileBytes(folder / "plain", Bytes(10, 7));
   test::WriteFileBytes(folder / "large", Bytes(11, 7));
   test::WriteFileBytes(folder / "empty", {});
+#ifndef _WIN32
   ASSERT_EQ(mkfifo((folder / "fifo").c_str(), 0600), 0);
   fs::create_symlink(folder / "plain", folder / "link");
   fs::create_symlink("/dev/zero", folder / "zero");
+#endif
   fs::create_directory(folder / "folder");
   struct Case {
     const char* name;
     os::SmallFile want;
     Bytes bytes;
   } cases[] = {
-      {"plain", os::SmallFile::kRead, Bytes(10, 7)},
-      {"empty", os::SmallFile::kRead, {}},
-      {"large", os::SmallFile::kTooLarge, {}},
-      {"missing", os::SmallFile::kMissing, {}},
-      // Never opened, so nothing waits for a writer or reads forever.
-      {"fifo", os::SmallFile::kNotAFile, {}},
-      {"link", os::SmallFile::kNotAFile, {}},
+      {"plain", os::SmallFile::kRead, Bytes(10, 7)}, {"empty", os::SmallFile::kRead, {}},
+      {"large", os::SmallFile::kTooLarge, {}},       {"missing", os::SmallFile::kMissing, {}},
+  // Never opened, so nothing waits for a writer or reads forever.
+#ifndef _WIN32
+      {"fifo", os::SmallFile::kNotAFile, {}},        {"link", os::SmallFile::kNotAFile, {}},
       {"zero", os::SmallFile::kNotAFile, {}},
+#else
+      {"CON", os::SmallFile::kNotAFile, {}},         {"nul.mat", os::SmallFile::kNotAFile, {}},
+#endif
       {"folder", os::SmallFile::kNotAFile, {}},
   };
   for (const Case& c : cases) {
@@ -188,18 +197,20 @@ TEST(JournalFiles, ASmallFileIsReadOnlyWhenItIsAPlainFileOfTheUsers) {
         << c.name;
     EXPECT_EQ(bytes, c.bytes) << c.name;
   }
+#ifndef _WIN32
   // Another user's (the tests run as root here, which may give it away).
   if (chown((folder / "plain").c_str(), getuid() + 4242, getgid()) == 0) {
     Bytes bytes;
     EXPECT_EQ(os::ReadSmallFile((folder / "plain").string(), 10, bytes, os::kJournalFileRules),
               os::SmallFile::kNotOurs);
   }
+#endif
 }
 
 TEST(JournalFiles, LeftJournalsAreThisMachinesOfProcessesThatAreGone) {
   test::TempFolder folder;
   const std::string here = os::MachineTag();
-  const pid_t dead = EndedProcess(), otherDead = EndedProcess();
+  const long dead = EndedProcessId(), otherDead = EndedProcessId();
   const LiveProcess live;
   const auto name = [](const std::string& machine, long pid, std::string_view extension) {
     return os::JournalStem(machine, pid) + std::string(extension);
@@ -207,15 +218,15 @@ TEST(JournalFiles, LeftJournalsAreThisMachinesOfProcessesThatAreGone) {
   for (const std::string& file :
        {name(here, dead, os::kJournalDrawing), name(here, dead, os::kJournalLines),
         name(here, otherDead, os::kJournalLines), name(here, live.pid(), os::kJournalDrawing),
-        name(here + "-other", dead, os::kJournalDrawing), name(here, getpid(), ".bak"),
+        name(here + "-other", dead, os::kJournalDrawing), name(here, os::ProcessId(), ".bak"),
         std::string("notes.txt")})
     test::WriteFileBytes(folder / file, {1});
   // A journal of this very process's number was left by an earlier process of that number.
-  test::WriteFileBytes(folder / name(here, getpid(), os::kJournalDrawing), {1});
+  test::WriteFileBytes(folder / name(here, os::ProcessId(), os::kJournalDrawing), {1});
   std::vector<std::string> want = {os::JournalStem(here, dead), os::JournalStem(here, otherDead),
-                                   os::JournalStem(here, getpid())};
+                                   os::JournalStem(here, os::ProcessId())};
   std::sort(want.begin(), want.end());
-  EXPECT_EQ(os::LeftJournals(folder.path()), want);
+  EXPECT_EQ(os::LeftJournals(folder.path().string()), want);
   EXPECT_TRUE(os::LeftJournals((folder / "missing").string()).empty());
   EXPECT_TRUE(os::LeftJournals("").empty());
 }
@@ -291,7 +302,7 @@ class JournalTest : public JournalWrites {
     JournalWrites::TearDown();
   }
   pc::JournalSetup Setup(std::chrono::milliseconds pause) const {
-    return {(folder / "state" / "quardovin").string(), "drawing-pc-42", "/home/u/cars", pause};
+    return {Told(folder / "state" / "quardovin"), "drawing-pc-42", "/home/u/cars", pause};
   }
   fs::path Drawing() const { return folder / "state" / "quardovin" / "drawing-pc-42.mat"; }
   fs::path Lines() const { return folder / "state" / "quardovin" / "drawing-pc-42.txt"; }
@@ -323,7 +334,7 @@ TEST_F(JournalTest, ABurstOfChangesCostsOneWrite) {
   journal.Look();
   for (size_t i = 0; i < 20; ++i) Paint(journal, i, static_cast<uint8_t>(i % 16));
   EXPECT_EQ(journal.Writes(), 0);
-  EXPECT_EQ(journal.End(false), Drawing().string());
+  EXPECT_EQ(journal.End(false), Told(Drawing()));
   EXPECT_EQ(journal.Writes(), 1);
   EXPECT_EQ(test::ReadFileBytes(Drawing()), Bytes(shown.begin(), shown.end()));
   const auto lines = os::ParseJournalLines(
@@ -333,9 +344,13 @@ TEST_F(JournalTest, ABurstOfChangesCostsOneWrite) {
   EXPECT_EQ(lines->car, "CAR1");
   EXPECT_EQ(lines->folder, "/home/u/cars");
   EXPECT_NEAR(static_cast<double>(lines->started), static_cast<double>(std::time(nullptr)), 60);
+#ifdef _WIN32
+  EXPECT_TRUE(os::Look(Told(folder / "state" / "quardovin")).ownerOnly);
+#else
   struct stat st;
   ASSERT_EQ(stat((folder / "state" / "quardovin").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
+#endif
   EXPECT_EQ(Names(folder / "state" / "quardovin"),
             (std::set<std::string>{"drawing-pc-42.mat", "drawing-pc-42.txt"}));
 }
@@ -364,12 +379,12 @@ TEST_F(JournalTest, HoldWritesNowAndTheFilesThenStay) {
   const Bytes last(450, 4);  // what the program's end hands, newer than the last look
   std::string path;
   ASSERT_TRUE(journal.Hold(last, path));
-  EXPECT_EQ(path, Drawing().string());
+  EXPECT_EQ(path, Told(Drawing()));
   EXPECT_EQ(test::ReadFileBytes(Drawing()), last);
   // Held once more: already there, nothing written.
   ASSERT_TRUE(journal.Hold(last, path));
   EXPECT_EQ(journal.Writes(), 1);
-  EXPECT_EQ(journal.End(true), Drawing().string());
+  EXPECT_EQ(journal.End(true), Told(Drawing()));
   EXPECT_EQ(test::ReadFileBytes(Drawing()), last);
   EXPECT_TRUE(fs::exists(Lines()));
 }
@@ -408,7 +423,7 @@ TEST_F(JournalTest, AFailedWriteIsMadeAtTheEnd) {
   Paint(journal, 4, 8);
   ASSERT_TRUE(waitForWrites(2));
   EXPECT_EQ(test::ReadFileBytes(Drawing()), first);
-  EXPECT_EQ(journal.End(false), Drawing().string());
+  EXPECT_EQ(journal.End(false), Told(Drawing()));
   EXPECT_EQ(journal.Writes(), 3);
   EXPECT_EQ(test::ReadFileBytes(Drawing()), Bytes(shown.begin(), shown.end()));
 }
@@ -418,7 +433,7 @@ TEST_F(JournalTest, AFailedWriteIsMadeAtTheEnd) {
 TEST_F(JournalTest, AStartFindsAWholeDrawingOrNothingWhereverAWriteStopped) {
   const Bytes first(450, 5), second(450, 11);
   const fs::path journals = folder / "state" / "quardovin";
-  test::ScopedEnvironment data("XDG_DATA_HOME", (folder / "data").c_str());
+  test::ScopedEnvironment data(kDataVariable, (folder / "data").string().c_str());
   for (const bool cut : {false, true}) {
     for (const bool isFirst : {true, false}) {
       for (int n = 1;; ++n) {
@@ -442,7 +457,9 @@ TEST_F(JournalTest, AStartFindsAWholeDrawingOrNothingWhereverAWriteStopped) {
               stopped = true;
               std::error_code error;
               fs::create_directories(folder / "cut", error);
-              fs::copy(journals, folder / "cut", fs::copy_options::recursive, error);
+              // File by file: the copy of a folder into one that exists fails on Windows.
+              for (const auto& entry : fs::directory_iterator(journals, error))
+                fs::copy_file(entry.path(), folder / "cut" / entry.path().filename(), error);
             });
           else
             os::faults::FailCall(n, EIO);
@@ -458,15 +475,15 @@ TEST_F(JournalTest, AStartFindsAWholeDrawingOrNothingWhereverAWriteStopped) {
           fs::rename(folder / "cut", journals);
         }
         // The journal's files as the stop left them, of a process that is gone.
-        const std::string stem = os::JournalStem(os::MachineTag(), EndedProcess());
+        const std::string stem = os::JournalStem(os::MachineTag(), EndedProcessId());
         for (const std::string_view extension : {os::kJournalDrawing, os::kJournalLines})
           if (fs::exists(journals / ("drawing-pc-42" + std::string(extension))))
             fs::rename(journals / ("drawing-pc-42" + std::string(extension)),
                        journals / (stem + std::string(extension)));
-        const std::vector<std::string> told = pc::RescueLeftJournals(journals.string());
+        const std::vector<std::string> told = pc::RescueLeftJournals(Told(journals));
         std::vector<Bytes> rescued;
-        if (fs::exists(folder / "data" / "quardovin" / "rescue"))
-          for (const auto& entry : fs::directory_iterator(folder / "data" / "quardovin" / "rescue"))
+        if (fs::exists(RescueIn(folder / "data")))
+          for (const auto& entry : fs::directory_iterator(RescueIn(folder / "data")))
             rescued.push_back(test::ReadFileBytes(entry.path()));
         ASSERT_LE(rescued.size(), 1u);
         ASSERT_EQ(told.size(), rescued.size()) << (told.empty() ? "" : told[0]);
@@ -489,16 +506,16 @@ class LeftJournalsTest : public JournalWrites {
  protected:
   void SetUp() override {
     JournalWrites::SetUp();
-    setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
+    test::SetEnvironment(kDataVariable, (folder / "data").string().c_str());
     // Stamps in UTC, so that the test knows them.
-    setenv("TZ", "UTC", 1);
-    tzset();
+    test::SetEnvironment("TZ", "UTC0");
+    ReadTimeZone();
     fs::create_directories(journals);
   }
   void TearDown() override {
-    setenv("XDG_DATA_HOME", test::DataHome().c_str(), 1);
-    unsetenv("TZ");
-    tzset();
+    test::SetEnvironment(kDataVariable, test::DataHome().string().c_str());
+    test::SetEnvironment("TZ", nullptr);
+    ReadTimeZone();
     JournalWrites::TearDown();
   }
   // A journal as a run of process `pid` of machine `machine` leaves it, its drawing last written
@@ -510,36 +527,36 @@ class LeftJournalsTest : public JournalWrites {
                          TextBytes(os::FormatJournalLines({car, "/home/u/cars", written - 60})));
     const fs::path mat = journals / (stem + ".mat");
     test::WriteFileBytes(mat, drawing);
-    const timespec times[2] = {{written, 0}, {written, 0}};
-    utimensat(AT_FDCWD, mat.c_str(), times, 0);
+    fs::last_write_time(
+        mat, std::chrono::file_clock::from_sys(std::chrono::system_clock::from_time_t(written)));
     return stem;
   }
-  fs::path Rescue() const { return folder / "data" / "quardovin" / "rescue"; }
+  fs::path Rescue() const { return RescueIn(folder / "data"); }
   const fs::path journals = folder / "state" / "quardovin";
 };
 
 TEST_F(LeftJournalsTest, ADeadProcesssJournalBecomesARescueFileNamedForItsLastWrite) {
   const Bytes drawing(450, 6);
-  const pid_t dead = EndedProcess();
+  const long dead = EndedProcessId();
   Leave(dead, drawing, "RACER", 86400 + 3600 + 62);  // 1970-01-02 01:01:02
-  const std::string rescued = (Rescue() / "RACER-19700102-010102.mat").string();
-  EXPECT_EQ(pc::RescueLeftJournals(journals.string()),
+  const std::string rescued = Told(Rescue() / "RACER-19700102-010102.mat");
+  EXPECT_EQ(pc::RescueLeftJournals(Told(journals)),
             (std::vector<std::string>{
                 "quardovin: a drawing of RACER that was not saved is kept in " + rescued + "\n"}));
   EXPECT_EQ(test::ReadFileBytes(rescued), drawing);
   EXPECT_TRUE(Names(journals).empty());
   // Told once: the next start finds nothing.
-  EXPECT_TRUE(pc::RescueLeftJournals(journals.string()).empty());
+  EXPECT_TRUE(pc::RescueLeftJournals(Told(journals)).empty());
 }
 
 TEST_F(LeftJournalsTest, TwoKilledRunsLeaveTwoRescueFilesALiveOnesAndAnotherMachinesStay) {
-  const pid_t first = EndedProcess(), second = EndedProcess();
+  const long first = EndedProcessId(), second = EndedProcessId();
   const LiveProcess live;
   Leave(first, Bytes(450, 1), "ONE", 1000);
   Leave(second, Bytes(450, 2), "TWO", 2000);
   const std::string running = Leave(live.pid(), Bytes(450, 3), "LIVE", 3000);
   const std::string elsewhere = Leave(first, Bytes(450, 4), "AWAY", 4000, "another-machine");
-  const std::vector<std::string> told = pc::RescueLeftJournals(journals.string());
+  const std::vector<std::string> told = pc::RescueLeftJournals(Told(journals));
   EXPECT_EQ(told.size(), 2u);
   EXPECT_EQ(Names(Rescue()),
             (std::set<std::string>{"ONE-19700101-001640.mat", "TWO-19700101-003320.mat"}));
@@ -568,6 +585,7 @@ TEST_F(LeftJournalsTest, ADamagedJournalIsLeftAloneWithALine) {
       {"no colours",
        [](const fs::path& mat, const fs::path&) { test::WriteFileBytes(mat, Bytes(450, 16)); },
        "bytes that are no colour"},
+#ifndef _WIN32
       {"a FIFO",
        [](const fs::path& mat, const fs::path&) {
          fs::remove(mat);
@@ -578,6 +596,13 @@ TEST_F(LeftJournalsTest, ADamagedJournalIsLeftAloneWithALine) {
        [](const fs::path& mat, const fs::path&) {
          fs::remove(mat);
          fs::create_symlink("/dev/zero", mat);
+       },
+       "not a plain file"},
+#endif
+      {"a folder",
+       [](const fs::path& mat, const fs::path&) {
+         fs::remove(mat);
+         fs::create_directory(mat);
        },
        "not a plain file"},
       {"no lines", [](const fs::path&, const fs::path& txt) { fs::remove(txt); },
@@ -598,55 +623,61 @@ TEST_F(LeftJournalsTest, ADamagedJournalIsLeftAloneWithALine) {
     SCOPED_TRACE(c.what);
     fs::remove_all(journals);
     fs::create_directories(journals);
-    const std::string stem = Leave(EndedProcess(), Bytes(450, 5), "CAR", 1000);
+    const std::string stem = Leave(EndedProcessId(), Bytes(450, 5), "CAR", 1000);
     const fs::path mat = journals / (stem + ".mat"), txt = journals / (stem + ".txt");
     c.damage(mat, txt);
     const std::set<std::string> before = Names(journals);
-    EXPECT_EQ(
-        pc::RescueLeftJournals(journals.string()),
-        (std::vector<std::string>{"quardovin: a damaged journal is left alone: " +
-                                  (c.linesNamed ? txt : mat).string() + " (" + c.why + ")\n"}));
+    EXPECT_EQ(pc::RescueLeftJournals(Told(journals)),
+              (std::vector<std::string>{"quardovin: a damaged journal is left alone: " +
+                                        Told(c.linesNamed ? txt : mat) + " (" + c.why + ")\n"}));
     EXPECT_EQ(Names(journals), before);
     EXPECT_TRUE(Names(Rescue()).empty());
   }
+#ifndef _WIN32
   // Another user's drawing file (the tests run as root here, which may give it away).
   fs::remove_all(journals);
   fs::create_directories(journals);
-  const std::string stem = Leave(EndedProcess(), Bytes(450, 5), "CAR", 1000);
+  const std::string stem = Leave(EndedProcessId(), Bytes(450, 5), "CAR", 1000);
   if (chown((journals / (stem + ".mat")).c_str(), getuid() + 4242, getgid()) == 0) {
-    EXPECT_EQ(pc::RescueLeftJournals(journals.string()),
+    EXPECT_EQ(pc::RescueLeftJournals(Told(journals)),
               (std::vector<std::string>{"quardovin: a damaged journal is left alone: " +
                                         (journals / (stem + ".mat")).string() +
                                         " (another user's file)\n"}));
     EXPECT_TRUE(Names(Rescue()).empty());
   }
+#endif
 }
 
 TEST_F(LeftJournalsTest, LinesWithoutADrawingAreOursAndGoSilently) {
-  const std::string stem = Leave(EndedProcess(), Bytes(450, 5), "CAR", 1000);
+  const std::string stem = Leave(EndedProcessId(), Bytes(450, 5), "CAR", 1000);
   fs::remove(journals / (stem + ".mat"));
-  EXPECT_TRUE(pc::RescueLeftJournals(journals.string()).empty());
+  EXPECT_TRUE(pc::RescueLeftJournals(Told(journals)).empty());
   EXPECT_TRUE(Names(journals).empty());
   EXPECT_TRUE(Names(Rescue()).empty());
 }
 
 TEST_F(LeftJournalsTest, AJournalNoPlaceTakesStaysAndSaysSo) {
   test::WriteFileBytes(folder / "plain", {1});
-  test::ScopedEnvironment data("XDG_DATA_HOME", (folder / "plain").c_str());
-  test::ScopedEnvironment run("XDG_RUNTIME_DIR", (folder / "plain").c_str());
-  test::ScopedEnvironment tmp("TMPDIR", (folder / "plain").c_str());
+  const std::string plain = Told(folder / "plain");
+  test::ScopedEnvironment data(kDataVariable, plain.c_str());
+#ifdef _WIN32
+  test::ScopedEnvironment tmp("TMP", plain.c_str());
+#else
+  test::ScopedEnvironment run("XDG_RUNTIME_DIR", plain.c_str());
+  test::ScopedEnvironment tmp("TMPDIR", plain.c_str());
+#endif
   test::InFolder working(folder / "state");  // the journal folder's parent
-  os::faults::WatchPaths([here = fs::current_path().string()](os::Call call, std::string_view p) {
+  os::faults::WatchPaths([here = fs::current_path()](os::Call call, std::string_view p) {
     if (call == os::Call::kOpen && fs::path(p).parent_path() == here)
       os::faults::FailNextCall(os::Call::kOpen, ENOSPC);
   });
-  const std::string stem = Leave(EndedProcess(), Bytes(450, 5), "CAR", 1000);
-  const std::vector<std::string> told = pc::RescueLeftJournals(journals.string());
+  const std::string stem = Leave(EndedProcessId(), Bytes(450, 5), "CAR", 1000);
+  const std::vector<std::string> told = pc::RescueLeftJournals(Told(journals));
   ASSERT_EQ(told.size(), 1u);
   EXPECT_TRUE(told[0].starts_with("quardovin: a drawing of CAR that was not saved stays in " +
-                                  (journals / (stem + ".mat")).string() +
-                                  ": keeping it elsewhere failed (" + (folder / "plain").string() +
-                                  "/quardovin/rescue: Not a directory; "))
+                                  Told(journals / (stem + ".mat")) +
+                                  ": keeping it elsewhere failed (" + Told(RescueIn(plain)) +
+                                  ": Not a directory; "))
       << told[0];
   EXPECT_TRUE(told[0].ends_with(": No space left on device)\n")) << told[0];
   EXPECT_EQ(Names(journals), (std::set<std::string>{stem + ".mat", stem + ".txt"}));
@@ -691,7 +722,8 @@ TEST(JournalOfTheProgram, ARecordedSessionRunsAsWithoutTheJournal) {
       [](pc::ScriptHost& s) {
         EveryKindOfChange(s);
         s.Call([] {
-          if (!test::WaitForJournal(test::ShownCar(pc::ScriptHost::CurrentFrame()))) _exit(7);
+          if (!test::WaitForJournal(test::ShownCar(pc::ScriptHost::CurrentFrame())))
+            test::FailScenario();
         });
         s.Click(619, 469);
       },
@@ -720,12 +752,19 @@ TEST(JournalOfTheProgram, ARecordedSessionRunsAsWithoutTheJournal) {
   ASSERT_EQ(car.size(), 450u);
   EXPECT_EQ(test::ReadFileBytes(with / "cars" / "JOURNAL.mat"), car);
   // Saved: the journal went.
-  EXPECT_TRUE(Names(test::StateHome() / "quardovin").empty());
+  EXPECT_TRUE(Names(test::JournalHome()).empty());
+}
+
+// What the program's journal folder holds besides the rescue folder, which on Windows is in it.
+std::set<std::string> JournalNames(const fs::path& journals) {
+  std::set<std::string> names = Names(journals);
+  names.erase("rescue");
+  return names;
 }
 
 // The ends of a run with the journal: which keep it for the next start.
 TEST(JournalOfTheProgram, TheEndsThatSaveTakeTheJournalAwayTheOthersKeepIt) {
-  const fs::path journals = test::StateHome() / "quardovin";
+  const fs::path journals = test::JournalHome();
   struct Case {
     const char* what;
     std::function<void(pc::ScriptHost&)> end;
@@ -740,7 +779,7 @@ TEST(JournalOfTheProgram, TheEndsThatSaveTakeTheJournalAwayTheOthersKeepIt) {
          s.Call([] { os::faults::FailNextCall(os::Call::kFlush, ENOSPC); });
          s.Click(619, 469);
        },
-       101, false, "quardovin: the drawing was kept in " + test::DataHome().string()},
+       101, false, "quardovin: the drawing was kept in " + Told(test::DataHome())},
       {"a failed save kept nowhere but in the journal",
        [](pc::ScriptHost& s) {
          s.Call([] {
@@ -748,7 +787,8 @@ TEST(JournalOfTheProgram, TheEndsThatSaveTakeTheJournalAwayTheOthersKeepIt) {
            os::faults::WatchPaths([](os::Call call, std::string_view path) {
              if (call == os::Call::kOpen &&
                  fs::path(path).filename().string().starts_with(os::kHiddenPrefix) &&
-                 !std::string(path).starts_with(test::StateHome().string()))
+                 fs::path(path).parent_path().lexically_normal() !=
+                     test::JournalHome().lexically_normal())
                os::faults::FailNextCall(os::Call::kOpen, ENOSPC);
            });
          });
@@ -777,7 +817,8 @@ TEST(JournalOfTheProgram, TheEndsThatSaveTakeTheJournalAwayTheOthersKeepIt) {
           s.Down().Enter().Enter().Keys("new").Enter();
           s.Click(4 * 20 + 10, 469).Click(30, 30).Move(630, 400).Capture();
           s.Call([] {
-            if (!test::WaitForJournal(test::ShownCar(pc::ScriptHost::CurrentFrame()))) _exit(7);
+            if (!test::WaitForJournal(test::ShownCar(pc::ScriptHost::CurrentFrame())))
+              test::FailScenario();
           });
           c.end(s);
         },
@@ -785,7 +826,7 @@ TEST(JournalOfTheProgram, TheEndsThatSaveTakeTheJournalAwayTheOthersKeepIt) {
     ASSERT_FALSE(result.childCrashed);
     EXPECT_EQ(result.exitCode, c.code) << result.output;
     EXPECT_TRUE(result.errors.starts_with(c.line)) << result.errors;
-    const std::set<std::string> left = Names(journals);
+    const std::set<std::string> left = JournalNames(journals);
     if (!c.stays) {
       EXPECT_TRUE(left.empty());
       continue;
@@ -793,18 +834,17 @@ TEST(JournalOfTheProgram, TheEndsThatSaveTakeTheJournalAwayTheOthersKeepIt) {
     ASSERT_EQ(left.size(), 2u);
     const fs::path drawing = journals / *std::find_if(left.begin(), left.end(),
                                                       [](auto& n) { return n.ends_with(".mat"); });
-    EXPECT_NE(
-        result.errors.find(drawing.string() + ", which the next start makes a rescue file of"),
-        std::string::npos)
+    EXPECT_NE(result.errors.find(Told(drawing) + ", which the next start makes a rescue file of"),
+              std::string::npos)
         << result.errors;
     EXPECT_EQ(test::ReadFileBytes(drawing), test::ShownCar(result.frames.at(0)));
     // The next start: the child is gone, its journal becomes a rescue file.
-    const std::vector<std::string> told = pc::RescueLeftJournals(journals.string());
+    const std::vector<std::string> told = pc::RescueLeftJournals(Told(journals));
     ASSERT_EQ(told.size(), 1u);
     EXPECT_TRUE(told[0].starts_with("quardovin: a drawing of NEW that was not saved is kept in " +
-                                    test::DataHome().string()))
+                                    Told(test::DataHome())))
         << told[0];
-    EXPECT_TRUE(Names(journals).empty());
+    EXPECT_TRUE(JournalNames(journals).empty());
   }
 }
 

@@ -3,13 +3,17 @@
 #include "hosts/window/leftovers.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <set>
 #include <string>
 
+#include "os/process.h"
+#include "os/user_folders.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -20,6 +24,7 @@ std::set<std::string> AsSet(const std::vector<std::string>& folders) {
   return {folders.begin(), folders.end()};
 }
 
+#ifndef _WIN32
 TEST(Leftovers, EveryFolderTheProgramWritesIn) {
   test::TempFolder folder;
   fs::create_directories(folder / "pictures");
@@ -36,7 +41,31 @@ TEST(Leftovers, EveryFolderTheProgramWritesIn) {
           (test::RuntimeHome() / "quardovin").string(), temporary, fs::current_path().string(),
           (folder / "config" / "quardovin").string(), journal, (folder / "pictures").string()}));
 }
+#else
+// Windows' folders: Roaming and Local AppData's, the user's temporary folder, Pictures.
+TEST(Leftovers, EveryFolderTheProgramWritesIn) {
+  test::TempFolder folder;
+  test::InFolder working(folder.path());
+  const std::string roaming = (folder / "roaming").generic_string();
+  const std::string local = (folder / "local").generic_string();
+  test::ScopedEnvironment appData("APPDATA", roaming.c_str());
+  test::ScopedEnvironment localAppData("LOCALAPPDATA", local.c_str());
+  const std::string journal = local + "/Quardovin";
+  std::set<std::string> expected{"cars",
+                                 local + "/Quardovin/rescue",
+                                 os::UsersTemporaryFolder(),
+                                 os::CurrentFolder(),
+                                 roaming + "/Quardovin",
+                                 journal};
+  if (const std::string pictures = os::PicturesFolder(nullptr); !pictures.empty())
+    expected.insert(pictures);
+  EXPECT_EQ(AsSet(pc::FoldersWrittenIn(journal)), expected);
+  EXPECT_FALSE(os::UsersTemporaryFolder().empty());
+  EXPECT_EQ(os::CurrentFolder(), folder.path().generic_string());
+}
+#endif
 
+#ifndef _WIN32  // no user-dirs.dirs, and no FIFO in a folder, on Windows
 TEST(Leftovers, AUserDirsFileThatIsNoPlainFileIsNotRead) {
   test::TempFolder folder;
   fs::create_directories(folder / "config");
@@ -56,5 +85,6 @@ TEST(Leftovers, AUserDirsFileThatIsNoPlainFileIsNotRead) {
   ASSERT_EQ(mkfifo((folder / "config" / "user-dirs.dirs").c_str(), 0600), 0);
   EXPECT_EQ(AsSet(pc::FoldersWrittenIn("")).count((folder / "pictures").string()), 0u);
 }
+#endif
 
 }  // namespace

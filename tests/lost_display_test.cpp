@@ -3,9 +3,11 @@
 #include "hosts/sdl/lost_display.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstdio>
@@ -28,12 +30,18 @@ namespace fs = std::filesystem;
 TEST(LostDisplay, TheLineSaysWhereTheCarWent) {
   EXPECT_EQ(pc::LostDisplayNote(0, ""),
             "quardovin: the display was lost; there was no car to save\n");
+#ifdef _WIN32
+  EXPECT_EQ(pc::LostDisplayNote(0, "C:/x/cars/CAR.mat"),
+            "quardovin: the display was lost; the car was saved in C:/x/cars/CAR.mat\n");
+#else
   EXPECT_EQ(pc::LostDisplayNote(0, "/x/cars/CAR.mat"),
             "quardovin: the display was lost; the car was saved in /x/cars/CAR.mat\n");
+#endif
   EXPECT_EQ(pc::LostDisplayNote(101, "/x/cars/CAR.mat"),
             "quardovin: the display was lost, and saving the car failed\n");
 }
 
+#ifndef _WIN32  // an X display's loss; a Windows desktop is not lost under a running program
 // How a child process that lost its display ended: its exit code (-1 when a signal ended it) and
 // what it wrote on standard error.
 struct Ended {
@@ -145,5 +153,7 @@ TEST(LostDisplay, RightAfterANormalEndNothingRunsAgain) {
   EXPECT_EQ(after.st_ino, node) << "the car was saved again";
   EXPECT_EQ(after.st_mtim.tv_nsec, nanoseconds);
 }
+
+#endif
 
 }  // namespace

@@ -4,9 +4,11 @@
 #include "pc/rescue.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstdlib>
@@ -18,6 +20,8 @@
 #include <vector>
 
 #include "os/file_faults.h"
+#include "os/file_info.h"
+#include "os/process.h"
 #include "os/rescue_files.h"
 #include "pc/runtime.h"
 #include "tests/test_support.h"
@@ -122,6 +126,7 @@ TEST(RescuePlaces, AChainFromTheEnvironment) {
   }
 }
 
+#ifndef _WIN32  // the user's entry; windows_test.cpp has Windows' known folder
 // HOME empty, relative or unset with no XDG_DATA_HOME: the data folder is still the home's, the
 // one the user's entry names (looked at here, nothing written).
 TEST(RescuePlaces, AnEmptyOrRelativeHomeTakesTheUsersEntry) {
@@ -142,6 +147,7 @@ TEST(RescuePlaces, AnEmptyOrRelativeHomeTakesTheUsersEntry) {
     EXPECT_EQ(places[0].folder, want);
   }
 }
+#endif
 
 class RescueFileTest : public ::testing::Test {
  protected:
@@ -150,15 +156,12 @@ class RescueFileTest : public ::testing::Test {
     const char* tz = std::getenv("TZ");
     savedTz_ = tz != nullptr ? tz : "";
     hadTz_ = tz != nullptr;
-    setenv("TZ", "UTC", 1);
+    test::SetEnvironment("TZ", "UTC");
     tzset();
     os::faults::Reset();
   }
   void TearDown() override {
-    if (hadTz_)
-      setenv("TZ", savedTz_.c_str(), 1);
-    else
-      unsetenv("TZ");
+    test::SetEnvironment("TZ", hadTz_ ? savedTz_.c_str() : nullptr);
     tzset();
     os::faults::Reset();
   }
@@ -171,23 +174,29 @@ class RescueFileTest : public ::testing::Test {
 
 TEST_F(RescueFileTest, NewFilesBesideEachOtherMadeTheSafeWay) {
   const fs::path rescue = folder_ / "a" / "b" / "rescue";  // none of it there yet
+  // Host paths are parted by "/", Windows' as well.
+  const std::string folder = rescue.generic_string();
   const Bytes first(450, 7), second(450, 9), third(450, 11);
   const std::time_t when = 86400 + 3600 + 62;  // 1970-01-02 01:01:02 UTC
-  EXPECT_EQ(os::WriteRescueFile(rescue, "CAR1", first, when),
-            (rescue / "CAR1-19700102-010102.mat").string());
+  EXPECT_EQ(fs::path(os::WriteRescueFile(folder, "CAR1", first, when)),
+            rescue / "CAR1-19700102-010102.mat");
   // The same name in the same second: a name of its own, never over the first.
-  EXPECT_EQ(os::WriteRescueFile(rescue, "CAR1", second, when),
-            (rescue / "CAR1-19700102-010102-2.mat").string());
-  EXPECT_EQ(os::WriteRescueFile(rescue, "CAR1", third, when),
-            (rescue / "CAR1-19700102-010102-3.mat").string());
+  EXPECT_EQ(fs::path(os::WriteRescueFile(folder, "CAR1", second, when)),
+            rescue / "CAR1-19700102-010102-2.mat");
+  EXPECT_EQ(fs::path(os::WriteRescueFile(folder, "CAR1", third, when)),
+            rescue / "CAR1-19700102-010102-3.mat");
   EXPECT_EQ(test::ReadFileBytes(rescue / "CAR1-19700102-010102.mat"), first);
   EXPECT_EQ(test::ReadFileBytes(rescue / "CAR1-19700102-010102-2.mat"), second);
   EXPECT_EQ(test::ReadFileBytes(rescue / "CAR1-19700102-010102-3.mat"), third);
   EXPECT_EQ(std::distance(fs::directory_iterator(rescue), fs::directory_iterator()), 3)
       << "no hidden file left";
+#ifdef _WIN32
+  EXPECT_TRUE(os::Look((folder_ / "a").string()).ownerOnly) << "folders made private to the user";
+#else
   struct stat st;
   ASSERT_EQ(stat((folder_ / "a").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u) << "folders made private to the user";
+#endif
 }
 
 TEST_F(RescueFileTest, AFailureAtAnyStepLeavesNothingAndSaysWhy) {
@@ -195,7 +204,9 @@ TEST_F(RescueFileTest, AFailureAtAnyStepLeavesNothingAndSaysWhy) {
   // A folder that cannot be made: a plain file holds a name on its way.
   test::WriteFileBytes(folder_ / "plain", {1});
   errno = 0;
-  EXPECT_EQ(os::WriteRescueFile(folder_ / "plain" / "rescue", "CAR", Bytes(450, 1), 0), "");
+  EXPECT_EQ(
+      os::WriteRescueFile((folder_ / "plain" / "rescue").generic_string(), "CAR", Bytes(450, 1), 0),
+      "");
   EXPECT_EQ(errno, ENOTDIR);
   // Each file call of the making and the writing fails in turn: no file, no hidden file (and the
   // folder not made where its making failed).
@@ -204,7 +215,7 @@ TEST_F(RescueFileTest, AFailureAtAnyStepLeavesNothingAndSaysWhy) {
     fs::remove_all(rescue);
     os::faults::Reset();
     os::faults::FailCall(n, EIO);
-    const std::string path = os::WriteRescueFile(rescue, "CAR", Bytes(450, 2), 0);
+    const std::string path = os::WriteRescueFile(rescue.generic_string(), "CAR", Bytes(450, 2), 0);
     if (!os::faults::FailedCall()) {
       EXPECT_EQ(test::ReadFileBytes(path), Bytes(450, 2));
       break;
@@ -215,6 +226,7 @@ TEST_F(RescueFileTest, AFailureAtAnyStepLeavesNothingAndSaysWhy) {
   }
 }
 
+#ifndef _WIN32  // POSIX's permissions; windows_test.cpp has Windows' access lists
 TEST_F(RescueFileTest, TheUsersTemporaryFolderIsTakenOnlyWhenPrivateAndTheirs) {
   using Kind = os::RescuePlace::Kind;
   const Bytes car(450, 5);
@@ -284,6 +296,7 @@ TEST_F(RescueFileTest, TheUsersTemporaryFolderIsTakenOnlyWhenPrivateAndTheirs) {
     EXPECT_EQ(fs::path(rescued.path).parent_path(), theirs);
   }
 }
+#endif
 
 // The program's host calls from the moment the script asks, written by an exit procedure (the
 // first registered, so the last to run) into "calls" of the run's folder.
@@ -308,9 +321,9 @@ void FillFolders(std::vector<std::string> full) {
   if (full.empty()) return;
   os::faults::WatchPaths([full](os::Call call, std::string_view path) {
     if (call != os::Call::kOpen) return;
-    const std::string parent = fs::path(path).parent_path().string();
+    const fs::path parent = fs::path(path).parent_path();
     for (const std::string& folder : full)
-      if (parent == folder) os::faults::FailNextCall(os::Call::kOpen, ENOSPC);
+      if (parent == fs::path(folder)) os::faults::FailNextCall(os::Call::kOpen, ENOSPC);
   });
 }
 
@@ -327,9 +340,13 @@ test::ScenarioResult SaveFailingAt(const fs::path& folder, int n, const Chain& c
         s.Click(4 * 20 + 10, 469).Click(50, 50).Click(14 * 20 + 10, 469).Click(390, 130);
         s.Click(9 * 20 + 10, 469).Click(290, 290).Move(630, 400).Capture();
         s.Call([n, chain, error] {
-          setenv("XDG_DATA_HOME", chain.dataHome.c_str(), 1);
-          setenv("XDG_RUNTIME_DIR", chain.runtimeHome.c_str(), 1);
-          setenv("TMPDIR", chain.temporary.c_str(), 1);
+          test::SetEnvironment("XDG_DATA_HOME", chain.dataHome.c_str());
+          test::SetEnvironment("XDG_RUNTIME_DIR", chain.runtimeHome.c_str());
+          test::SetEnvironment("TMPDIR", chain.temporary.c_str());
+#ifdef _WIN32  // Windows' own: its data folder and its temporary folder
+          test::SetEnvironment("LOCALAPPDATA", chain.dataHome.c_str());
+          test::SetEnvironment("TMP", chain.temporary.c_str());
+#endif
           CountCallsFromHere();
           FillFolders(chain.full);
           if (n > 0) os::faults::FailCall(n, error);
@@ -341,7 +358,32 @@ test::ScenarioResult SaveFailingAt(const fs::path& folder, int n, const Chain& c
 
 // The user's folder in a temporary folder, as the chain names it.
 std::string UsersFolderIn(const std::string& temporary) {
+#ifdef _WIN32
+  // Named for the user's security identifier (windows_test.cpp tells it).
+  return fs::path(temporary).generic_string() + "/" +
+         fs::path(os::UsersTemporaryFolder()).filename().string();
+#else
   return temporary + "/quardovin-" + std::to_string(getuid());
+#endif
+}
+
+// What a line says of a runtime folder the chain tried in vain (Windows has none to try).
+std::string RuntimeIn(const std::string& runtimeHome) {
+#ifdef _WIN32
+  (void)runtimeHome;
+  return "";
+#else
+  return runtimeHome + "/quardovin: Not a directory; ";
+#endif
+}
+
+// The rescue folder in a data folder, as the program names it.
+std::string RescueIn(const std::string& dataHome) {
+#ifdef _WIN32
+  return fs::path(dataHome).generic_string() + "/Quardovin/rescue";
+#else
+  return dataHome + "/quardovin/rescue";
+#endif
 }
 
 const std::regex kReport(R"(Runtime error (\d{3}) at [0-9A-F]{4}:[0-9A-F]{4}\.\r\n)");
@@ -394,7 +436,7 @@ TEST(FailedSave, KeepsTheDrawingAtEveryStepAndTheReportStaysAsItWas) {
     std::smatch line;
     ASSERT_TRUE(std::regex_match(kept.errors, line, kKept)) << kept.errors;
     const fs::path rescued = line[1].str();
-    EXPECT_EQ(rescued.parent_path(), test::DataHome() / "quardovin" / "rescue");
+    EXPECT_EQ(rescued.parent_path(), test::DataRescueFolder());
     EXPECT_EQ(test::ReadFileBytes(rescued), drawing);
 
     // Keeping it fails too, in every place: the same report and code, and the line says so.
@@ -403,11 +445,11 @@ TEST(FailedSave, KeepsTheDrawingAtEveryStepAndTheReportStaysAsItWas) {
     ASSERT_FALSE(lost.childCrashed);
     EXPECT_EQ(lost.output, kept.output);
     EXPECT_EQ(lost.exitCode, kept.exitCode);
-    EXPECT_EQ(lost.errors, "quardovin: keeping the drawing failed too (" + nowhere.dataHome +
-                               "/quardovin/rescue: Not a directory; " + nowhere.runtimeHome +
-                               "/quardovin: Not a directory; " + UsersFolderIn(nowhere.temporary) +
-                               ": Not a directory; " + fs::canonical(folder.path()).string() +
-                               ": No space left on device)\n");
+    EXPECT_EQ(lost.errors,
+              "quardovin: keeping the drawing failed too (" + RescueIn(nowhere.dataHome) +
+                  ": Not a directory; " + RuntimeIn(nowhere.runtimeHome) +
+                  UsersFolderIn(nowhere.temporary) + ": Not a directory; " +
+                  fs::canonical(folder.path()).generic_string() + ": No space left on device)\n");
     for (const auto& entry : fs::directory_iterator(folder.path()))
       EXPECT_TRUE(entry.path().filename() == "cars" || entry.path().filename() == "calls" ||
                   entry.path().filename() == "plain")
@@ -417,6 +459,7 @@ TEST(FailedSave, KeepsTheDrawingAtEveryStepAndTheReportStaysAsItWas) {
   EXPECT_EQ(reported, 7);
 }
 
+#ifndef _WIN32  // the runtime folder, /dev/null and links; the Windows chain's own below
 // A full disk holding the cars and the home folder (the usual case), a data folder that is a
 // dangling link, /dev/null or too long a path: the next place of the chain takes the drawing,
 // and the line says which and why the ones before did not.
@@ -502,5 +545,7 @@ TEST(FailedSave, EachPlaceOfTheChainInTurn) {
     fs::remove(rescued);
   }
 }
+
+#endif
 
 }  // namespace

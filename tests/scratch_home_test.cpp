@@ -1,13 +1,17 @@
 // The tests' own surroundings: whatever runs them, HOME and the XDG folders are scratch folders,
 // never the home of the person who runs them, so not even a fault in the folder code reaches it.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <pwd.h>
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "os/journal_files.h"
+#include "os/process.h"
 #include "os/rescue_files.h"
 #include "os/user_folders.h"
 #include "tests/test_support.h"
@@ -23,6 +27,7 @@ bool Within(const fs::path& path, const fs::path& folder) {
   return !relative.empty() && *relative.begin() != "..";
 }
 
+#ifndef _WIN32
 TEST(TestRunner, HomeAndTheXdgFoldersAreScratchFoldersNeverTheRealHome) {
   const passwd* user = getpwuid(geteuid());
   ASSERT_NE(user, nullptr);
@@ -55,5 +60,18 @@ TEST(TestRunner, HomeAndTheXdgFoldersAreScratchFoldersNeverTheRealHome) {
                  Within(made, realHome / "Pictures"))
         << made;
 }
+
+#else
+// Windows' folders of the user (APPDATA, LOCALAPPDATA, TMP): the test process's own, never the
+// profile's.
+TEST(TestRunner, TheProgramsFoldersAreTheTestProcesssOwn) {
+  const fs::path own = test::DataHome().parent_path();
+  for (const std::string& made : {os::ConfigHome(), os::SettingsFolder(), os::RescueFolder(),
+                                  os::JournalFolder(), os::UsersTemporaryFolder()}) {
+    EXPECT_FALSE(made.empty());
+    EXPECT_TRUE(Within(made, own)) << made << " is not in " << own;
+  }
+}
+#endif
 
 }  // namespace

@@ -2,7 +2,9 @@
 #include "hosts/window/screenshot.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
+#ifndef _WIN32
+#include <sys/stat.h>  // mkfifo
+#endif
 
 #include <cerrno>
 #include <ctime>
@@ -65,7 +67,7 @@ TEST(Screenshot, WritesTheImageAsAnIndexedPngUnderANewName) {
   EXPECT_EQ(FilesIn(folder.path()), (std::vector<std::string>{"quardovin-20260101-030405-2.png",
                                                               "quardovin-20260101-030405-3.png",
                                                               "quardovin-20260101-030405.png"}));
-  EXPECT_EQ(paths[0], (folder / "quardovin-20260101-030405.png").string());
+  EXPECT_EQ(fs::path(paths[0]), folder / "quardovin-20260101-030405.png");
   const auto file = test::ReadFileBytes(paths[0]);
   EXPECT_EQ(file, test::ReadFileBytes(paths[2]));
   ASSERT_GT(file.size(), 33u);
@@ -109,7 +111,7 @@ TEST(Screenshot, AFailureNamesTheFolderWhole) {
   ScopedEnvironment zone("TZ", "UTC");
   tzset();
   const std::time_t when = 1767236645;  // 2026-01-01 03:04:05 UTC
-  const std::string whole = fs::canonical(folder.path()).string();
+  const std::string whole = fs::canonical(folder.path()).generic_string();
   for (const bool current : {false, true}) {
     SCOPED_TRACE(current ? "the current folder" : "a folder named");
     const std::string named = current ? "" : whole;
@@ -133,6 +135,7 @@ TEST(Screenshot, AFailureNamesTheFolderWhole) {
   tzset();
 }
 
+#ifndef _WIN32  // XDG's folders; windows_test.cpp has Windows' known folders
 TEST(UserFolders, PicturesGoWhereTheUserKeepsThem) {
   test::TempFolder folder;
   fs::create_directories(folder / "home" / "Bilder");
@@ -241,5 +244,7 @@ TEST(UserFolders, AUserDirsFileThatIsNoPlainFileIsNeverWaitedOn) {
     EXPECT_EQ(trouble, c.trouble.empty() ? "" : path + ": " + c.trouble) << c.what;
   }
 }
+
+#endif
 
 }  // namespace

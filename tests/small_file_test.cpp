@@ -3,7 +3,9 @@
 #include "os/small_file.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <cerrno>
 #include <filesystem>
@@ -33,23 +35,37 @@ TEST_F(SmallFileTest, OnlyAPlainFileWithinTheLimitIsRead) {
   test::WriteFileBytes(folder / "limit", std::vector<uint8_t>(sixteen.begin(), sixteen.end()));
   test::WriteFileBytes(folder / "over", std::vector<uint8_t>(kLimit + 1, 'y'));
   fs::create_directory(folder / "folder");
+#ifndef _WIN32
   ASSERT_EQ(mkfifo((folder / "fifo").c_str(), 0600), 0);  // no writer: an open for reading waits
   fs::create_symlink(folder / "small", folder / "link");
   fs::create_symlink("/dev/zero", folder / "zero");  // endless bytes
   fs::create_symlink(folder / "fifo", folder / "fifo-link");
   fs::create_symlink(folder / "nowhere", folder / "dangling");
+#endif
   const struct {
     const char* name;
     SmallFile want;
     std::string bytes;
   } cases[] = {
-      {"small", SmallFile::kRead, "ab\n"},         {"empty", SmallFile::kRead, ""},
-      {"limit", SmallFile::kRead, sixteen},        {"link", SmallFile::kRead, "ab\n"},
-      {"over", SmallFile::kTooLarge, ""},          {"missing", SmallFile::kMissing, ""},
+      {"small", SmallFile::kRead, "ab\n"},
+      {"empty", SmallFile::kRead, ""},
+      {"limit", SmallFile::kRead, sixteen},
+      {"over", SmallFile::kTooLarge, ""},
+      {"missing", SmallFile::kMissing, ""},
       {"small/below", SmallFile::kMissing, ""},  // a file where a folder would be
-      {"no-folder/file", SmallFile::kMissing, ""}, {"dangling", SmallFile::kMissing, ""},
-      {"folder", SmallFile::kNotAFile, ""},        {"fifo", SmallFile::kNotAFile, ""},
-      {"fifo-link", SmallFile::kNotAFile, ""},     {"zero", SmallFile::kNotAFile, ""},
+      {"no-folder/file", SmallFile::kMissing, ""},
+      {"folder", SmallFile::kNotAFile, ""},
+#ifndef _WIN32
+      {"link", SmallFile::kRead, "ab\n"},
+      {"dangling", SmallFile::kMissing, ""},
+      {"fifo", SmallFile::kNotAFile, ""},
+      {"fifo-link", SmallFile::kNotAFile, ""},
+      {"zero", SmallFile::kNotAFile, ""},
+#else
+      // Windows' devices are in every folder: opening one would wait on the console.
+      {"CON", SmallFile::kNotAFile, ""},
+      {"nul.txt", SmallFile::kNotAFile, ""},
+#endif
   };
   for (const auto& c : cases) {
     std::string bytes = "left from before";
@@ -57,7 +73,11 @@ TEST_F(SmallFileTest, OnlyAPlainFileWithinTheLimitIsRead) {
     EXPECT_EQ(bytes, c.bytes) << c.name;
   }
   std::string bytes;
+#ifdef _WIN32
+  EXPECT_EQ(os::ReadSmallFile("NUL", kLimit, bytes), SmallFile::kNotAFile);
+#else
   EXPECT_EQ(os::ReadSmallFile("/dev/null", kLimit, bytes), SmallFile::kNotAFile);
+#endif
 }
 
 TEST_F(SmallFileTest, AnOpenOrReadThatFailsIsAFailureWithItsReason) {

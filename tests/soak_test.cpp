@@ -139,6 +139,13 @@ test::Pictures PicturesOf(const std::vector<uint8_t>& car) {
 long long LiveHeap() {
 #if defined(__SANITIZE_ADDRESS__)
   return static_cast<long long>(__sanitizer_get_current_allocated_bytes());
+#elif defined(_WIN32)
+  // The C library's heap, block by block: what is in use.
+  long long used = 0;
+  _HEAPINFO entry{};
+  while (_heapwalk(&entry) == _HEAPOK)
+    if (entry._useflag == _USEDENTRY) used += static_cast<long long>(entry._size);
+  return used;
 #else
   return static_cast<long long>(mallinfo2().uordblks);
 #endif

@@ -2,15 +2,17 @@
 #include "os/stale_files.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
-#include <csignal>
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <string>
 
 #include "os/atomic_file.h"
+#include "os/process.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -66,25 +68,14 @@ TEST(StaleFiles, TheMachinesNameAsFileNamesCarryIt) {
   EXPECT_EQ(os::MachineTagOf(tag), tag);
   const os::HiddenFileMaker maker = os::HiddenFileMakerOf(os::HiddenName("tmp"));
   EXPECT_EQ(maker.machine, tag);
-  EXPECT_EQ(maker.pid, getpid());
-}
-
-// A process that has ended (and been reaped): its id runs nothing now.
-pid_t EndedProcess() {
-  const pid_t child = fork();
-  if (child == 0) _exit(0);
-  waitpid(child, nullptr, 0);
-  return child;
+  EXPECT_EQ(maker.pid, os::ProcessId());
 }
 
 TEST(StaleFiles, AFileOfAProcessThatIsGoneGoesOneOfALiveProcessStays) {
   test::TempFolder folder;
-  const pid_t dead = EndedProcess();
-  const pid_t live = fork();
-  if (live == 0) {
-    pause();
-    _exit(0);
-  }
+  const long dead = test::EndedProcessId();
+  auto running = std::make_unique<test::LiveProcess>();
+  const long live = running->pid();
   const std::string here = os::MachineTag();
   const auto hidden = [](const std::string& machine, long pid, int n, const char* kind) {
     return ".quardovin-" + (machine.empty() ? "" : machine + "-") + std::to_string(pid) + "-" +
@@ -97,7 +88,7 @@ TEST(StaleFiles, AFileOfAProcessThatIsGoneGoesOneOfALiveProcessStays) {
   const std::string deadProbeHere = hidden(here, dead, 8, "probe");
   const std::string liveTmp = hidden("", live, 1, "tmp");
   const std::string liveHere = hidden(here, live, 9, "tmp");
-  const std::string ownTmp = hidden(here, getpid(), 1, "tmp");
+  const std::string ownTmp = hidden(here, os::ProcessId(), 1, "tmp");
   const std::string deadFolder = hidden("", dead, 3, "tmp");
   const std::string deadLink = hidden(here, dead, 4, "tmp");
   const std::string othersTmp = hidden(here, dead, 5, "tmp");
@@ -109,18 +100,26 @@ TEST(StaleFiles, AFileOfAProcessThatIsGoneGoesOneOfALiveProcessStays) {
                                   ownTmp, othersTmp, unlike, elsewhere})
     test::WriteFileBytes(folder / name, {1, 2});
   fs::create_directory(folder / deadFolder);
+#ifdef _WIN32  // no links under wine: a folder stands for what is no plain file
+  fs::create_directory(folder / deadLink);
+#else
   fs::create_symlink("CAR.MAT", folder / deadLink);
+#endif
   test::WriteFileBytes(folder / "CAR.MAT", std::vector<uint8_t>(450, 3));
   // Another user's file of that name is theirs to keep (the tests run as root here, which may
-  // give it away; as anyone else the file stays ours and the case is the dead process's).
+  // give it away; as anyone else the file stays ours and the case is the dead process's). No
+  // file is given away on Windows, where that takes a privilege.
+#ifdef _WIN32
+  const bool given = false;
+#else
   const bool given = chown((folder / othersTmp).c_str(), getuid() + 4242, getgid()) == 0;
+#endif
 
-  EXPECT_EQ(os::RemoveStaleHiddenFiles(folder.path()), given ? 4 : 5);
-  kill(live, SIGKILL);
-  waitpid(live, nullptr, 0);
+  EXPECT_EQ(os::RemoveStaleHiddenFiles(folder.path().string()), given ? 4 : 5);
+  running.reset();
   std::set<std::string> left;
   for (const auto& entry : fs::directory_iterator(folder.path()))
-    left.insert(entry.path().filename());
+    left.insert(entry.path().filename().string());
   std::set<std::string> want = {liveTmp,  liveHere, ownTmp,    deadFolder,
                                 deadLink, unlike,   elsewhere, "CAR.MAT"};
   if (given) want.insert(othersTmp);

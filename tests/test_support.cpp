@@ -1,25 +1,35 @@
 // Shared test fixtures.
 #include "tests/test_support.h"
 
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <optional>
+#include <random>
 #include <thread>
 
 #include "carfile/catalogue.h"
 #include "hosts/window/journal.h"
 #include "os/atomic_file.h"
 #include "os/journal_files.h"
+#include "os/process.h"
 #include "pc/console.h"
+#include "pc/dos_host.h"
 #include "pc/font_data.h"
 #include "pc/graph.h"
 #include "pc/interrupts.h"
@@ -29,6 +39,9 @@
 #include "pc/start_values_kept.h"
 #include "shell/program.h"
 #include "tests/editor_geometry.h"
+#ifdef _WIN32
+#include "fuzz/fuzz_support.h"
+#endif
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -36,19 +49,25 @@
 
 namespace test {
 
-ScopedEnvironment::ScopedEnvironment(const char* name, const char* value) : name_(name) {
-  if (const char* old = std::getenv(name)) old_ = old;
+void SetEnvironment(const char* name, const char* value) {
+#ifdef _WIN32
+  // The C library's copy and the process's (which the os/ calls read) alike; "" unsets.
+  _putenv_s(name, value != nullptr ? value : "");
+#else
   if (value != nullptr)
     setenv(name, value, 1);
   else
     unsetenv(name);
+#endif
+}
+
+ScopedEnvironment::ScopedEnvironment(const char* name, const char* value) : name_(name) {
+  if (const char* old = std::getenv(name)) old_ = old;
+  SetEnvironment(name, value);
 }
 
 ScopedEnvironment::~ScopedEnvironment() {
-  if (old_)
-    setenv(name_, old_->c_str(), 1);
-  else
-    unsetenv(name_);
+  SetEnvironment(name_, old_ ? old_->c_str() : nullptr);
 }
 
 void MachineTest::SetUp() {
@@ -59,6 +78,7 @@ void MachineTest::SetUp() {
 }
 
 void MachineTest::TearDown() {
+  pc::CloseProgramFiles();  // as the end of a process would: its folder can go then
   pc::SetHost(nullptr);
 }
 
@@ -78,10 +98,42 @@ int MachineTest::EndCode(const std::function<void()>& code) {
 }
 
 TempFolder::TempFolder() {
+#ifdef _WIN32
+  // A name of its own: create_directory makes only a folder that was not there.
+  std::random_device random;
+  for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+    const auto name = "quardovin-" + std::to_string(random()) + std::to_string(random());
+    if (std::filesystem::create_directory(std::filesystem::temp_directory_path() / name))
+      path_ = std::filesystem::temp_directory_path() / name;
+  }
+  if (path_.empty()) throw std::runtime_error("no temporary folder");
+#else
   std::string pattern = (std::filesystem::temp_directory_path() / "quardovin-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   path_ = pattern;
+#endif
 }
+
+#ifdef _WIN32
+
+TempFolder::~TempFolder() {
+  std::error_code ignored;
+  // Each name once, the deepest first: a file still open keeps its name on Windows (wine), and
+  // remove_all would go round it for ever.
+  std::vector<std::filesystem::path> names;
+  for (auto entry = std::filesystem::recursive_directory_iterator(path_, ignored);
+       !ignored && entry != std::filesystem::recursive_directory_iterator();
+       entry.increment(ignored))
+    names.push_back(entry->path());
+  for (auto name = names.rbegin(); name != names.rend(); ++name) {
+    std::filesystem::permissions(*name, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ignored);
+    std::filesystem::remove(*name, ignored);
+  }
+  std::filesystem::remove(path_, ignored);
+}
+
+#else
 
 namespace {
 
@@ -122,6 +174,8 @@ TempFolder::~TempFolder() {
                                  std::filesystem::perm_options::add, ignored);
   std::filesystem::remove_all(path_, ignored);
 }
+
+#endif
 
 InFolder::InFolder(const std::filesystem::path& folder)
     : previous_(std::filesystem::current_path()) {
@@ -187,23 +241,169 @@ class Reader {
 }  // namespace
 
 namespace {
+
+// What a scenario's run leaves, written to `channel` for the one that reads it.
+void WriteScenario(std::FILE* channel, const pc::ScriptHost& host, const std::string& errorText) {
+  Writer w(channel);
+  w.Pod(host.exitCode);
+  w.Pod(host.ended);
+  w.Pod(host.scriptExhausted);
+  w.Bytes(host.output.data(), host.output.size());
+  w.Bytes(errorText.data(), errorText.size());
+  w.Pod(host.frames.size());
+  for (const auto& frame : host.frames) w.Frame(frame);
+  w.Frame(pc::ScriptHost::CurrentFrame());
+  std::vector<uint8_t> keys(pc::TheMachine().keyboard.begin(), pc::TheMachine().keyboard.end());
+  w.Bytes(keys.data(), keys.size());
+  const auto& log = pc::DriverCallLog();
+  w.Bytes(log.data(), log.size() * sizeof(pc::DriverCall));
+  std::fflush(channel);
+}
+
+// The result a channel holds; childCrashed when it is cut short.
+ScenarioResult ReadScenario(std::FILE* channel) {
+  ScenarioResult result;
+  std::rewind(channel);
+  Reader r(channel);
+  r.Pod(result.exitCode);
+  r.Pod(result.ended);
+  r.Pod(result.scriptExhausted);
+  r.Bytes(result.output);
+  r.Bytes(result.errors);
+  size_t frames = 0;
+  r.Pod(frames);
+  result.frames.resize(frames);
+  for (auto& frame : result.frames) r.Frame(frame);
+  r.Frame(result.last);
+  r.Bytes(result.keyboard);
+  r.Bytes(result.driverLog);
+  if (!r.ok()) result.childCrashed = true;
+  return result;
+}
+
+std::string ReadAll(std::FILE* file) {
+  std::string text;
+  std::rewind(file);
+  for (int c; (c = std::fgetc(file)) != EOF;) text += static_cast<char>(c);
+  return text;
+}
+
 // The journal of a scenario's child, while it runs one.
 pc::Journal* scenarioJournal = nullptr;
+
+// Starts the journal of a scenario that asks for one: it looks at every poll and writes at once,
+// and a failed save's drawing is held in it as the window's is.
+void StartJournal(std::optional<pc::Journal>& journal, pc::ScriptHost& host) {
+  pc::JournalSetup setup = pc::ThisRunsJournal();
+  setup.pause = std::chrono::milliseconds(0);
+  journal.emplace(setup);
+  scenarioJournal = &*journal;
+  host.onPoll = [&journal] { journal->Look(); };
+  pc::SetKeepElsewhere([](std::span<const uint8_t> bytes, std::string& where) {
+    return scenarioJournal->Hold(bytes, where);
+  });
+}
+
+// The journal's end with the program's, as the window's end takes it.
+void EndJournal(std::optional<pc::Journal>& journal, pc::ScriptHost& host) {
+  if (!journal) return;
+  pc::EndJournal(*journal, host.exitCode);
+  pc::SetKeepElsewhere(nullptr);
+  scenarioJournal = nullptr;
+  host.onPoll = nullptr;
+  journal.reset();
+}
+
+#ifdef _WIN32
+// The scenario running in this process was failed by its script.
+bool scenarioFailed = false;
+#endif
+
 }  // namespace
 
 std::filesystem::path JournalOf(long pid) {
-  return StateHome() / "quardovin" /
+  return JournalHome() /
          (os::JournalStem(os::MachineTag(), pid) + std::string(os::kJournalDrawing));
 }
 
 bool WaitForJournal(const std::vector<uint8_t>& bytes) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  const std::filesystem::path path = JournalOf(getpid());
+  const std::filesystem::path path = JournalOf(os::ProcessId());
   while (ReadFileBytes(path) != bytes) {
     if (std::chrono::steady_clock::now() > deadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return true;
+}
+
+#ifdef _WIN32
+
+void FailScenario() {
+  scenarioFailed = true;
+}
+
+ScenarioResult RunScenario(const std::filesystem::path& folder,
+                           const std::function<void(pc::ScriptHost&)>& script,
+                           ScenarioOptions options) {
+  // Windows has no fork: the scenario runs in this process, on the program's globals put back
+  // as a fresh process has them before and after (fuzz::ResetProgram, as the fuzz targets run
+  // input after input), in the folder it is given.
+  TempFolder scratch;
+  std::FILE* channel = std::fopen((scratch / "channel").string().c_str(), "w+b");
+  if (channel == nullptr) {
+    ScenarioResult none;
+    none.childCrashed = true;
+    return none;
+  }
+  std::fflush(nullptr);
+  fuzz::ResetProgram();
+  pc::ClearDriverCallLog();
+  scenarioFailed = false;
+  std::string errorText;
+  {
+    // The user's folders a script may point elsewhere, as a child's changes go with it.
+    std::vector<std::unique_ptr<ScopedEnvironment>> kept;
+    for (const char* name : {"APPDATA", "LOCALAPPDATA", "TMP", "TEMP", "TZ", "XDG_DATA_HOME",
+                             "XDG_RUNTIME_DIR", "XDG_STATE_HOME", "TMPDIR"}) {
+      const char* now = std::getenv(name);
+      kept.push_back(std::make_unique<ScopedEnvironment>(name, now));
+    }
+    InFolder inside(folder);
+    std::FILE* errors =
+        options.captureErrors ? std::fopen((scratch / "errors").string().c_str(), "w+b") : nullptr;
+    const int savedError = errors != nullptr ? _dup(2) : -1;
+    if (savedError >= 0) _dup2(_fileno(errors), 2);
+    pc::ScriptHost host;
+    host.noMouse = options.noMouse;
+    host.noGraphicsAdapter = options.noGraphicsAdapter;
+    std::optional<pc::Journal> journal;
+    if (options.journal) StartJournal(journal, host);
+    script(host);
+    host.Run(ProgramMain);
+    EndJournal(journal, host);
+    pc::CloseProgramFiles();  // as the child's end would
+    if (savedError >= 0) {
+      std::fflush(stderr);
+      _dup2(savedError, 2);
+      _close(savedError);
+      errorText = ReadAll(errors);
+    }
+    if (errors != nullptr) std::fclose(errors);
+    WriteScenario(channel, host, errorText);
+  }
+  fuzz::ResetProgram();
+  pc::ClearDriverCallLog();
+  ScenarioResult result = ReadScenario(channel);
+  std::fclose(channel);
+  if (scenarioFailed) result.childCrashed = true;
+  scenarioFailed = false;
+  return result;
+}
+
+#else
+
+void FailScenario() {
+  _exit(7);
 }
 
 ScenarioResult RunScenario(const std::filesystem::path& folder,
@@ -221,50 +421,21 @@ ScenarioResult RunScenario(const std::filesystem::path& folder,
     host.noMouse = options.noMouse;
     host.noGraphicsAdapter = options.noGraphicsAdapter;
     std::optional<pc::Journal> journal;
-    if (options.journal) {
-      pc::JournalSetup setup = pc::ThisRunsJournal();
-      setup.pause = std::chrono::milliseconds(0);
-      journal.emplace(setup);
-      scenarioJournal = &*journal;
-      host.onPoll = [&journal] { journal->Look(); };
-      pc::SetKeepElsewhere([](std::span<const uint8_t> bytes, std::string& where) {
-        return scenarioJournal->Hold(bytes, where);
-      });
-    }
+    if (options.journal) StartJournal(journal, host);
     script(host);
     host.Run(ProgramMain);
-    if (journal) {
-      pc::EndJournal(*journal, host.exitCode);
-      pc::SetKeepElsewhere(nullptr);
-      scenarioJournal = nullptr;
-      host.onPoll = nullptr;
-      journal.reset();
-    }
+    EndJournal(journal, host);
 #if defined(__SANITIZE_ADDRESS__)
     // The child ends by _exit, where no leak check runs: check here, while the program's own
     // memory (the catalogue, the button) is still reachable through its globals.
     if (__lsan_do_recoverable_leak_check() != 0) _exit(4);
 #endif
-    Writer w(channel);
-    w.Pod(host.exitCode);
-    w.Pod(host.ended);
-    w.Pod(host.scriptExhausted);
-    w.Bytes(host.output.data(), host.output.size());
     std::string errorText;
     if (errors != nullptr) {
       std::fflush(stderr);
-      std::rewind(errors);
-      for (int c; (c = std::fgetc(errors)) != EOF;) errorText += static_cast<char>(c);
+      errorText = ReadAll(errors);
     }
-    w.Bytes(errorText.data(), errorText.size());
-    w.Pod(host.frames.size());
-    for (const auto& frame : host.frames) w.Frame(frame);
-    w.Frame(pc::ScriptHost::CurrentFrame());
-    std::vector<uint8_t> keys(pc::TheMachine().keyboard.begin(), pc::TheMachine().keyboard.end());
-    w.Bytes(keys.data(), keys.size());
-    const auto& log = pc::DriverCallLog();
-    w.Bytes(log.data(), log.size() * sizeof(pc::DriverCall));
-    std::fflush(channel);
+    WriteScenario(channel, host, errorText);
     _exit(0);
   }
   int status = 0;
@@ -274,24 +445,76 @@ ScenarioResult RunScenario(const std::filesystem::path& folder,
     std::fclose(channel);
     return result;
   }
-  std::rewind(channel);
-  Reader r(channel);
-  r.Pod(result.exitCode);
-  r.Pod(result.ended);
-  r.Pod(result.scriptExhausted);
-  r.Bytes(result.output);
-  r.Bytes(result.errors);
-  size_t frames = 0;
-  r.Pod(frames);
-  result.frames.resize(frames);
-  for (auto& frame : result.frames) r.Frame(frame);
-  r.Frame(result.last);
-  r.Bytes(result.keyboard);
-  r.Bytes(result.driverLog);
+  result = ReadScenario(channel);
   std::fclose(channel);
-  if (!r.ok()) result.childCrashed = true;
   return result;
 }
+
+#endif
+
+#ifdef _WIN32
+
+namespace {
+// The test program itself started suspended: a process that runs and does nothing.
+PROCESS_INFORMATION StartHeld() {
+  wchar_t self[MAX_PATH];
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  STARTUPINFOW start{};
+  start.cb = sizeof start;
+  PROCESS_INFORMATION process{};
+  wchar_t line[] = L"held";
+  if (!CreateProcessW(self, line, nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr,
+                      &start, &process))
+    throw std::runtime_error("CreateProcess failed");
+  CloseHandle(process.hThread);
+  return process;
+}
+}  // namespace
+
+LiveProcess::LiveProcess() {
+  const PROCESS_INFORMATION process = StartHeld();
+  handle_ = process.hProcess;
+  pid_ = static_cast<long>(process.dwProcessId);
+}
+
+LiveProcess::~LiveProcess() {
+  TerminateProcess(handle_, 0);
+  WaitForSingleObject(handle_, INFINITE);
+  CloseHandle(handle_);
+}
+
+long EndedProcessId() {
+  const PROCESS_INFORMATION process = StartHeld();
+  TerminateProcess(process.hProcess, 0);
+  WaitForSingleObject(process.hProcess, INFINITE);
+  CloseHandle(process.hProcess);
+  return static_cast<long>(process.dwProcessId);
+}
+
+#else
+
+LiveProcess::LiveProcess() {
+  const pid_t child = fork();
+  if (child == 0) {
+    pause();
+    _exit(0);
+  }
+  pid_ = child;
+}
+
+LiveProcess::~LiveProcess() {
+  kill(static_cast<pid_t>(pid_), SIGKILL);
+  waitpid(static_cast<pid_t>(pid_), nullptr, 0);
+}
+
+long EndedProcessId() {
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  waitpid(child, nullptr, 0);
+  return child;
+}
+
+#endif
 
 namespace {
 // Gives every test process the folders the program writes in outside its working folder, its
@@ -302,13 +525,13 @@ class UserFoldersEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
     if (std::getenv("QUARDOVIN_TEST_HOME") == nullptr) {
-      setenv("QUARDOVIN_TEST_HOME", folder_.path().c_str(), 1);
+      SetEnvironment("QUARDOVIN_TEST_HOME", folder_.path().string().c_str());
       for (const auto& [name, folder] : {std::pair{"HOME", "home"},
                                          {"XDG_CONFIG_HOME", "config"},
                                          {"XDG_CACHE_HOME", "cache"},
                                          {"XDG_PICTURES_DIR", "pictures"}}) {
         std::filesystem::create_directory(folder_.path() / folder);
-        setenv(name, (folder_.path() / folder).c_str(), 1);
+        SetEnvironment(name, (folder_.path() / folder).string().c_str());
       }
     }
     for (const auto& [variable, folder] :
@@ -316,8 +539,17 @@ class UserFoldersEnvironment : public ::testing::Environment {
           std::pair{"XDG_RUNTIME_DIR", RuntimeHome()}, std::pair{"TMPDIR", TemporaryHome()}}) {
       std::filesystem::create_directory(folder);
       std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
-      setenv(variable, folder.c_str(), 1);
+      SetEnvironment(variable, folder.string().c_str());
     }
+#ifdef _WIN32
+    // Windows' own (os/windows/): the settings in APPDATA; the rescue folder and the journal in
+    // LOCALAPPDATA; the temporary folder in TMP, which comes before TEMP.
+    std::filesystem::create_directory(folder_.path() / "config");
+    SetEnvironment("APPDATA", (folder_.path() / "config").string().c_str());
+    SetEnvironment("LOCALAPPDATA", DataHome().string().c_str());
+    SetEnvironment("TMP", TemporaryHome().string().c_str());
+    SetEnvironment("TEMP", TemporaryHome().string().c_str());
+#endif
   }
   const std::filesystem::path& path() const { return folder_.path(); }
 
@@ -333,8 +565,24 @@ std::filesystem::path DataHome() {
   return userFolders->path() / "data";
 }
 
+std::filesystem::path DataRescueFolder() {
+#ifdef _WIN32
+  return DataHome() / "Quardovin" / "rescue";
+#else
+  return DataHome() / "quardovin" / "rescue";
+#endif
+}
+
 std::filesystem::path StateHome() {
   return userFolders->path() / "state";
+}
+
+std::filesystem::path JournalHome() {
+#ifdef _WIN32
+  return DataHome() / "Quardovin";
+#else
+  return StateHome() / "quardovin";
+#endif
 }
 
 std::filesystem::path RuntimeHome() {
@@ -425,6 +673,16 @@ std::vector<uint8_t> DefaultCarFile() {
     for (int column = 0; column < 15; ++column)
       for (int row = 0; row < 15; ++row) bytes.push_back((*rows)[row][column]);
   return bytes;
+}
+
+std::filesystem::path LiteralPath(const std::filesystem::path& path) {
+#ifdef _WIN32
+  // Made absolute by hand: GetFullPathNameW (std::filesystem::absolute) turns AUX into \\.\AUX.
+  std::filesystem::path whole = path.is_absolute() ? path : std::filesystem::current_path() / path;
+  return std::filesystem::path(L"\\\\?\\" + whole.make_preferred().wstring());
+#else
+  return path;
+#endif
 }
 
 std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& path) {

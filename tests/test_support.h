@@ -43,10 +43,12 @@ class TempFolder {
   std::filesystem::path path_;
 };
 
+#ifndef _WIN32  // Linux's flag; Windows has none
 // Makes a folder append-only (chattr +a): names can be added to it, none removed or renamed.
 // Needs root (CAP_LINUX_IMMUTABLE) and a file system with the flag; false with errno set where it
 // cannot be. A TempFolder clears the flag again before it removes what it holds.
 bool MakeAppendOnly(const std::filesystem::path& folder);
+#endif
 
 // Makes the current directory a folder for the lifetime of the object.
 class InFolder {
@@ -70,6 +72,24 @@ class ScopedEnvironment {
   const char* name_;
   std::optional<std::string> old_;
 };
+
+// A process of this machine that runs until the object goes: a child that waits (on Windows the
+// test program itself, started suspended).
+class LiveProcess {
+ public:
+  LiveProcess();
+  ~LiveProcess();
+  LiveProcess(const LiveProcess&) = delete;
+  LiveProcess& operator=(const LiveProcess&) = delete;
+  long pid() const { return pid_; }
+
+ private:
+  long pid_ = 0;
+  void* handle_ = nullptr;  // Windows' handle of it
+};
+
+// The number of a process that ran and has ended (and been waited for): it names none now.
+long EndedProcessId();
 
 struct ScenarioResult {
   int exitCode = -1;
@@ -98,20 +118,32 @@ std::filesystem::path JournalOf(long pid);
 // In a scenario's child: waits (up to 20 s) until its journal holds `bytes`; false if it never
 // does.
 bool WaitForJournal(const std::vector<uint8_t>& bytes);
+// In a scenario's child: ends the run as a crashed child's. (On Windows, where the scenario runs
+// in this process, the run goes on and its result says childCrashed.)
+void FailScenario();
 
-// The folder this test process's XDG_DATA_HOME names: the drawings that failed saves keep go
-// there, never to the user's own data folder. HOME and the other XDG folders are the test
-// runner's scratch folders (tests/scratch_home.cmake.in), or the process's own when no runner
-// gave any.
+// The folder this test process's XDG_DATA_HOME names (on Windows LOCALAPPDATA as well): the
+// drawings that failed saves keep go there, never to the user's own data folder. HOME and the
+// other XDG folders are the test runner's scratch folders (tests/scratch_home.cmake.in), or the
+// process's own when no runner gave any.
 std::filesystem::path DataHome();
+// The rescue folder in it: quardovin/rescue (on Windows Quardovin/rescue).
+std::filesystem::path DataRescueFolder();
 // The folders of its XDG_STATE_HOME (journals), XDG_RUNTIME_DIR and TMPDIR (the rescue chain's
-// later places), the user's never.
+// later places; on Windows TMP and TEMP), the user's never.
 std::filesystem::path StateHome();
+// The journals' folder the program takes from them: StateHome()/quardovin (on Windows
+// DataHome()/Quardovin, LOCALAPPDATA's).
+std::filesystem::path JournalHome();
 std::filesystem::path RuntimeHome();
 std::filesystem::path TemporaryHome();
 
+// Sets an environment variable (null unsets it), in the C library and the process alike.
+void SetEnvironment(const char* name, const char* value);
+
 // Runs the whole program in a child process whose current directory is `folder`, with the
-// script that `script` writes. `Call` steps run in the child: use them only to change files.
+// script that `script` writes. `Call` steps run in the child: use them only to change files. (On
+// Windows, which has no fork, in this process, on globals put back as a fresh process has them.)
 ScenarioResult RunScenario(const std::filesystem::path& folder,
                            const std::function<void(pc::ScriptHost&)>& script,
                            ScenarioOptions options = {});
@@ -131,6 +163,10 @@ std::vector<uint8_t> ShownCar(const pc::Frame& frame);
 // The default car, the pictures a new car starts with, in its file's layout (left picture, then
 // right, each column by column): typed once, from the pictures a viewer sees, for every test.
 std::vector<uint8_t> DefaultCarFile();
+
+// A path as Windows takes it literally, under the \\?\ prefix: a name such as AUX.MAT names a
+// file there, not the device. The path itself elsewhere.
+std::filesystem::path LiteralPath(const std::filesystem::path& path);
 
 // Reads a whole file; empty when it is missing.
 std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& path);

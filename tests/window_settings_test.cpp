@@ -83,6 +83,7 @@ TEST(WindowSettings, TheWindowStartsAsAskedElseAsRememberedElseAsNew) {
         << c.usableW << "x" << c.usableH << " scale " << c.options.scale;
 }
 
+#ifndef _WIN32  // XDG's folders; windows_test.cpp has Windows' %APPDATA%
 TEST(WindowSettings, TheFileLivesInTheConfigFolder) {
   {
     ScopedEnvironment config("XDG_CONFIG_HOME", "/somewhere/config");
@@ -97,6 +98,7 @@ TEST(WindowSettings, TheFileLivesInTheConfigFolder) {
   ScopedEnvironment noConfig("XDG_CONFIG_HOME", nullptr);
   EXPECT_EQ(pc::WindowSettingsPath(), "");
 }
+#endif
 
 TEST(WindowSettings, AMissingOrDamagedFileGivesNothing) {
   test::TempFolder folder;
@@ -116,8 +118,14 @@ TEST(WindowSettings, AMissingOrDamagedFileGivesNothing) {
 // read, and the host is told why in one line; a missing or damaged file is said nothing of.
 TEST(WindowSettings, OnlyAPlainFileIsReadAndTheRestIsToldOfInOneLine) {
   test::TempFolder folder;
+#ifndef _WIN32
   ASSERT_EQ(mkfifo((folder / "fifo").c_str(), 0600), 0);
   fs::create_symlink("/dev/zero", folder / "zero");
+#else
+  // Windows' devices: in every folder, the console waits for a key.
+  const char* fifo = "CON";
+  const char* zero = "NUL";
+#endif
   test::WriteFileBytes(folder / "big", std::vector<uint8_t>(pc::kMaxWindowSettingsSize + 1, '#'));
   test::WriteFileBytes(folder / "damaged", {'w', 'i', 'd', 't', 'h'});
   const std::string good = "width 900\nheight 700\n";
@@ -127,8 +135,13 @@ TEST(WindowSettings, OnlyAPlainFileIsReadAndTheRestIsToldOfInOneLine) {
     std::optional<WindowSettings> want;
     const char* trouble;
   } cases[] = {
+#ifndef _WIN32
       {"fifo", std::nullopt, "not a plain file"},
       {"zero", std::nullopt, "not a plain file"},
+#else
+      {fifo, std::nullopt, "not a plain file"},
+      {zero, std::nullopt, "not a plain file"},
+#endif
       {"big", std::nullopt, "larger than 4096 bytes"},
       {"missing", std::nullopt, ""},
       {"damaged", std::nullopt, ""},
@@ -145,11 +158,12 @@ TEST(WindowSettings, OnlyAPlainFileIsReadAndTheRestIsToldOfInOneLine) {
 TEST(WindowSettings, SavingMakesTheFoldersAndReplacesTheFileWhole) {
   test::TempFolder folder;
   const fs::path path = folder / "config" / "quardovin" / "window";
+  const std::string host = path.generic_string();  // "/" parts host paths, Windows' as well
   std::string error;
-  ASSERT_TRUE(pc::SaveWindowSettings(path.string(), {1920, 1440, false}, error)) << error;
-  EXPECT_EQ(pc::LoadWindowSettings(path.string()), (WindowSettings{1920, 1440, false}));
-  ASSERT_TRUE(pc::SaveWindowSettings(path.string(), {800, 600, true}, error)) << error;
-  EXPECT_EQ(pc::LoadWindowSettings(path.string()), (WindowSettings{800, 600, true}));
+  ASSERT_TRUE(pc::SaveWindowSettings(host, {1920, 1440, false}, error)) << error;
+  EXPECT_EQ(pc::LoadWindowSettings(host), (WindowSettings{1920, 1440, false}));
+  ASSERT_TRUE(pc::SaveWindowSettings(host, {800, 600, true}, error)) << error;
+  EXPECT_EQ(pc::LoadWindowSettings(host), (WindowSettings{800, 600, true}));
   // Nothing but the file: the temporary was renamed into place each time.
   EXPECT_EQ(std::distance(fs::directory_iterator(path.parent_path()), fs::directory_iterator()), 1);
   EXPECT_EQ(fs::status(path).permissions() & fs::perms::others_read, fs::perms::others_read);
@@ -160,15 +174,15 @@ TEST(WindowSettings, AFailedSaveSaysWhyAndLeavesNoTemporary) {
   // A file where the settings folder should be.
   test::WriteFileBytes(folder / "quardovin", {'x'});
   std::string error;
-  EXPECT_FALSE(
-      pc::SaveWindowSettings((folder / "quardovin" / "window").string(), {800, 600, false}, error));
+  EXPECT_FALSE(pc::SaveWindowSettings((folder / "quardovin" / "window").generic_string(),
+                                      {800, 600, false}, error));
   EXPECT_NE(error.find("quardovin"), std::string::npos) << error;
   EXPECT_EQ(error.find('\n'), std::string::npos);
   // A folder where the file should be: the rename fails, the temporary goes.
   fs::create_directories(folder / "config" / "window");
   error.clear();
-  EXPECT_FALSE(
-      pc::SaveWindowSettings((folder / "config" / "window").string(), {800, 600, false}, error));
+  EXPECT_FALSE(pc::SaveWindowSettings((folder / "config" / "window").generic_string(),
+                                      {800, 600, false}, error));
   EXPECT_FALSE(error.empty());
   EXPECT_EQ(std::distance(fs::directory_iterator(folder / "config"), fs::directory_iterator()), 1);
 }

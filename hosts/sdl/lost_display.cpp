@@ -1,5 +1,5 @@
 // The display library's I/O error handler, set through the library SDL has loaded (found by
-// name, so nothing of it is built in), and the close it runs.
+// name, so nothing of it is built in), and the close it runs; the same close at the session's end.
 #include "hosts/sdl/lost_display.h"
 
 #include <chrono>
@@ -78,6 +78,24 @@ void CloseForLostDisplay() {
   std::fflush(stdout);
   std::fputs(LostDisplayNote(code, LastCommittedFile()).c_str(), stderr);
   if (hostEnd != nullptr) hostEnd(code);
+  std::fflush(nullptr);
+  os::EndProcessNow(code);
+}
+
+void CloseForSessionEnd() {
+  // Ended already (its error box still up), or a second end while closing: end at once.
+  static bool closing = false;
+  if (endedWith >= 0 || closing) {
+    std::fflush(nullptr);
+    os::EndProcessNow(endedWith >= 0 ? endedWith : 0);
+  }
+  closing = true;
+  int code = 0;
+  try {
+    RequestClose();
+  } catch (const ProgramEnded& end) {
+    code = end.code;
+  }
   std::fflush(nullptr);
   os::EndProcessNow(code);
 }

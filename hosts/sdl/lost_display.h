@@ -1,5 +1,6 @@
-// The window's display going away (the X server ended, its connection broke): the program ends
-// as closing its window ends it, so a car in the editor is saved, and the process ends there.
+// The window's display going away (the X server ended, its connection broke), and the user's
+// session ending under it (Windows' logoff and shutdown): the program ends as closing its window
+// ends it, so a car in the editor is saved, and the process ends there.
 #pragma once
 
 #include <string>
@@ -25,5 +26,10 @@ std::string LostDisplayNote(int code, const std::string& saved);
 // the line, and ends the process with the program's exit code. No exception leaves it, so it
 // may run inside the display library's own calls.
 [[noreturn]] void CloseForLostDisplay();
+
+// What the session's end does (os/session_end.h): runs the program's close handler as a closed
+// window would and ends the process with the program's exit code, before the system ends it.
+// No exception leaves it, so it may run inside the window's message handling.
+[[noreturn]] void CloseForSessionEnd();
 
 }  // namespace pc

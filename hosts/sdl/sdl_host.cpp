@@ -28,6 +28,7 @@
 #include "hosts/window/window_view.h"
 #include "os/hang_up.h"
 #include "os/process.h"
+#include "os/session_end.h"
 #include "os/user_folders.h"
 #include "pc/dos_host.h"
 #include "pc/host.h"
@@ -297,6 +298,7 @@ bool SdlHost::Open(const WindowOptions& options, std::string& error) {
     frameIntervalMs_ = static_cast<Uint64>(1000 / mode.refresh_rate);
   SDL_StartTextInput();
   if (hangUps) os::WatchHangUps(PushQuit);
+  os::WatchSessionEnd(CloseForSessionEnd);  // Windows' logoff and shutdown
   if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) EndOnLostDisplay();
   // Nothing is presented yet: the program's first poll shows its first screen at once.
   return true;

@@ -4,8 +4,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 
 #include "os/atomic_file.h"
 #include "os/png_io.h"
@@ -30,9 +28,8 @@ std::string ScreenshotStem(const std::tm& time) {
 // A folder as a message names it: whole, the current one ("") too, as "." tells nobody where.
 std::string FolderName(const std::string& folder) {
   if (!folder.empty()) return folder;
-  std::error_code error;
-  const std::filesystem::path current = std::filesystem::current_path(error);
-  return error ? std::string("the working folder") : current.string();
+  const std::string current = os::CurrentFolder();
+  return current.empty() ? std::string("the working folder") : current;
 }
 
 }  // namespace

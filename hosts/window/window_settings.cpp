@@ -67,8 +67,8 @@ WindowStart ChooseWindowStart(const WindowOptions& options,
 }
 
 std::string WindowSettingsPath() {
-  const std::string config = os::ConfigHome();
-  return config.empty() ? "" : config + "/quardovin/window";
+  const std::string folder = os::SettingsFolder();
+  return folder.empty() ? "" : folder + "/window";
 }
 
 std::optional<WindowSettings> ParseWindowSettings(std::string_view text) {

@@ -40,7 +40,7 @@ WindowStart ChooseWindowStart(const WindowOptions& options,
                               const std::optional<WindowSettings>& remembered, int usableWidth,
                               int usableHeight);
 
-// The settings file, ConfigHome()/quardovin/window; empty when there is no settings folder.
+// The settings file, SettingsFolder()/window; empty when there is no settings folder.
 std::string WindowSettingsPath();
 
 // The settings a file's text holds: lines "width N", "height N" (64..16384) and optionally

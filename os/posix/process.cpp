@@ -61,6 +61,10 @@ std::string CurrentFolder() {
   return folder;
 }
 
+std::FILE* TemporaryStream() {
+  return std::tmpfile();
+}
+
 bool LocalTime(std::time_t when, std::tm& local) {
   return ::localtime_r(&when, &local) != nullptr;
 }
@@ -85,42 +89,26 @@ void ReleaseFolder(Fd held) {
   errno = error;
 }
 
+bool ReadyStandardStreams() {
+  return true;  // a terminal's, a file's or the desktop's log: they lead somewhere
+}
+
+Fd DivertStandardError(Fd file) {
+  const int held = ::dup(STDERR_FILENO);
+  if (held < 0) return kNoFile;
+  std::fflush(stderr);
+  ::dup2(file, STDERR_FILENO);
+  return held;
+}
+
+void RestoreStandardError(Fd held) {
+  std::fflush(stderr);
+  ::dup2(held, STDERR_FILENO);
+  ::close(held);
+}
+
 bool IsTerminal(Fd fd) {
   return ::isatty(fd) != 0;
-}
-
-StandardErrorHold::StandardErrorHold() : capture_(std::tmpfile()) {
-  if (capture_ == nullptr) return;
-  saved_ = ::dup(STDERR_FILENO);
-  if (saved_ < 0) return;
-  std::fflush(stderr);
-  ::dup2(::fileno(capture_), STDERR_FILENO);
-}
-
-StandardErrorHold::~StandardErrorHold() {
-  End(false);
-}
-
-void StandardErrorHold::GiveBack() {
-  End(true);
-}
-
-void StandardErrorHold::End(bool write) {
-  if (saved_ >= 0) {
-    std::fflush(stderr);
-    ::dup2(saved_, STDERR_FILENO);
-    ::close(saved_);
-    saved_ = kNoFile;
-    if (write) {
-      std::rewind(capture_);
-      char buffer[512];
-      size_t n;
-      while ((n = std::fread(buffer, 1, sizeof buffer, capture_)) > 0)
-        std::fwrite(buffer, 1, n, stderr);
-    }
-  }
-  if (capture_ != nullptr) std::fclose(capture_);
-  capture_ = nullptr;
 }
 
 void EndProcessNow(int code) {

@@ -14,6 +14,7 @@
 #include <cerrno>
 
 #include "os/file_info.h"
+#include "os/host_paths.h"
 
 namespace os {
 
@@ -159,6 +160,16 @@ bool KeepsItsNames(const std::string& folder) {
 
 bool MayAddNames(const std::string& folder) {
   return ::faccessat(AT_FDCWD, folder.empty() ? "." : folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
+bool IsDeviceName(const std::string&) {
+  return false;  // any name can be a file's
+}
+
+std::string FolderOf(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  if (slash == std::string::npos) return {};
+  return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
 }  // namespace os

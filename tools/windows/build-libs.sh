@@ -43,7 +43,15 @@ build() {
   }
 }
 mkdir -p "$out/libs"
-build sdl2 "$(echo "$src"/libsdl2-*/)" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
+# Only what the program's window uses: video with its events, timers and threads, drawn through
+# the window surface (GDI), and Windows' message box. No audio, renderer, 3D or game input, and
+# no SDL2main: the programs keep their own main, which mingw-w64 starts in a program of the
+# desktop (-mwindows) as well.
+build sdl2 "$(echo "$src"/libsdl2-*/)" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF \
+  -DSDL2_DISABLE_SDL2MAIN=ON -DSDL_AUDIO=OFF -DSDL_RENDER=OFF -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF \
+  -DSDL_HIDAPI=OFF -DSDL_POWER=OFF -DSDL_SENSOR=OFF -DSDL_LOCALE=OFF -DSDL_MISC=OFF \
+  -DSDL_OPENGL=OFF -DSDL_OPENGLES=OFF -DSDL_VULKAN=OFF -DSDL_DIRECTX=OFF -DSDL_XINPUT=OFF \
+  -DSDL_WASAPI=OFF -DSDL_RENDER_D3D=OFF
 build libpng "$(echo "$src"/libpng1.6-*/)" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF \
   -DPNG_EXECUTABLES=OFF
 echo "$want" >"$stamp"

@@ -7,6 +7,9 @@
 #include <string_view>
 
 #include "os/file_info.h"
+#include "os/journal_files.h"
+#include "os/process.h"
+#include "os/rescue_files.h"
 #include "os/small_file.h"
 
 namespace os {
@@ -26,6 +29,10 @@ bool IsNamedFolder(const std::string& path) {
 std::string EnvironmentFolder(const char* variable) {
   std::string value = Environment(variable);
   return value.starts_with('/') ? value : "";
+}
+
+std::string RuntimeFolder() {
+  return EnvironmentFolder("XDG_RUNTIME_DIR");
 }
 
 std::string ConfigHome() {
@@ -66,6 +73,21 @@ std::string PicturesFolder(std::string* trouble) {
   }
   const std::string folder = PicturesFolderIn(text, EnvironmentFolder("HOME"));
   return IsNamedFolder(folder) ? folder : "";
+}
+
+std::string SettingsFolder() {
+  const std::string config = ConfigHome();
+  return config.empty() ? "" : config + "/quardovin";
+}
+
+std::string JournalFolder() {
+  const std::string home = HomeFolder();
+  return JournalFolder(std::getenv("XDG_STATE_HOME"), home.empty() ? nullptr : home.c_str());
+}
+
+std::string RescueFolder() {
+  const std::string home = HomeFolder();
+  return RescueFolder(std::getenv("XDG_DATA_HOME"), home.empty() ? nullptr : home.c_str());
 }
 
 }  // namespace os

@@ -1,0 +1,133 @@
+"""The Windows program under wine, driven as tests/e2e/ drives the Linux window: a WineApp is
+e2e.App's program started through tools/windows/wine-run.sh in the build's own wine prefix.
+
+Wine sets APPDATA and LOCALAPPDATA itself, so the program's settings and rescue folders are the
+prefix user's (never the developer's): each run starts and ends with them gone, and the tests that
+use the prefix take the CTest resource lock "wine-user" one at a time.
+"""
+
+import argparse
+import glob
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'e2e'))
+import e2e  # noqa: E402
+
+
+def options():
+    """The paths CTest hands every scenario: the Windows programs, wine's wrapper, the native
+    reference (e2e_frames) and the Linux build of the program."""
+    parser = argparse.ArgumentParser()
+    for name in ('--exe', '--carpng', '--wine', '--frames', '--linux', '--setup', '--zip',
+                 '--program-version'):
+        parser.add_argument(name)
+    parsed, rest = parser.parse_known_args()
+    sys.argv = sys.argv[:1] + rest
+    return parsed
+
+
+class Wine:
+    """The build's wine prefix, through its wrapper."""
+
+    def __init__(self, runner):
+        self.runner = runner
+        root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(runner))))
+        self.prefix = os.environ.get('QUARDOVIN_WINEPREFIX',
+                                     os.path.join(root, 'build', 'windows', 'wine'))
+
+    def run(self, *args, timeout=e2e.DEFAULT_TIMEOUT, env=None):
+        """A Windows program run to its end: (exit code, standard output, standard error)."""
+        result = subprocess.run([self.runner, *map(str, args)], capture_output=True,
+                                timeout=timeout, env=env)
+        return result.returncode, result.stdout, result.stderr
+
+    def user(self):
+        """The prefix user's profile folder (drive_c/users/NAME), made on the first run."""
+        self.run('cmd', '/c', 'exit')
+        users = [path for path in glob.glob(os.path.join(self.prefix, 'drive_c', 'users', '*'))
+                 if os.path.basename(path) != 'Public']
+        assert len(users) == 1, f'wine prefix users: {users}'
+        return users[0]
+
+    def roaming(self, *parts):
+        return os.path.join(self.user(), 'AppData', 'Roaming', *parts)
+
+    def local(self, *parts):
+        return os.path.join(self.user(), 'AppData', 'Local', *parts)
+
+    def forget_program(self):
+        """Takes away the program's own folders of the prefix user: its settings and rescues."""
+        for folder in (self.roaming('Quardovin'), self.local('Quardovin')):
+            shutil.rmtree(folder, ignore_errors=True)
+
+
+class WineApp(e2e.App):
+    """quardovin.exe in its window under wine, run in a temporary folder of its own (as e2e.App
+    runs the Linux program), the prefix user's Quardovin folders gone before and after."""
+
+    def __init__(self, xvfb, wine, exe, files=None, args=(), forget=True):
+        self.x = xvfb
+        self.wine = wine
+        self.folder = tempfile.mkdtemp(prefix='quardovin-wine-e2e-')
+        self._own_config = False
+        self.config = self.pictures = self.data = None
+        # forget=False keeps the prefix user's Quardovin folders, for a run that follows another.
+        self._forget = forget
+        if forget:
+            wine.forget_program()
+        for path, data in (files or {}).items():
+            full = os.path.join(self.folder, path)
+            os.makedirs(os.path.dirname(full), exist_ok=True)
+            with open(full, 'wb') as file:
+                file.write(data)
+        self._others = set(self._search('--name', '^QUARDOVIN$'))
+        self.process = subprocess.Popen([wine.runner, exe, *args], cwd=self.folder,
+                                        env=xvfb.env(), stdout=subprocess.PIPE,
+                                        stderr=subprocess.PIPE)
+        try:
+            self.window = int(e2e.wait_for(self._find_window,
+                                           'the window titled QUARDOVIN').split()[0])
+        except BaseException:
+            self.stop()
+            raise
+
+    def _find_window(self):
+        # Wine gives every window of the program (hidden ones too) the class quardovin.exe: the
+        # window is the one titled QUARDOVIN.
+        if self.process.poll() is not None:
+            raise AssertionError(f'the program ended before its window showed '
+                                 f'(exit code {self.process.returncode}): '
+                                 f'{self.process.stderr.read().decode(errors="replace")}')
+        ours = [w for w in self._search('--name', '^QUARDOVIN$') if w not in self._others]
+        return str(ours[0]) if ours else ''
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+        for stream in (self.process.stdout, self.process.stderr):
+            stream.close()
+        shutil.rmtree(self.folder, ignore_errors=True)
+        if self._forget:
+            self.wine.forget_program()
+
+    def rescued(self):
+        """The drawings kept in the prefix user's rescue folder: {file name: bytes}."""
+        folder = self.wine.local('Quardovin', 'rescue')
+        if not os.path.isdir(folder):
+            return {}
+        found = {}
+        for name in os.listdir(folder):
+            with open(os.path.join(folder, name), 'rb') as file:
+                found[name] = file.read()
+        return found
+
+    def windows(self):
+        """The ids of the top windows titled QUARDOVIN (the program's, and its message box)."""
+        result = subprocess.run(['xdotool', 'search', '--onlyvisible', '--name', '^QUARDOVIN$'],
+                                env=self.x.env(), capture_output=True, text=True)
+        return [int(w) for w in result.stdout.split()]
