@@ -17,7 +17,7 @@ build: deps
 run: build
 	./build/release/quardovin
 
-# The Windows build (make windows) runs its tests under wine after the native ones: they take the
+# The Windows build (make windows) runs its tests under wine beside the native ones: they take the
 # debug build's e2e_frames and the release build's program to compare with.
 test: deps checks web windows node_modules/.package-lock.json
 	cmake --preset release
@@ -27,8 +27,12 @@ test: deps checks web windows node_modules/.package-lock.json
 	tools/build-package.sh
 	cmake --preset debug
 	cmake --build --preset debug
-	ctest --preset debug
-	ctest --preset windows
+	@# The Windows tests under wine wait more than they compute (70 % of one core of two): they
+	@# run beside the native ones, and their output follows.
+	ctest --preset windows >build/windows/ctest.log 2>&1 & windows=$$!; \
+	  ctest --preset debug; native=$$?; \
+	  wait $$windows; status=$$?; cat build/windows/ctest.log; \
+	  [ $$native -eq 0 ] && [ $$status -eq 0 ]
 
 # The browser site in build/web/site: the program built with Debian's emscripten, which finds its
 # JavaScript parser (node-acorn) only through NODE_PATH.
