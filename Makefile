@@ -19,7 +19,10 @@ run: build
 
 # The Windows build (make windows) runs its tests under wine beside the native ones: they take the
 # debug build's e2e_frames and the release build's program to compare with.
-test: deps checks web windows node_modules/.package-lock.json
+test: deps checks node_modules/.package-lock.json
+	@# The site and the Windows programs side by side: SDL2's and libpng's builds from Debian's
+	@# sources wait on the network and on their configure steps more than they compute.
+	$(MAKE) --no-print-directory -j2 web windows
 	cmake --preset release
 	cmake --build --preset release
 	cmake --preset fuzz
