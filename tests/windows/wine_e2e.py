@@ -47,7 +47,8 @@ class Wine:
 
     def user(self):
         """The prefix user's profile folder (drive_c/users/NAME), made on the first run."""
-        self.run('cmd', '/c', 'exit')
+        # The first run of the prefix makes it (wineboot): far longer than a program's start.
+        self.run('cmd', '/c', 'exit', timeout=180)
         users = [path for path in glob.glob(os.path.join(self.prefix, 'drive_c', 'users', '*'))
                  if os.path.basename(path) != 'Public']
         assert len(users) == 1, f'wine prefix users: {users}'
