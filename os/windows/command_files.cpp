@@ -12,6 +12,7 @@
 #include "os/file_calls.h"
 #include "os/file_info.h"
 #include "os/process.h"
+#include "os/read_up_to.h"
 
 namespace os {
 
@@ -19,26 +20,6 @@ namespace {
 
 std::string ErrorText(int error) {
   return std::strerror(error);
-}
-
-// Reads from a descriptor until its end or `maxBytes`. False with errno set.
-bool ReadUpTo(Fd fd, size_t maxBytes, std::vector<uint8_t>& bytes) {
-  while (bytes.size() < maxBytes) {
-    const size_t before = bytes.size();
-    const size_t want = maxBytes - before < 65536 ? maxBytes - before : 65536;
-    bytes.resize(before + want);
-    const long n = Read(fd, bytes.data() + before, want);
-    const int readError = errno;
-    bytes.resize(before + (n > 0 ? static_cast<size_t>(n) : 0));
-    if (n < 0 && readError == EINTR) continue;
-    if (n < 0) {
-      bytes.clear();
-      errno = readError;
-      return false;
-    }
-    if (n == 0) break;
-  }
-  return true;
 }
 
 // Writes into a descriptor in one stream; one the tool `opened` is checked and closed.

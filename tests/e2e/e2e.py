@@ -560,6 +560,17 @@ def user_env(config, pictures):
     return {'XDG_CONFIG_HOME': config, 'XDG_PICTURES_DIR': pictures}
 
 
+def files_in(folder):
+    """The files of a folder: {file name: bytes}; {} when there is no such folder."""
+    if not os.path.isdir(folder):
+        return {}
+    found = {}
+    for name in os.listdir(folder):
+        with open(os.path.join(folder, name), 'rb') as file:
+            found[name] = file.read()
+    return found
+
+
 class UserFolders:
     """The folders of the user that a run of the program writes in besides its working folder,
     each a temporary folder of its own, never the developer's: the settings (`config`, unless
@@ -604,14 +615,7 @@ class UserFolders:
 
     def rescued(self):
         """The drawings kept in the data folder's rescue folder: {file name: bytes}."""
-        folder = os.path.join(self.data, 'quardovin', 'rescue')
-        if not os.path.isdir(folder):
-            return {}
-        found = {}
-        for name in os.listdir(folder):
-            with open(os.path.join(folder, name), 'rb') as file:
-                found[name] = file.read()
-        return found
+        return files_in(os.path.join(self.data, 'quardovin', 'rescue'))
 
     def remove(self):
         for folder in (self.pictures, self.data, self.state, self.runtime, self.tmp) + \
@@ -677,9 +681,12 @@ class App:
             raise AssertionError(f'the program ended before its window showed '
                                  f'(exit code {self.process.returncode}): '
                                  f'{self.process.stderr.read().decode(errors="replace")}')
-        # The program's window, not a message box it shows (which has no class).
-        ours = [w for w in self._search('--class', '^quardovin$') if w not in self._others]
+        ours = [w for w in self._program_windows() if w not in self._others]
         return str(ours[0]) if ours else ''
+
+    def _program_windows(self):
+        # The program's window, not a message box it shows (which has no class).
+        return self._search('--class', '^quardovin$')
 
     def _search(self, *pattern):
         """The windows xdotool's search finds for `pattern` (an option and a regular

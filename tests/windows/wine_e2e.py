@@ -96,15 +96,10 @@ class WineApp(e2e.App):
             self.stop()
             raise
 
-    def _find_window(self):
+    def _program_windows(self):
         # Wine gives every window of the program (hidden ones too) the class quardovin.exe: the
         # window is the one titled QUARDOVIN.
-        if self.process.poll() is not None:
-            raise AssertionError(f'the program ended before its window showed '
-                                 f'(exit code {self.process.returncode}): '
-                                 f'{self.process.stderr.read().decode(errors="replace")}')
-        ours = [w for w in self._search('--name', '^QUARDOVIN$') if w not in self._others]
-        return str(ours[0]) if ours else ''
+        return self._search('--name', '^QUARDOVIN$')
 
     def stop(self):
         if self.process.poll() is None:
@@ -118,14 +113,7 @@ class WineApp(e2e.App):
 
     def rescued(self):
         """The drawings kept in the prefix user's rescue folder: {file name: bytes}."""
-        folder = self.wine.local('Quardovin', 'rescue')
-        if not os.path.isdir(folder):
-            return {}
-        found = {}
-        for name in os.listdir(folder):
-            with open(os.path.join(folder, name), 'rb') as file:
-                found[name] = file.read()
-        return found
+        return e2e.files_in(self.wine.local('Quardovin', 'rescue'))
 
     def windows(self):
         """The ids of the top windows titled QUARDOVIN (the program's, and its message box)."""
