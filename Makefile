@@ -1,5 +1,5 @@
 # Two commands for a newcomer: `make run` and `make test`. Both install what they need first.
-.PHONY: all deps build run test native-builds checks format fuzz bench web windows install package icons clean
+.PHONY: all deps build run test checks format fuzz bench web windows install package icons clean
 
 # The fuzz targets, each fuzzed for FUZZ_SECONDS by `make fuzz`.
 FUZZ_TARGETS := car_file_load catalogue_names menu_keys editor_clicks
@@ -20,20 +20,9 @@ run: build
 # The Windows build (make windows) runs its tests under wine beside the native ones: they take the
 # debug build's e2e_frames and the release build's program to compare with.
 test: deps checks node_modules/.package-lock.json
-	@# The site, the Windows programs and the native builds side by side: SDL2's and libpng's
-	@# builds from Debian's sources wait on the network and on their configure steps, and every
-	@# build's links on one core, more than they compute.
-	$(MAKE) --no-print-directory -j3 web windows native-builds
-	@# The Windows tests under wine wait more than they compute (70 % of one core of two): they
-	@# run beside the native ones, and their output follows.
-	ctest --preset windows >build/windows/ctest.log 2>&1 & windows=$$!; \
-	  ctest --preset debug; native=$$?; \
-	  wait $$windows; status=$$?; cat build/windows/ctest.log; \
-	  [ $$native -eq 0 ] && [ $$status -eq 0 ]
-
-# What the native tests run on, one after another (the debug preset's tests use the others'):
-# the release build, the fuzz targets, the Debian package and the debug build.
-native-builds: deps
+	@# The site and the Windows programs side by side: SDL2's and libpng's builds from Debian's
+	@# sources wait on the network and on their configure steps more than they compute.
+	$(MAKE) --no-print-directory -j2 web windows
 	cmake --preset release
 	cmake --build --preset release
 	cmake --preset fuzz
@@ -41,6 +30,12 @@ native-builds: deps
 	tools/build-package.sh
 	cmake --preset debug
 	cmake --build --preset debug
+	@# The Windows tests under wine wait more than they compute (70 % of one core of two): they
+	@# run beside the native ones, and their output follows.
+	ctest --preset windows >build/windows/ctest.log 2>&1 & windows=$$!; \
+	  ctest --preset debug; native=$$?; \
+	  wait $$windows; status=$$?; cat build/windows/ctest.log; \
+	  [ $$native -eq 0 ] && [ $$status -eq 0 ]
 
 # The browser site in build/web/site: the program built with Debian's emscripten, which finds its
 # JavaScript parser (node-acorn) only through NODE_PATH.
