@@ -365,8 +365,11 @@ class CarpngTest : public ::testing::Test {
     (void)inherit;
     PROCESS_INFORMATION process{};
     ToolRun run;
-    const bool started = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                        folder.path().wstring().c_str(), &start, &process);
+    // No console of its own (CREATE_NO_WINDOW): under wine a console's host process outlives the
+    // tool at times, holding the test's own output open, and ctest waits for it.
+    const bool started =
+        CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
+                       folder.path().wstring().c_str(), &start, &process);
     for (HANDLE stream : {start.hStdInput, start.hStdOutput, start.hStdError}) CloseHandle(stream);
     if (!started) {
       ADD_FAILURE() << "cannot start " << CARPNG_BINARY << ": error " << GetLastError();
