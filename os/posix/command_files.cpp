@@ -103,14 +103,6 @@ IoResult ReplaceFile(const std::string& path, std::span<const uint8_t> bytes, bo
 
 }  // namespace
 
-std::string InputName(const std::string& path) {
-  return path == kStandardStream ? "standard input" : path;
-}
-
-std::string OutputName(const std::string& path) {
-  return path == kStandardStream ? "standard output" : path;
-}
-
 bool ReadFileStart(const std::string& path, size_t maxBytes, std::vector<uint8_t>& bytes,
                    std::string& error) {
   bytes.clear();

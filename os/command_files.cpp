@@ -1,8 +1,19 @@
-#include "os/read_up_to.h"
+// What both systems' command-line files share: the names in messages and the read of a stream.
+#include "os/command_files.h"
 
 #include <cerrno>
 
+#include "os/read_up_to.h"
+
 namespace os {
+
+std::string InputName(const std::string& path) {
+  return path == kStandardStream ? "standard input" : path;
+}
+
+std::string OutputName(const std::string& path) {
+  return path == kStandardStream ? "standard output" : path;
+}
 
 bool ReadUpTo(Fd fd, size_t maxBytes, std::vector<uint8_t>& bytes) {
   while (bytes.size() < maxBytes) {
