@@ -707,8 +707,17 @@ void EveryKindOfChange(pc::ScriptHost& s) {
   s.Click(2 * 20 + 10, 469).Click(290, 10).Click(630, 290).Move(630, 400).Capture();
 }
 
+// What the program's journal folder holds besides the rescue folder, which on Windows is in it.
+std::set<std::string> JournalNames(const fs::path& journals) {
+  std::set<std::string> names = Names(journals);
+  names.erase("rescue");
+  return names;
+}
+
 TEST(JournalOfTheProgram, ARecordedSessionRunsAsWithoutTheJournal) {
   test::TempFolder without, with;
+  // What other tests of this process left there (a rescue folder) is not this run's.
+  const std::set<std::string> before = JournalNames(test::JournalHome());
   const auto session = [](pc::ScriptHost& s) {
     EveryKindOfChange(s);
     s.Click(619, 469);  // EXIT
@@ -752,14 +761,7 @@ TEST(JournalOfTheProgram, ARecordedSessionRunsAsWithoutTheJournal) {
   ASSERT_EQ(car.size(), 450u);
   EXPECT_EQ(test::ReadFileBytes(with / "cars" / "JOURNAL.mat"), car);
   // Saved: the journal went.
-  EXPECT_TRUE(Names(test::JournalHome()).empty());
-}
-
-// What the program's journal folder holds besides the rescue folder, which on Windows is in it.
-std::set<std::string> JournalNames(const fs::path& journals) {
-  std::set<std::string> names = Names(journals);
-  names.erase("rescue");
-  return names;
+  EXPECT_EQ(JournalNames(test::JournalHome()), before);
 }
 
 // The ends of a run with the journal: which keep it for the next start.

@@ -463,9 +463,10 @@ PROCESS_INFORMATION StartHeld() {
   start.cb = sizeof start;
   PROCESS_INFORMATION process{};
   wchar_t line[] = L"held";
-  if (!CreateProcessW(self, line, nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr,
-                      &start, &process))
-    throw std::runtime_error("CreateProcess failed");
+  // No console (CREATE_NO_WINDOW): the test's own is not the held process's to share.
+  if (!CreateProcessW(self, line, nullptr, nullptr, FALSE, CREATE_SUSPENDED | CREATE_NO_WINDOW,
+                      nullptr, nullptr, &start, &process))
+    throw std::runtime_error("CreateProcess failed: error " + std::to_string(GetLastError()));
   CloseHandle(process.hThread);
   return process;
 }

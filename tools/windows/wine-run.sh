@@ -44,4 +44,22 @@ mkdir -p "$(dirname "$WINEPREFIX")"
     wine cmd /c exit </dev/null >/dev/null 2>&1 9>&-
   fi
 ) 9>"$WINEPREFIX.lock"
-exec wine "$@"
+if [[ -z "${QUARDOVIN_WINE_LIMIT:-}" ]]; then
+  exec wine "$@"
+fi
+
+# A test's run (QUARDOVIN_WINE_LIMIT=SECONDS): its output through a file, passed on at its end.
+# Wine gives a console program a console host process that inherits the program's descriptors
+# and at times outlives it; holding ctest's pipe, it kept ctest waiting to the test's timeout.
+# The limit is the script's own, below ctest's, so that a test that hangs still shows its output.
+log="$(mktemp "${TMPDIR:-/tmp}/quardovin-wine.XXXXXX")"
+trap 'rm -f "$log"' EXIT
+status=0
+timeout -k 10 "$QUARDOVIN_WINE_LIMIT" wine "$@" >"$log" 2>&1 || status=$?
+cat "$log"
+if [[ $status -eq 124 ]]; then
+  echo "wine-run.sh: $1 ran past ${QUARDOVIN_WINE_LIMIT} s and was stopped" >&2
+elif [[ $status -ne 0 && ! -s "$log" ]]; then
+  echo "wine-run.sh: wine ended with status $status and no output" >&2
+fi
+exit "$status"
