@@ -5,6 +5,9 @@
 FUZZ_TARGETS := car_file_load catalogue_names menu_keys editor_clicks
 FUZZ_SECONDS ?= 60
 
+# The test of the .deb that tools/build-package.sh makes (tests/package/).
+PACKAGE_TEST := Package.DebianPackageIsCleanInstallsAndRemoves
+
 all: build
 
 deps:
@@ -27,15 +30,19 @@ test: deps checks node_modules/.package-lock.json
 	cmake --build --preset release
 	cmake --preset fuzz
 	cmake --build --preset fuzz
-	tools/build-package.sh
 	cmake --preset debug
 	cmake --build --preset debug
-	@# The Windows tests under wine wait more than they compute (70 % of one core of two): they
-	@# run beside the native ones, and their output follows.
-	ctest --preset windows >build/windows/ctest.log 2>&1 & windows=$$!; \
-	  ctest --preset debug; native=$$?; \
+	@# The tests wait more than they compute (the browsers, wine, the end-to-end runs: 140 % of two
+	@# cores): the Debian package builds beside them at the lowest priority, on what they leave
+	@# idle, and its one test follows. The Windows tests run beside the native ones; their output
+	@# and the package's follow.
+	nice -n 19 tools/build-package.sh >build/package.out 2>&1 & package=$$!; \
+	  ctest --preset windows >build/windows/ctest.log 2>&1 & windows=$$!; \
+	  ctest --preset debug -E '^$(PACKAGE_TEST)$$'; native=$$?; \
+	  wait $$package; built=$$?; cat build/package.out; \
+	  [ $$built -eq 0 ] && ctest --preset debug -R '^$(PACKAGE_TEST)$$'; packaged=$$?; \
 	  wait $$windows; status=$$?; cat build/windows/ctest.log; \
-	  [ $$native -eq 0 ] && [ $$status -eq 0 ]
+	  [ $$native -eq 0 ] && [ $$packaged -eq 0 ] && [ $$status -eq 0 ]
 
 # The browser site in build/web/site: the program built with Debian's emscripten, which finds its
 # JavaScript parser (node-acorn) only through NODE_PATH.

@@ -47,12 +47,20 @@ mkdir -p "$out/libs"
 # the window surface (GDI), and Windows' message box. No audio, renderer, 3D or game input, and
 # no SDL2main: the programs keep their own main, which mingw-w64 starts in a program of the
 # desktop (-mwindows) as well.
+# The two side by side: each one's configure step waits more than it computes.
 build sdl2 "$(echo "$src"/libsdl2-*/)" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF \
   -DSDL2_DISABLE_SDL2MAIN=ON -DSDL_AUDIO=OFF -DSDL_RENDER=OFF -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF \
   -DSDL_HIDAPI=OFF -DSDL_POWER=OFF -DSDL_SENSOR=OFF -DSDL_LOCALE=OFF -DSDL_MISC=OFF \
   -DSDL_OPENGL=OFF -DSDL_OPENGLES=OFF -DSDL_VULKAN=OFF -DSDL_DIRECTX=OFF -DSDL_XINPUT=OFF \
-  -DSDL_WASAPI=OFF -DSDL_RENDER_D3D=OFF
+  -DSDL_WASAPI=OFF -DSDL_RENDER_D3D=OFF &
+sdl2=$!
 build libpng "$(echo "$src"/libpng1.6-*/)" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF \
-  -DPNG_EXECUTABLES=OFF
+  -DPNG_EXECUTABLES=OFF &
+libpng=$!
+# Both waited for, so that neither is left running when the other fails.
+failed=0
+wait "$sdl2" || failed=1
+wait "$libpng" || failed=1
+[[ $failed -eq 0 ]]
 echo "$want" >"$stamp"
 echo "Built SDL2 and libpng for Windows in $((SECONDS - start)) s ($prefix)"
