@@ -6,12 +6,12 @@
 
 #include <cerrno>
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "os/file_faults.h"
 #include "os/process.h"
+#include "tests/patterns.h"
 #include "tests/test_support.h"
 
 namespace fs = std::filesystem;
@@ -39,20 +39,19 @@ class AtomicFileTest : public ::testing::Test {
 
 TEST_F(AtomicFileTest, HiddenFilesAreNamedByMachineProcessCountAndKind) {
   // The machine's name as it is, dots and all.
-  const std::string machine = std::regex_replace(os::MachineTag(), std::regex("\\."), "\\.");
-  const std::regex pattern("\\.quardovin-" + machine + "-" + std::to_string(os::ProcessId()) +
-                           "-([0-9]+)\\.tmp");
+  const std::string pattern = test::Literal(".quardovin-" + os::MachineTag() + "-" +
+                                            std::to_string(os::ProcessId()) + "-") +
+                              "([0-9]+)\\.tmp";
   fs::create_directory("sub");
   os::HiddenFile first, second;
   ASSERT_TRUE(os::CreateBeside("sub/TARGET", "tmp", first));
   ASSERT_TRUE(os::CreateBeside("TARGET", "tmp", second));
-  std::smatch a, b;
-  const std::string firstName = fs::path(first.path).filename().string();
-  const std::string secondName = second.path;
-  ASSERT_TRUE(std::regex_match(firstName, a, pattern)) << first.path;
-  ASSERT_TRUE(std::regex_match(secondName, b, pattern)) << second.path;
+  const auto a = test::FullMatch(fs::path(first.path).filename().string(), pattern);
+  const auto b = test::FullMatch(second.path, pattern);
+  ASSERT_TRUE(a) << first.path;
+  ASSERT_TRUE(b) << second.path;
   EXPECT_EQ(fs::path(first.path).parent_path(), "sub");
-  EXPECT_EQ(std::stoul(b[1]), std::stoul(a[1]) + 1);
+  EXPECT_EQ(std::stoul((*b)[1]), std::stoul((*a)[1]) + 1);
   EXPECT_EQ(os::HiddenName("probe").rfind(std::string(os::kHiddenPrefix), 0), 0u);
   EXPECT_TRUE(os::HiddenName("probe").ends_with(".probe"));
   os::Abandon(first);

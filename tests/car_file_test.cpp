@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -29,6 +28,7 @@
 #include "screen/cell_state.h"
 #include "screen/editor_screen.h"
 #include "tests/editor_geometry.h"
+#include "tests/patterns.h"
 #include "tests/test_support.h"
 
 namespace fs = std::filesystem;
@@ -60,8 +60,6 @@ Bytes Joined(const CarPicture& left, const CarPicture& right) {
   bytes.insert(bytes.end(), right.begin(), right.end());
   return bytes;
 }
-
-const std::regex kReport(R"(Runtime error (\d{3}) at [0-9A-F]{4}:[0-9A-F]{4}\.\r\n)");
 
 // The editor screen drawn in a fresh current directory.
 class CarFileTest : public test::MachineTest {
@@ -132,11 +130,7 @@ class CarFileTest : public test::MachineTest {
   }
 
   // The exit code of a run-time report in the output, or -1 when there is none.
-  int ReportedCode() const {
-    std::smatch match;
-    if (!std::regex_match(host.output, match, kReport)) return -1;
-    return std::stoi(match[1]);
-  }
+  int ReportedCode() const { return test::RunTimeReport(host.output); }
 
   test::TempFolder folder;
   test::InFolder inFolder{folder.path()};
@@ -228,7 +222,7 @@ TEST_F(CarFileTest, TheTwoShortReadsAreReportedAtTheirOwnSites) {
     host.output.clear();
     EXPECT_EQ(EndCode(LoadPictures), 100);
     reports[i] = host.output;
-    EXPECT_TRUE(std::regex_match(reports[i], kReport)) << reports[i];
+    EXPECT_EQ(test::RunTimeReport(reports[i]), 100) << reports[i];
   }
   EXPECT_NE(reports[0], reports[1]);
 }

@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "pc/heap_limit.h"
 #include "pc/runtime.h"
+#include "tests/patterns.h"
 #include "tests/test_support.h"
 
 namespace fs = std::filesystem;
@@ -116,8 +116,7 @@ TEST_F(CatalogueTest, AFullHeapEndsTheScanWithError203) {
   Touch(folder / "cars" / "B.MAT");
   SetHeapLimit(sizeof(CatalogueEntry));  // room for one entry
   EXPECT_EQ(EndCode(ScanCatalogue), 203);
-  EXPECT_TRUE(std::regex_match(host.output,
-                               std::regex("Runtime error 203 at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n")));
+  EXPECT_EQ(test::RunTimeReport(host.output), 203) << host.output;
   EXPECT_EQ(catalogueCount, 1);
 }
 

@@ -15,7 +15,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -23,6 +22,7 @@
 #include "pc/dos_host.h"
 #include "pc/folder_checks.h"
 #include "pc/runtime.h"
+#include "tests/patterns.h"
 #include "tests/test_support.h"
 
 namespace fs = std::filesystem;
@@ -591,8 +591,7 @@ TEST_F(DosTest, TheReportNamesTheCallersSiteInDosForm) {
   char location[10];
   EXPECT_EQ(host.output,
             "Runtime error 002 at " + std::string(ErrorLocation(site, location)) + ".\r\n");
-  EXPECT_TRUE(std::regex_match(host.output,
-                               std::regex("Runtime error 002 at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n")));
+  EXPECT_EQ(test::RunTimeReport(host.output), 2) << host.output;
 
   host.output.clear();
   Touch("SHORT.BIN", "ab");
@@ -600,8 +599,7 @@ TEST_F(DosTest, TheReportNamesTheCallersSiteInDosForm) {
   Reset(f);
   Record r{};
   EXPECT_EQ(EndCode([&] { Read(f, r); }), 100);
-  EXPECT_TRUE(std::regex_match(host.output,
-                               std::regex("Runtime error 100 at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n")));
+  EXPECT_EQ(test::RunTimeReport(host.output), 100) << host.output;
 }
 
 TEST_F(DosTest, SeamCountsCallsAndRunsAnActionBeforeOne) {

@@ -14,12 +14,12 @@
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "os/file_faults.h"
 #include "tests/editor_geometry.h"
+#include "tests/patterns.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -110,10 +110,7 @@ Tree Snapshot(const fs::path& root) {
 
 // The error number of the run-time report; 0 for no output, -1 for anything else.
 int ReportedCode(const std::string& output) {
-  static const std::regex kReport(R"(Runtime error (\d{3}) at [0-9A-F]{4}:[0-9A-F]{4}\.\r\n)");
-  if (output.empty()) return 0;
-  std::smatch match;
-  return std::regex_match(output, match, kReport) ? std::stoi(match[1]) : -1;
+  return output.empty() ? 0 : test::RunTimeReport(output);
 }
 
 // Scripts: name a new car, or copy the car in the bar of the list; then paint one cell red.

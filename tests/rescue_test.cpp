@@ -15,7 +15,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -24,6 +23,7 @@
 #include "os/process.h"
 #include "os/rescue_files.h"
 #include "pc/runtime.h"
+#include "tests/patterns.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -386,8 +386,7 @@ std::string RescueIn(const std::string& dataHome) {
 #endif
 }
 
-const std::regex kReport(R"(Runtime error (\d{3}) at [0-9A-F]{4}:[0-9A-F]{4}\.\r\n)");
-const std::regex kKept(R"(quardovin: the drawing was kept in (.*/KEEP-\d{8}-\d{6}(-\d+)?\.mat)\n)");
+const char kKept[] = R"(quardovin: the drawing was kept in (.*/KEEP-\d{8}-\d{6}(-\d+)?\.mat)\n)";
 
 TEST(FailedSave, KeepsTheDrawingAtEveryStepAndTheReportStaysAsItWas) {
   test::TempFolder folder;
@@ -421,7 +420,6 @@ TEST(FailedSave, KeepsTheDrawingAtEveryStepAndTheReportStaysAsItWas) {
     fs::remove_all(folder / "cars");
     const test::ScenarioResult kept = SaveFailingAt(folder.path(), n, Chain());
     ASSERT_FALSE(kept.childCrashed);
-    std::smatch report;
     if (kept.exitCode == 0) {
       // Only a listing fails unseen: the folder is taken as named and the car is saved.
       EXPECT_EQ(kept.output, "");
@@ -430,12 +428,11 @@ TEST(FailedSave, KeepsTheDrawingAtEveryStepAndTheReportStaysAsItWas) {
       continue;
     }
     ++reported;
-    ASSERT_TRUE(std::regex_match(kept.output, report, kReport)) << kept.output;
-    EXPECT_EQ(std::stoi(report[1]), kept.exitCode);
+    EXPECT_EQ(test::RunTimeReport(kept.output), kept.exitCode) << kept.output;
     EXPECT_FALSE(fs::exists(folder / "cars" / "KEEP.mat"));
-    std::smatch line;
-    ASSERT_TRUE(std::regex_match(kept.errors, line, kKept)) << kept.errors;
-    const fs::path rescued = line[1].str();
+    const auto line = test::FullMatch(kept.errors, kKept);
+    ASSERT_TRUE(line) << kept.errors;
+    const fs::path rescued = (*line)[1];
     EXPECT_EQ(rescued.parent_path(), test::DataRescueFolder());
     EXPECT_EQ(test::ReadFileBytes(rescued), drawing);
 
@@ -529,18 +526,18 @@ TEST(FailedSave, EachPlaceOfTheChainInTurn) {
     const test::ScenarioResult result = SaveFailingAt(folder.path(), kFirstWrite, c.chain, ENOSPC);
     ASSERT_FALSE(result.childCrashed);
     EXPECT_EQ(result.exitCode, 101);
-    EXPECT_TRUE(std::regex_match(result.output, kReport)) << result.output;
+    EXPECT_EQ(test::RunTimeReport(result.output), 101) << result.output;
     if (c.where.empty()) {
       EXPECT_EQ(result.errors, c.line);
       continue;
     }
-    std::smatch line;
-    const std::regex kKeptIn(
+    const auto line = test::FullMatch(
+        result.errors,
         "quardovin: the drawing was kept in (.*/KEEP-\\d{8}-\\d{6}(-\\d+)?\\.mat)(.*)\n");
-    ASSERT_TRUE(std::regex_match(result.errors, line, kKeptIn)) << result.errors;
-    const fs::path rescued = line[1].str();
+    ASSERT_TRUE(line) << result.errors;
+    const fs::path rescued = (*line)[1];
     EXPECT_EQ(rescued.parent_path().string(), c.where);
-    EXPECT_EQ(line[3].str(), c.line);
+    EXPECT_EQ((*line)[3], c.line);
     EXPECT_EQ(test::ReadFileBytes(rescued), test::ShownCar(result.frames.at(0)));
     fs::remove(rescued);
   }

@@ -3,12 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
-
 #include "pc/console.h"
 #include "pc/heap_limit.h"
 #include "pc/interrupts.h"
 #include "pc/machine.h"
+#include "tests/patterns.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -19,11 +18,7 @@ TEST_F(RuntimeTest, ReportHasItsExactBytesAndTheExitCodeIsTheErrorNumber) {
   for (int code : {2, 5, 100, 101, 150, 203}) {
     host.output.clear();
     EXPECT_EQ(EndCode([code] { RunError(code); }), code);
-    char number[4];
-    std::snprintf(number, sizeof number, "%03d", code);
-    const std::regex report(std::string("Runtime error ") + number +
-                            " at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n");
-    EXPECT_TRUE(std::regex_match(host.output, report)) << host.output;
+    EXPECT_EQ(test::RunTimeReport(host.output), code) << host.output;
   }
 }
 
