@@ -83,9 +83,10 @@ class Packages(unittest.TestCase):
                         car.write(bytes(450))
                 code, _, err = wine.run(os.path.join(folder, 'uninstall.exe'), '/S')
                 self.assertEqual(code, 0, err)
-                # The uninstaller goes on from a copy of itself after it returns.
+                # The uninstaller goes on from a copy of itself after it returns: a new wine
+                # process, whose start took over a minute on a loaded machine.
                 e2e.wait_for(lambda: not os.path.exists(os.path.join(folder, 'uninstall.exe')),
-                             'the uninstall', timeout=60)
+                             'the uninstall', timeout=180)
                 e2e.wait_for(lambda: not kept and not os.path.exists(folder) or
                              kept and os.listdir(folder) == ['cars'], 'the folder emptied')
                 self.assertFalse(os.path.exists(shortcut))
