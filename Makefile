@@ -32,7 +32,7 @@ test: deps checks node_modules/.package-lock.json
 	cmake --build --preset fuzz
 	cmake --preset debug
 	cmake --build --preset debug
-	@# The tests wait more than they compute (the browsers, wine, the end-to-end runs: 140 % of two
+	@# The tests wait more than they compute (the browsers, wine, the end-to-end runs: 150 % of two
 	@# cores): the Debian package builds beside them at the lowest priority, on what they leave
 	@# idle, and its one test follows. The Windows tests run beside the native ones; their output
 	@# and the package's follow.

@@ -386,7 +386,9 @@ std::string RescueIn(const std::string& dataHome) {
 #endif
 }
 
-const char kKept[] = R"(quardovin: the drawing was kept in (.*/KEEP-\d{8}-\d{6}(-\d+)?\.mat)\n)";
+// The line that says where the drawing was kept: [1] the file, [3] what follows its name.
+const char kKept[] =
+    R"(quardovin: the drawing was kept in (.*/KEEP-\d{8}-\d{6}(-\d+)?\.mat)(.*)\n)";
 
 TEST(FailedSave, KeepsTheDrawingAtEveryStepAndTheReportStaysAsItWas) {
   test::TempFolder folder;
@@ -432,6 +434,7 @@ TEST(FailedSave, KeepsTheDrawingAtEveryStepAndTheReportStaysAsItWas) {
     EXPECT_FALSE(fs::exists(folder / "cars" / "KEEP.mat"));
     const auto line = test::FullMatch(kept.errors, kKept);
     ASSERT_TRUE(line) << kept.errors;
+    EXPECT_EQ((*line)[3], "");
     const fs::path rescued = (*line)[1];
     EXPECT_EQ(rescued.parent_path(), test::DataRescueFolder());
     EXPECT_EQ(test::ReadFileBytes(rescued), drawing);
@@ -531,9 +534,7 @@ TEST(FailedSave, EachPlaceOfTheChainInTurn) {
       EXPECT_EQ(result.errors, c.line);
       continue;
     }
-    const auto line = test::FullMatch(
-        result.errors,
-        "quardovin: the drawing was kept in (.*/KEEP-\\d{8}-\\d{6}(-\\d+)?\\.mat)(.*)\n");
+    const auto line = test::FullMatch(result.errors, kKept);
     ASSERT_TRUE(line) << result.errors;
     const fs::path rescued = (*line)[1];
     EXPECT_EQ(rescued.parent_path().string(), c.where);
