@@ -1,12 +1,15 @@
 // The hosts' shared decisions as tables: the blink's phase, when a poll wakes by itself, when a
-// held-back frame is due, the system's pointer, and the editor's undo and redo.
+// held-back frame is due, the system's pointer, the editor's undo and redo, and what the screen
+// shows.
 #include "hosts/window/host_policy.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <vector>
 
 #include "pc/runtime.h"
+#include "tests/test_support.h"
 
 namespace {
 
@@ -111,6 +114,58 @@ TEST(HostPolicy, UndoAndRedoGoToTheEditorOnlyWhileItTakesThem) {
     EXPECT_EQ(pc::EditorTakes(commands[i]), want[i]) << i;
   SetEditCommandHandler(nullptr);
   EXPECT_EQ(taken, (std::vector<EditCommand>{EditCommand::kUndo, EditCommand::kRedo}));
+}
+
+TEST(HostPolicy, TheScreensStateIsReadFromWhatTheProgramShows) {
+  using pc::ScreenShows;
+  test::TempFolder folder;
+  std::filesystem::create_directories(folder.path() / "cars");
+  test::WriteFileBytes(folder.path() / "cars" / "RED1.mat", test::DefaultCarFile());
+  // Each capture is one screen of the program's, as a person meets it.
+  const test::ScenarioResult run = test::RunScenario(folder.path(), [](pc::ScriptHost& s) {
+    s.Capture()  // the menu
+        .Enter()
+        .Capture()  // the new car's name
+        .Keys("red1")
+        .Enter()
+        .Capture()  // a name the catalogue holds
+        .Key('x')
+        .Key(8)
+        .Key(8)
+        .Key(8)
+        .Key(8)
+        .Keys("blue")
+        .Enter()
+        .Capture()  // the editor
+        .Close();
+  });
+  const test::ScenarioResult list = test::RunScenario(folder.path(), [](pc::ScriptHost& s) {
+    s.Down().Enter().Capture().Enter().Capture().Close();  // the list, then the copy's name
+  });
+  test::TempFolder empty;
+  const test::ScenarioResult none = test::RunScenario(empty.path(), [](pc::ScriptHost& s) {
+    s.Down().Enter().Capture().Close();  // no car files to pick from
+  });
+  std::vector<const pc::Frame*> frames;
+  for (const test::ScenarioResult* result : {&run, &list, &none})
+    for (const pc::Frame& frame : result->frames) frames.push_back(&frame);
+  const ScreenShows expected[] = {ScreenShows::kMenu,   ScreenShows::kName, ScreenShows::kWarning,
+                                  ScreenShows::kEditor, ScreenShows::kList, ScreenShows::kCopy,
+                                  ScreenShows::kWarning};
+  ASSERT_EQ(frames.size(), std::size(expected));
+  for (size_t i = 0; i < frames.size(); ++i)
+    EXPECT_EQ(pc::WhatTheScreenShows(frames[i]->mode, frames[i]->text), expected[i]) << i;
+
+  pc::TextScreen blank;  // the title screen's blank start, or any text the rules do not know
+  EXPECT_EQ(pc::WhatTheScreenShows(pc::VideoMode::kText, blank), ScreenShows::kText);
+  const struct {
+    ScreenShows shows;
+    const char* name;
+  } names[] = {{ScreenShows::kText, "text"},       {ScreenShows::kMenu, "menu"},
+               {ScreenShows::kName, "name"},       {ScreenShows::kCopy, "copy"},
+               {ScreenShows::kWarning, "warning"}, {ScreenShows::kList, "list"},
+               {ScreenShows::kEditor, "editor"}};
+  for (const auto& c : names) EXPECT_EQ(pc::ScreenShowsName(c.shows), c.name);
 }
 
 }  // namespace

@@ -60,7 +60,7 @@ EM_JS(void, PageCanvasBox, (int* box), {
 // Fullscreen on or off, as Alt+Enter asks in the window.
 EM_JS(void, PageToggleFullscreen, (), { Module["page"].toggleFullscreen(); });
 // What the screen shows now, for the page's help line and the screen's label: "menu", "name",
-// "copy", "warning", "list" or "editor" (ScreenState).
+// "copy", "warning", "list" or "editor" (ScreenShowsName).
 EM_JS(void, PageScreenState, (const char* state), { Module["page"].state(UTF8ToString(state)); });
 // The drawing in the editor changed: the car's name and its file's bytes, for the page's journal.
 EM_JS(void, PageDrawing, (const char* name, const uint8_t* bytes, int size), {
@@ -192,22 +192,6 @@ std::array<uint32_t, 16> CanvasPalette() {
     palette[i] = 0xFF000000u | (rgb & 0xFF) << 16 | (rgb & 0xFF00) | (rgb >> 16 & 0xFF);
   }
   return palette;
-}
-
-// What the screen shows, told by its text as a person reads it: the program's own state is none
-// of the page's business.
-const char* ScreenState(const Machine& machine) {
-  if (machine.mode == VideoMode::kGraphics) return "editor";
-  std::string text;
-  for (const TextCell& cell : machine.text.cells) text += static_cast<char>(cell.ch);
-  const auto shows = [&](std::string_view words) { return text.find(words) != std::string::npos; };
-  if (shows("EXISTING FILE") || shows("THERE AREN'T FILES")) return "warning";
-  if (shows("New name of the file:")) return "copy";
-  if (shows("Name of the file:")) return "name";
-  // The list's bar: "> NAME <" on row 18, from column 28.
-  if (machine.text.At(27, 17).ch == '>' && machine.text.At(38, 17).ch == '<') return "list";
-  if (shows("MAIN MENU")) return "menu";
-  return "text";
 }
 
 class WebHost final : public Host {
@@ -450,7 +434,8 @@ void WebHost::TellPage() {
   if (machine.mode != toldMode_ || (!graphics && machine.text.version != toldText_)) {
     toldMode_ = machine.mode;
     toldText_ = machine.text.version;
-    if (const std::string state = ScreenState(machine); state != toldState_) {
+    if (const std::string state(ScreenShowsName(WhatTheScreenShows(machine.mode, machine.text)));
+        state != toldState_) {
       toldState_ = state;
       PageScreenState(state.c_str());
     }

@@ -1,6 +1,8 @@
 // The hosts' shared decisions.
 #include "hosts/window/host_policy.h"
 
+#include <string>
+
 #include "hosts/window/window_view.h"
 #include "pc/runtime.h"
 
@@ -41,6 +43,40 @@ bool EditorTakes(WindowCommand command) {
       return false;
   }
   return false;
+}
+
+ScreenShows WhatTheScreenShows(VideoMode mode, const TextScreen& screen) {
+  if (mode == VideoMode::kGraphics) return ScreenShows::kEditor;
+  std::string text;
+  for (const TextCell& cell : screen.cells) text += static_cast<char>(cell.ch);
+  const auto shows = [&](std::string_view words) { return text.find(words) != std::string::npos; };
+  if (shows("EXISTING FILE") || shows("THERE AREN'T FILES")) return ScreenShows::kWarning;
+  if (shows("New name of the file:")) return ScreenShows::kCopy;
+  if (shows("Name of the file:")) return ScreenShows::kName;
+  // The list's bar: "> NAME <" on row 18, from column 28.
+  if (screen.At(27, 17).ch == '>' && screen.At(38, 17).ch == '<') return ScreenShows::kList;
+  if (shows("MAIN MENU")) return ScreenShows::kMenu;
+  return ScreenShows::kText;
+}
+
+std::string_view ScreenShowsName(ScreenShows shows) {
+  switch (shows) {
+    case ScreenShows::kText:
+      return "text";
+    case ScreenShows::kMenu:
+      return "menu";
+    case ScreenShows::kName:
+      return "name";
+    case ScreenShows::kCopy:
+      return "copy";
+    case ScreenShows::kWarning:
+      return "warning";
+    case ScreenShows::kList:
+      return "list";
+    case ScreenShows::kEditor:
+      return "editor";
+  }
+  return "text";
 }
 
 }  // namespace pc

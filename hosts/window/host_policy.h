@@ -1,10 +1,12 @@
 // What every window-like host decides the same way, whatever brings it events and time: the
 // blink's phase and its next change, when a poll that finds nothing must wake by itself, when a
 // held-back frame may be shown, whether the system's pointer shows, and whether the editor takes
-// a window command. The hosts only wire their events and clocks to these.
+// a window command, and what the screen shows. The hosts only wire their events and clocks to
+// these.
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "hosts/window/window_commands.h"
 #include "pc/machine.h"
@@ -41,5 +43,20 @@ bool SystemPointerShown(const Machine& machine);
 // Undo and redo go to the editor while it takes them; true when it took the command, and the
 // key is then no key of the program's. Any other command is the host's own (false).
 bool EditorTakes(WindowCommand command);
+
+// What the screen shows, told by its text as a person reads it: the program's own state is none
+// of a host's business.
+enum class ScreenShows : uint8_t {
+  kText,     // none of the below (the title screen, the no-mouse message...)
+  kMenu,     // the main menu
+  kName,     // the field for a new car's name
+  kCopy,     // the field for the name of a copy
+  kWarning,  // a name refused, or no car files to pick from
+  kList,     // the list of car files, its bar on a name
+  kEditor,   // the graphics screen
+};
+ScreenShows WhatTheScreenShows(VideoMode mode, const TextScreen& text);
+// Its name for a page's script: "text", "menu", "name", "copy", "warning", "list", "editor".
+std::string_view ScreenShowsName(ScreenShows shows);
 
 }  // namespace pc
