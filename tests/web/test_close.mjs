@@ -7,26 +7,13 @@ import * as web from './web.mjs';
 
 const options = web.options();
 const run = (...args) => web.runFrames(options.frames, args);
-const points = (clicks) => clicks.map(([x, y]) => `${x},${y}`);
-const POINTER = [300, 420];
-const CLICKS = [web.palettePoint(10), web.cellPoint(1, 7, 7), web.cellPoint(2, 2, 14),
-                web.palettePoint(5), web.cellPoint(1, 15, 1)];
 
 const site = web.serveForFile(options.site, {before, after});
-
-// A new car named `name` with CLICKS painted, its frame shown.
-async function paint(page, name) {
-  await web.newCar(page, name);
-  await web.move(page, ...POINTER);
-  await web.click(page, ...CLICKS);
-  await web.waitForFrame(page, web.expectedCanvas(run('editor', name, ...POINTER, ...points(CLICKS))),
-                         'the editor after the clicks');
-}
 
 test('Start again after EXIT runs the program from its start on the same cars', async () => {
   await web.withContext(async (browser) => {
     const page = await web.open(browser, site().url);
-    await paint(page, 'again');
+    await web.paintNewCar(page, options.frames, 'again');
     await web.afterChange(page, () => web.click(page, web.EXIT));
     assert.equal(await page.$eval('#ended', (ended) => ended.hidden), false);
     assert.equal(await page.$eval('#ending', (ending) => ending.textContent),

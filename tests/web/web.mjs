@@ -411,6 +411,25 @@ export async function nameCar(page, name) {
                 'the editor');
 }
 
+// The clicks as e2e_frames takes them: "x,y" each.
+export const points = (clicks) => clicks.map(([x, y]) => `${x},${y}`);
+
+// A pointer's place and clicks that paint both pictures in two colours.
+export const PAINTING = {pointer: [300, 420],
+                         clicks: [palettePoint(10), cellPoint(1, 7, 7), cellPoint(2, 2, 14),
+                                  palettePoint(5), cellPoint(1, 15, 1)]};
+
+// A new car named `name` made in the menu and painted as `painting` says, its frame shown equal
+// to e2e_frames' (`frames`, the program). The arguments that give e2e_frames the same car.
+export async function paintNewCar(page, frames, name, {pointer, clicks} = PAINTING) {
+  await newCar(page, name);
+  await move(page, ...pointer);
+  await click(page, ...clicks);
+  const args = ['editor', name, ...pointer, ...points(clicks)];
+  await waitForFrame(page, expectedCanvas(runFrames(frames, args)), 'the editor after the clicks');
+  return args;
+}
+
 // Names a new car in the menu (Return, the name, Return) and waits for the editor.
 export async function newCar(page, name) {
   await keys(page, 'Enter');
