@@ -43,7 +43,7 @@ test('a new car saved by EXIT is the native file, downloads as it and outlives r
            assert.deepEqual(await web.downloaded(page, 'RACER.MAT'), want);
            // Shown only once durable: IndexedDB holds it, and nothing waits in the stash.
            assert.deepEqual((await web.storedFiles(page)).get('/quardovin/cars/RACER.mat'), want);
-           assert.equal(await page.evaluate(() => localStorage.getItem('quardovin.unsaved')), null);
+           assert.deepEqual(await web.stashed(page), []);
 
            await page.reload();
            await page.waitForSelector('body[data-state=running]');
@@ -108,7 +108,7 @@ test('files that are no car files are refused and nothing is written', async () 
   }
   assert.deepEqual(await web.listedCars(page), []);
   assert.deepEqual([...(await web.storedFiles(page)).keys()], []);
-  assert.equal(await page.evaluate(() => localStorage.getItem('quardovin.unsaved')), null);
+  assert.deepEqual(await web.stashed(page), []);
   // A good file among bad ones is added alone.
   const lines = await web.addFiles(page, web.scratchFile('x y.mat', OLD),
                                    web.scratchFile('GOOD.MAT', OLD));

@@ -25,7 +25,7 @@ test('closing the tab in the editor keeps the drawing; in the menu it writes not
     assert.deepEqual(await web.downloaded(page, 'SHUT.MAT'),
                      run('--saved', ...shut));
     // Moved from the stash into IndexedDB before the program started.
-    assert.equal(await page.evaluate(() => localStorage.getItem('quardovin.unsaved')), null);
+    assert.deepEqual(await web.stashed(page), []);
     assert.ok((await web.storedFiles(page)).has('/quardovin/cars/SHUT.mat'));
 
     await web.keys(page, 'Enter');

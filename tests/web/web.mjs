@@ -391,6 +391,12 @@ export async function storedFiles(page) {
   return new Map(Object.entries(stored).map(([key, value]) => [key, Buffer.from(value, 'base64')]));
 }
 
+// The keys of the stash in localStorage (a tab's unstored cars each): [] when it holds nothing.
+export async function stashed(page) {
+  return page.evaluate(() => Object.keys(localStorage).filter(
+      (key) => key === 'quardovin.unsaved' || key.startsWith('quardovin.unsaved.')));
+}
+
 // Answers the page's confirmation questions: each one is recorded and accepted or dismissed
 // as `answer()` says at the time.
 export function answerDialogs(page, answer) {

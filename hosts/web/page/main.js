@@ -3,19 +3,16 @@
 // durable), the journal of the drawing in progress, the cars panel with its links and offers, the
 // key bar and help line, the loading and the program's end with "Start again". The modules beside
 // this one hold each part; this one sets them up and starts the program.
-import {base64} from './bytes.js';
 import {setUpAdding} from './cars_panel.js';
 import {$} from './dom.js';
 import {shownDrawing, writeJournal} from './journal.js';
 import {setUpKeys} from './keys.js';
-import {CARS} from './names.js';
 import {offerShared} from './offers.js';
 import {showCarsAndKept} from './panel.js';
 import {start} from './program.js';
 import {fit, setUpScreen, toggleFullscreen} from './screen.js';
-import {readStash, writeStash} from './stash.js';
 import {run} from './state.js';
-import {afterEveryChange, changed, listenToOtherTabs} from './store.js';
+import {afterEveryChange, changed, listenToOtherTabs, stashSaving} from './store.js';
 import {holdOwnLock} from './tabs.js';
 import {setUpTouch} from './touch.js';
 
@@ -42,9 +39,7 @@ window.addEventListener('pagehide', () => {
   // The car the program is about to save goes into the stash from the handler itself: Firefox
   // may drop what a closing page writes after it (the program's save runs in a microtask).
   const shown = shownDrawing();
-  if (run.screenState === 'editor' && shown) {
-    writeStash({...readStash(), [`${CARS}/${shown.name}.mat`]: base64(shown.bytes)});
-  }
+  if (run.screenState === 'editor' && shown) stashSaving(shown.name, shown.bytes);
   run.program._quardovin_close();
 });
 window.addEventListener('pageshow', () => { run.leaving = false; });  // back from the cache
