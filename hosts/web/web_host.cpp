@@ -26,6 +26,7 @@
 #include "pc/machine.h"
 #include "pc/palette.h"
 #include "pc/program_run.h"
+#include "pc/rescue.h"
 #include "pc/runtime.h"
 
 namespace pc {
@@ -48,8 +49,12 @@ EM_JS(void, PageHidePointer, (bool hidden), { Module["page"].hidePointer(hidden)
 EM_JS(void, PageOutput, (const char* bytes, int length), {
   Module["page"].output(HEAPU8.slice(bytes, bytes + length));
 });
-// The program has ended with this exit code.
-EM_JS(void, PageEnded, (int code), { Module["page"].ended(code); });
+// The program has ended with this exit code, having saved the car of `saved` (a host path, empty
+// when it saved none); `rescued` is the line a failed save's rescue wrote on standard error
+// (empty when there was none), which the page says in its own words.
+EM_JS(void, PageEnded, (int code, const char* saved, const char* rescued), {
+  Module["page"].ended(code, UTF8ToString(saved), UTF8ToString(rescued));
+});
 // Whether key presses are the program's now: not while a control of the page has the focus.
 EM_JS(bool, PageTakesKeys, (), { return Module["page"].takesKeys(); });
 // Where the canvas is in the page's viewport: left, top, width, height, in CSS pixels.
@@ -418,7 +423,7 @@ int RunOnPage(void (*program)()) {
   const int code = RunProgramOn(host, program);
   pageHost = nullptr;
   host.Close();
-  PageEnded(code);
+  PageEnded(code, LastCommittedFile().c_str(), RescueNote().c_str());
   return code;
 }
 

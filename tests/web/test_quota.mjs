@@ -41,7 +41,7 @@ test('storage full: EXIT reports the failed save and offers the drawing; the nex
          await web.click(page, web.EXIT);
          await web.waitForEnd(page);
          assert.match(await page.$eval('#ending', (ending) => ending.textContent),
-                      /^The program has ended \(exit code [1-9][0-9]*\)\.$/);
+                      /^The program has ended with an error \(exit code [1-9][0-9]*\)\.$/);
          assert.match(await page.$eval('#report', (report) => report.textContent),
                       /^Runtime error [0-9]{3} at [0-9A-F]{4}:[0-9A-F]{4}\.\r\n/);
          assert.match(await page.$eval('.offer', (offer) => offer.textContent), /^Kept drawing FULL, /);

@@ -397,6 +397,32 @@ export async function stashed(page) {
       (key) => key === 'quardovin.unsaved' || key.startsWith('quardovin.unsaved.')));
 }
 
+// Stores files in IndexedDB as the page stores them ({path: bytes}, paths under /quardovin), from
+// a page of the site's origin (a probe) before the page opens.
+export async function storeFiles(page, files) {
+  const encoded = Object.fromEntries(Object.entries(files).map(([key, bytes]) => [key, bytes.toString('base64')]));
+  await page.evaluate((files) => new Promise((resolve, reject) => {
+    const request = indexedDB.open('/quardovin', 21);
+    request.onupgradeneeded = () => request.result.createObjectStore('FILE_DATA')
+                                       .createIndex('timestamp', 'timestamp', {unique: false});
+    request.onsuccess = () => {
+      const transaction = request.result.transaction('FILE_DATA', 'readwrite');
+      const store = transaction.objectStore('FILE_DATA');
+      store.put({timestamp: new Date(), mode: 0o40777}, '/quardovin/cars');
+      for (const [key, text] of Object.entries(files)) {
+        store.put({timestamp: new Date(), mode: 0o100644,
+                   contents: Uint8Array.from(atob(text), (c) => c.charCodeAt(0))}, key);
+      }
+      transaction.oncomplete = () => {
+        request.result.close();
+        resolve();
+      };
+      transaction.onerror = () => reject(transaction.error);
+    };
+    request.onerror = () => reject(request.error);
+  }), encoded);
+}
+
 // Answers the page's confirmation questions: each one is recorded and accepted or dismissed
 // as `answer()` says at the time.
 export function answerDialogs(page, answer) {

@@ -22,3 +22,23 @@ export function freeName(path, taken) {
     if (!taken.has(upperName(candidate))) return candidate;
   }
 }
+
+// Whether a host name is a car file's DOS name (8.3, ".MAT" in any case), as the program's DOS
+// services tell it, for a page without the program.
+export const isCarFileName = (name) => /^[A-Za-z0-9!#$%&'()\-@^_`{}~]{1,8}\.[Mm][Aa][Tt]$/.test(name);
+
+// The car files of the records of the folder ({keys, values}, as IndexedDB holds them), listed as
+// the program lists them: 8.3 names in capitals, sorted, each once (the first host name in byte
+// order). [DOS name, bytes].
+export function carsOfRecords({keys, values}) {
+  const seen = [];
+  const prefix = `${MOUNT}/${CARS}/`;
+  keys.forEach((key, i) => {
+    if (typeof key !== 'string' || !key.toLowerCase().startsWith(prefix)) return;
+    const name = key.slice(prefix.length);
+    if (isCarFileName(name) && values[i]?.contents) seen.push([name.toUpperCase(), name, values[i].contents]);
+  });
+  const order = (a, b) => (a < b ? -1 : a > b ? 1 : 0);
+  seen.sort((a, b) => order(a[0], b[0]) || order(a[1], b[1]));
+  return seen.filter((car, i) => i === 0 || seen[i - 1][0] !== car[0]).map(([name, , bytes]) => [name, bytes]);
+}

@@ -4,11 +4,10 @@ import {sameBytes} from './bytes.js';
 import {$, body, button} from './dom.js';
 import {dropJournal, onJournal, runKey} from './journal.js';
 import {forgetFragment, sharedCar} from './links.js';
-import {downloadLink, putCar} from './cars_panel.js';
+import {downloadLink, putCar, storePut} from './cars_panel.js';
 import {CAR_BYTES} from './names.js';
 import {carPath} from './program_calls.js';
 import {run} from './state.js';
-import {changed} from './store.js';
 import {TAB_LOCK, heldLocks, tab} from './tabs.js';
 
 function offer(id, text, actions) {
@@ -34,10 +33,11 @@ export function offerShared() {
   offer('shared', `A car from a link: ${car.dosName.replace(/\.MAT$/, '')}`, [
     button('Put in cars', () => {
       $('messages').replaceChildren();
-      if (putCar(car.dosName, car.bytes, ' from the link')) {
+      const put = putCar(car.dosName, car.bytes, ' from the link');
+      if (put) {
         $('shared')?.remove();
         forgetFragment();
-        changed();
+        storePut([put]);
       }
     }),
     downloadLink(car.bytes, car.dosName),
@@ -78,10 +78,9 @@ export function offerKept(entry) {
     downloadLink(entry.bytes, dosName),
     button('Put in cars', () => {
       $('messages').replaceChildren();
-      if (putCar(dosName, entry.bytes, ' from the kept drawing')) {
-        done();
-        changed();
-      }
+      const put = putCar(dosName, entry.bytes, ' from the kept drawing');
+      // The journal keeps the drawing until it is stored.
+      if (put) storePut([put]).then((stored) => { if (stored) done(); });
     }),
     button('Discard', () => {
       if (confirm(`Discard the kept drawing ${entry.name}?`)) done();

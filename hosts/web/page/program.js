@@ -4,8 +4,10 @@
 import {$, body} from './dom.js';
 import {drawingChanged, runEnded, runSettled} from './journal.js';
 import {offerKept} from './offers.js';
-import {showCarsAndKept, showPanel} from './panel.js';
-import {SCREEN_H, SCREEN_W} from './names.js';
+import {showCarsAndKept, showPanel, showPanelWithoutProgram} from './panel.js';
+import {downloadLink} from './cars_panel.js';
+import {CAR_BYTES, SCREEN_H, SCREEN_W, upperName} from './names.js';
+import {carPath} from './program_calls.js';
 import {showState, takesKeys} from './keys.js';
 import {toggleFullscreen} from './screen.js';
 import {run} from './state.js';
@@ -37,20 +39,26 @@ const host = {
   toggleFullscreen,
   state: showState,
   drawing: drawingChanged,
-  ended(code) {
+  ended(code, saved, rescued) {
     run.running = false;
     const drawing = runEnded(code);
     showPanel();
     showState('ended');
     image = null;
     canvas.style.cursor = '';
-    $('ending').textContent = `The program has ended (exit code ${code}).`;
+    $('ending').textContent = code === 0 ? 'The program has ended.'
+                                         : `The program has ended with an error (exit code ${code}).`;
+    // A failed save's rescue names a file in the page's memory, which no one can reach and which
+    // goes with the page: the page keeps the drawing itself, and says so.
+    const lines = errors.filter((line) => !rescued || line !== rescued.trimEnd());
+    if (rescued && drawing) lines.push('quardovin: the drawing is kept: Download it from the panel.');
     $('report').textContent =
-        String.fromCharCode.apply(null, output) + errors.map((line) => `${line}\n`).join('');
+        String.fromCharCode.apply(null, output) + lines.map((line) => `${line}\n`).join('');
     $('ended').hidden = false;
     const finished = changed();
     runSettled(code);
-    finished.then(async () => {
+    finished.then(({moved}) => {
+      if (code === 0 && saved) tellSaved(upperName(saved), moved);
       // Offered from memory: with the storage full the journal may hold none of it.
       if (code !== 0 && drawing) offerKept(drawing);
       body.dataset.state = 'ended';
@@ -58,8 +66,19 @@ const host = {
   },
 };
 
-// The code could not be had or started: said, with a way to try again.
+// The car the program saved at its end (kept under another name when another tab or the panel
+// made one of its name meanwhile), said with its download at hand.
+function tellSaved(dosName, moved) {
+  const name = moved.find((car) => car.from === dosName)?.to ?? dosName;
+  const {path, exists} = carPath(name);
+  if (!exists) return;
+  const car = run.program.FS.readFile(path).subarray(0, CAR_BYTES);
+  $('ending').replaceChildren(`${name} was saved. `, downloadLink(car, name, `Download ${name}`));
+}
+
+// The code could not be had or started: said, with a way to try again, and the cars as stored.
 function failed(text) {
+  showPanelWithoutProgram();
   $('loading').hidden = true;
   $('failure').textContent = text;
   $('failed').hidden = false;
@@ -144,7 +163,6 @@ export async function start() {
     }
     await ready;
   } catch (e) {
-    showPanel();
     failed(`The program could not start: ${e.message ?? e}`);
   }
 }

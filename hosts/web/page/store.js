@@ -18,6 +18,7 @@ let durable = new Map();  // what IndexedDB holds of cars/ as of the last sync: 
 let syncs = Promise.resolve();  // IndexedDB syncs, one after the other
 let changes = 0;        // changes to the cars stored and shown so far
 let waiting = null;     // the timer of the next try while the storage refuses the cars
+let refused = false;    // the last store was refused: changes wait in this tab
 // Names (upper case) the program's list lacks because they came into the folder while it ran: a
 // car another tab stored ("tab"), or one the panel put in ("panel").
 const unlisted = new Map();
@@ -219,23 +220,28 @@ function storeCars(FS, {others = Boolean(locks)} = {}) {
 // After any change to cars/: what differs from IndexedDB goes into the stash at once, then
 // into IndexedDB; once it is there, the stash forgets it and the panel shows the cars. Resolves
 // to {stored, moved}: whether the change is stored (false: it waits in this tab and the stash,
-// and is tried again), and the cars kept under a new name ({from, to}).
-export function changed() {
+// and is tried again), and the cars kept under a new name ({from, to}); `report` gets the same
+// before the panel is shown again.
+export function changed(report = () => {}) {
   const FS = run.program.FS;
   stashLines(tab, ownLines(FS));
   if (run.leaving) return syncs.then(() => ({stored: false, moved: []}));  // the next start stores it
   const result = syncs.then(async () => {
     const lines = await storeCars(FS);
     for (const line of lines) say(line.text, line.refused);
+    if (refused) say('The cars that waited for room are stored now.');
+    refused = false;
     clearTimeout(waiting);
     waiting = null;
     return {stored: true, moved: lines.filter((line) => line.moved).map((line) => line.moved)};
   }).catch((e) => {
     say(storageTrouble(e), true);
+    refused = true;
     tryAgainLater();
     return {stored: false, moved: []};
   });
-  syncs = result.then(() => {
+  syncs = result.then((outcome) => {
+    report(outcome);
     stored.then();
     body.dataset.changes = ++changes;
   });
