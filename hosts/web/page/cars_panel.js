@@ -113,7 +113,7 @@ export function putCar(dosName, bytes, what, fileName = dosName.replace(/\.MAT$/
     notePanelWrite(dosName);
     // The program reads its folder when it starts, as on the desktop.
     if (run.running && run.screenState !== 'editor') $('relist').hidden = false;
-    return {dosName, text: `${dosName} ${exists ? 'replaced' : 'added'}${what}`};
+    return {dosName, what, text: `${dosName} ${exists ? 'replaced' : 'added'}${what}`};
   } catch (e) {
     say(`${dosName} could not be put into cars: ${e.message ?? e}`, true);
     return null;
@@ -128,8 +128,8 @@ export async function storePut(put) {
   const {stored} = await changed(({stored}) => {
     for (const item of done) {
       if (stored) say(`${item.text}.`);
-      else say(`${item.dosName} waits to be stored: ${item.text.slice(item.dosName.length + 1)}, ` +
-               'but not yet in the browser\'s storage. It is stored as soon as there is room.', true);
+      else say(`${item.dosName} waits to be stored${item.what}: the browser's storage has no room ` +
+               'yet. It is in cars meanwhile, and stored as soon as there is room.', true);
     }
   });
   return stored;

@@ -397,5 +397,6 @@ export async function loadCars(FS, memory) {
   } catch (e) {
     await takeStashIn(FS);
     say(storageTrouble(e), true);  // the stash keeps them for the next start
+    refused = true;
   }
 }
