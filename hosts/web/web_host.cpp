@@ -68,6 +68,8 @@ EM_JS(void, PageToggleFullscreen, (), { Module["page"].toggleFullscreen(); });
 // What the screen shows now, for the page's help line and the screen's label: "menu", "name",
 // "copy", "warning", "list" or "editor" (ScreenShowsName).
 EM_JS(void, PageScreenState, (const char* state), { Module["page"].state(UTF8ToString(state)); });
+// A capital letter typed at a name, which the field passes over: the page's help line says so.
+EM_JS(void, PageCapitalIgnored, (), { Module["page"].capitalIgnored(); });
 // The drawing in the editor changed: the car's name and its file's bytes, for the page's journal.
 EM_JS(void, PageDrawing, (const char* name, const uint8_t* bytes, int size), {
   Module["page"].drawing(UTF8ToString(name), HEAPU8.slice(bytes, bytes + size));
@@ -289,6 +291,9 @@ void WebHost::TakeKeys() {
     keys_.pop_front();
     if (EditorTakes(key.command)) continue;
     if (key.codes.empty()) continue;
+    const Machine& machine = TheMachine();
+    if (PassesOverCapital(WhatTheScreenShows(machine.mode, machine.text), key.codes))
+      PageCapitalIgnored();
     PushKeyCodes(key.codes);
     inputArrived_ = true;
   }

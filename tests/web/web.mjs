@@ -46,6 +46,7 @@ export const MIRROR = [419, 469], COPY_TO_LEFT = [469, 469], COPY_TO_RIGHT = [51
 // The browser the tests drive: 'chromium' or 'firefox' (options() sets it from --browser).
 export let browserName = 'chromium';
 export const inFirefox = () => browserName === 'firefox';
+export const inWebKit = () => browserName === 'webkit';
 
 // --site (build/web/site), --frames (e2e_frames) and --browser, as CTest hands them.
 export function options() {

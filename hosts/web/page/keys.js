@@ -23,12 +23,21 @@ const HELP = {
   ended: ['the program ended', 'The program has ended: Start again runs it from its start.'],
 };
 export function showState(state) {
+  // Leaving the name for the editor (or anywhere but its warning), the type field lets go, so
+  // that a touch keyboard no longer covers the screen.
+  if (!NAMING.includes(state) && document.activeElement === typeField) {
+    typeField.blur();
+    canvas.focus({preventScroll: true});
+  }
   run.screenState = state;
   const [label, help] = HELP[state] ?? HELP.text;
   canvas.setAttribute('aria-label', `The program's screen: ${label}`);
-  $('help').textContent = help;
+  $('help-text').textContent = help;
+  $('capital').hidden = true;
   body.dataset.screen = state;
 }
+// Where the type field keeps the focus: a name asked, and its warning (any key goes on).
+const NAMING = ['name', 'copy', 'warning'];
 
 // A key of the key bar or the type field, sent as the keyboard sends it.
 function sendKey(key, code = '') {
@@ -56,16 +65,42 @@ export function setUpKeys() {
   }
   // What a device's keyboard types into the field goes to the program as key presses (letters as
   // the key gives them without Shift: the name field takes small letters); the field stays empty.
-  // A hardware key press in it reaches the program as anywhere else, and types nothing here.
+  // A hardware key press in it reaches the program as anywhere else, and types nothing here. An
+  // input method (a phone keyboard's predictions, a CJK one) composes in the field: nothing of it
+  // goes until it commits, then what it committed, once.
+  let composing = false;
+  const type = (text) => {
+    for (const character of text) sendKey(character.toLowerCase());
+  };
+  typeField.addEventListener('compositionstart', () => { composing = true; });
+  typeField.addEventListener('compositionend', (event) => {
+    composing = false;
+    const committed = event.data ?? typeField.value;
+    typeField.value = '';
+    type(committed);
+  });
   typeField.addEventListener('beforeinput', (event) => {
+    if (composing || event.isComposing) return;  // the input method's, until it commits
     if (event.inputType === 'deleteContentBackward' && typeField.value === '') {
       event.preventDefault();
       sendKey('Backspace', 'Backspace');
+    } else if (event.inputType === 'insertText' && event.data) {
+      event.preventDefault();
+      type(event.data);
     }
   });
-  typeField.addEventListener('input', () => {
+  // What reached the field all the same (a browser without beforeinput, a paste).
+  typeField.addEventListener('input', (event) => {
+    if (composing || event.isComposing) return;
     const text = typeField.value;
     typeField.value = '';
-    for (const character of text) sendKey(character.toLowerCase());
+    type(text);
   });
+}
+
+// A capital letter typed where the program takes small letters only (Caps Lock on, say): the
+// help line says so until the screen changes.
+export function capitalIgnored() {
+  if (!['name', 'copy'].includes(run.screenState)) return;
+  $('capital').hidden = false;
 }

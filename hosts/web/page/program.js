@@ -8,7 +8,7 @@ import {showCarsAndKept, showPanel, showPanelWithoutProgram} from './panel.js';
 import {downloadLink} from './cars_panel.js';
 import {CAR_BYTES, SCREEN_H, SCREEN_W, upperName} from './names.js';
 import {carPath} from './program_calls.js';
-import {showState, takesKeys} from './keys.js';
+import {capitalIgnored, showState, takesKeys} from './keys.js';
 import {toggleFullscreen} from './screen.js';
 import {run} from './state.js';
 import {changed, loadCars} from './store.js';
@@ -36,6 +36,7 @@ const host = {
   hidePointer(hide) { canvas.style.cursor = hide ? 'none' : ''; },
   output(bytes) { output.push(...bytes); },
   takesKeys,
+  capitalIgnored,
   toggleFullscreen,
   state: showState,
   drawing: drawingChanged,
@@ -83,7 +84,7 @@ function failed(text) {
   $('failure').textContent = text;
   $('failed').hidden = false;
   showState('text');
-  $('help').textContent = text;
+  $('help-text').textContent = text;
   body.dataset.state = 'failed';
 }
 
