@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <tuple>
 #include <vector>
 
 #include "pc/runtime.h"
@@ -166,6 +167,63 @@ TEST(HostPolicy, TheScreensStateIsReadFromWhatTheProgramShows) {
                {ScreenShows::kWarning, "warning"}, {ScreenShows::kList, "list"},
                {ScreenShows::kEditor, "editor"}};
   for (const auto& c : names) EXPECT_EQ(pc::ScreenShowsName(c.shows), c.name);
+}
+
+// A text screen with these texts at their places: {column, row, text}, counted from 1.
+pc::TextScreen Screen(std::initializer_list<std::tuple<int, int, std::string_view>> texts) {
+  pc::TextScreen screen;
+  for (pc::TextCell& cell : screen.cells) cell.ch = ' ';
+  for (const auto& [column, row, text] : texts)
+    for (size_t i = 0; i < text.size(); ++i)
+      screen.At(column - 1 + static_cast<int>(i), row - 1).ch = static_cast<uint8_t>(text[i]);
+  return screen;
+}
+
+TEST(HostPolicy, ATapOnAMenuLineOrAListNameGivesTheKeysThatChooseIt) {
+  using pc::ScreenShows;
+  using Codes = std::vector<uint8_t>;
+  const Codes enter{13}, down{0, 80}, up{0, 72}, twoDown{0, 80, 0, 80}, twoUp{0, 72, 0, 72};
+  // The menu with its choice on each of its lines in turn.
+  const auto menu = [](int chosenRow) {
+    return Screen({{34, 5, "MAIN MENU"},
+                   {25, 7, "Draw new cars"},
+                   {25, 8, "Modify existing cars"},
+                   {25, 9, "Exit"},
+                   {23, chosenRow, ">"}});
+  };
+  const struct {
+    int chosenRow, tappedRow;  // counted from 1
+    Codes keys;
+  } menuTaps[] = {
+      {7, 7, enter}, {7, 8, down},  {7, 9, twoDown}, {8, 7, up},    {8, 8, enter},
+      {8, 9, down},  {9, 7, twoUp}, {9, 8, up},      {9, 9, enter}, {7, 5, {}},
+      {7, 6, {}},    {7, 10, {}},   {7, 1, {}},      {7, 25, {}},
+  };
+  for (const auto& tap : menuTaps)
+    EXPECT_EQ(pc::TapKeys(menu(tap.chosenRow), ScreenShows::kMenu, tap.tappedRow - 1), tap.keys)
+        << "choice on row " << tap.chosenRow << ", tap on row " << tap.tappedRow;
+
+  // The list with its bar on the second car: "none" on row 16, cars on rows 17 to 20.
+  const pc::TextScreen list = Screen({{28, 18, ">          <"},
+                                      {30, 16, "none"},
+                                      {30, 17, "A"},
+                                      {30, 18, "CAR0"},
+                                      {30, 19, "EIGHT8CH"},
+                                      {30, 20, "Z9"}});
+  const struct {
+    int tappedRow;
+    Codes keys;
+  } listTaps[] = {{18, enter}, {17, up}, {16, twoUp}, {19, down}, {20, twoDown},
+                  {21, {}},    {15, {}}, {13, {}},    {23, {}},   {24, {}}};
+  for (const auto& tap : listTaps)
+    EXPECT_EQ(pc::TapKeys(list, ScreenShows::kList, tap.tappedRow - 1), tap.keys)
+        << "tap on row " << tap.tappedRow;
+
+  // Nowhere else: a name asked, a warning, the editor, other text.
+  for (const ScreenShows shows : {ScreenShows::kName, ScreenShows::kCopy, ScreenShows::kWarning,
+                                  ScreenShows::kEditor, ScreenShows::kText})
+    for (int row = 0; row < 25; ++row)
+      EXPECT_EQ(pc::TapKeys(menu(7), shows, row), Codes{}) << pc::ScreenShowsName(shows) << row;
 }
 
 TEST(HostPolicy, ACapitalIsPassedOverOnlyWhereANameIsAsked) {

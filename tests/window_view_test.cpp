@@ -538,6 +538,23 @@ TEST_F(Presenting, GraphicsFramesDrawTheDirtyRectangleAndThePointer) {
   EXPECT_EQ(drawn, (std::vector<Box>{{42, 42, 38, 38}, {400, 800, 32, 32}, {60, 60, 32, 32}}));
   EXPECT_TRUE(machine->plane.dirty.Empty());
   EXPECT_TRUE(window.pixels == Whole(true).pixels);
+
+  // Left out (a page after a finger's touch): only where the pointer is is drawn again, as the
+  // frame without it; the plane is the same. Back in, the pointer is there again.
+  EXPECT_TRUE(pc::NeedsPresent(*machine, true, shown, false));
+  EXPECT_EQ(pc::PresentFrame(*machine, true, kIdentity, image, shown, window.Target(), false),
+            (std::vector<Box>{{60, 60, 32, 32}}));
+  EXPECT_FALSE(pc::NeedsPresent(*machine, true, shown, false));
+  Window without(kWidth, kHeight);
+  pc::ShownFrame nothingShown;
+  std::vector<uint8_t> freshImage;
+  machine->mouse.hideLevel = -1;  // hidden: the frame the program drew, nothing over it
+  pc::PresentFrame(*machine, true, kIdentity, freshImage, nothingShown, without.Target());
+  machine->mouse.hideLevel = 0;
+  EXPECT_TRUE(window.pixels == without.pixels);
+  EXPECT_TRUE(pc::NeedsPresent(*machine, true, shown));
+  EXPECT_EQ(Present(true), (std::vector<Box>{{60, 60, 32, 32}}));
+  EXPECT_TRUE(window.pixels == Whole(true).pixels);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -192,6 +193,8 @@ class WebHost final : public Host {
   bool inputArrived_ = false;    // the machine got input since the program last slept
   bool closeRequested_ = false;  // the page is going away: the program ends as closing asks
   bool pointerHidden_ = false;   // the system's pointer is hidden over the canvas
+  bool touched_ = false;         // a finger came after the last mouse move: no pointer shows
+  int tapRow_ = -1;              // the text row a finger came down on
 
   std::vector<uint32_t> pixels_ = std::vector<uint32_t>(kScreenWidth * kScreenHeight);
   std::array<uint32_t, 16> palette_ = CanvasPalette();
@@ -306,6 +309,10 @@ bool WebHost::HandleButton(const EmscriptenMouseEvent& event, bool pressed) {
 }
 
 void WebHost::HandleMove(const EmscriptenMouseEvent& event) {
+  if (touched_) {  // a mouse again: its pointer shows
+    touched_ = false;
+    WakeProgram();
+  }
   // The event tells which buttons are held now: a release made outside the page shows here.
   ResyncButtons(static_cast<uint16_t>(event.buttons & 7));
   const Box canvas = CanvasBox();
@@ -317,6 +324,25 @@ void WebHost::HandleMove(const EmscriptenMouseEvent& event) {
 
 void WebHost::Touch(int x, int y, TouchPhase phase) {
   const MouseButton finger = MouseButton::kLeft;
+  // After a finger no mouse points anywhere: the driver's pointer is left out of the picture
+  // (it would cover the cell just painted) until a mouse moves.
+  if (!touched_) {
+    touched_ = true;
+    WakeProgram();  // to present the frame without it
+  }
+  // A tap on a line of the menu or the list is the keys that choose it, as a person presses
+  // them: on the line it began and ended on.
+  const Machine& machine = TheMachine();
+  const int row = std::clamp(y, 0, kScreenHeight - 1) * kTextRows / kScreenHeight;
+  if (phase == TouchPhase::kDown) tapRow_ = row;
+  if (phase == TouchPhase::kUp && machine.mode == VideoMode::kText && row == tapRow_) {
+    const std::vector<uint8_t> keys =
+        TapKeys(machine.text, WhatTheScreenShows(machine.mode, machine.text), row);
+    if (!keys.empty()) {
+      PushKeyCodes(keys);
+      Input();
+    }
+  }
   // The page gives the point on the screen itself (a finger's place is finer than a CSS pixel).
   const auto push = [&](uint16_t buttons) {
     const Point p =
@@ -363,9 +389,10 @@ void WebHost::Present(uint64_t now) {
     pointerHidden_ = driverPointer;
     PageHidePointer(driverPointer);
   }
-  if (!NeedsPresent(machine, BlinkOn(now), shown_)) return;
+  if (!NeedsPresent(machine, BlinkOn(now), shown_, !touched_)) return;
   const PixelTarget target{pixels_.data(), kScreenWidth, kScreenWidth, kScreenHeight};
-  for (const Box& box : PresentFrame(machine, BlinkOn(now), palette_, textImage_, shown_, target))
+  for (const Box& box :
+       PresentFrame(machine, BlinkOn(now), palette_, textImage_, shown_, target, !touched_))
     PageShow(pixels_.data(), box.x, box.y, box.w, box.h);
 }
 

@@ -79,6 +79,28 @@ std::string_view ScreenShowsName(ScreenShows shows) {
   return "text";
 }
 
+std::vector<uint8_t> TapKeys(const TextScreen& screen, ScreenShows shows, int row) {
+  // The menu's lines (rows 7 to 9, the choice marked at column 23) and the list's (rows 13 to 23,
+  // names from column 30, the bar on row 18), counted from 0 here.
+  int chosen = -1;
+  if (shows == ScreenShows::kMenu && row >= 6 && row <= 8) {
+    for (int line = 6; line <= 8; ++line)
+      if (screen.At(22, line).ch == '>') chosen = line;
+  } else if (shows == ScreenShows::kList && row >= 12 && row <= 22 &&
+             screen.At(29, row).ch != ' ' && screen.At(29, row).ch != 0) {
+    chosen = 17;
+  }
+  if (chosen < 0) return {};
+  if (row == chosen) return {13};
+  std::vector<uint8_t> keys;
+  const uint8_t scan = row > chosen ? 80 : 72;  // Down, Up
+  for (int step = 0; step < (row > chosen ? row - chosen : chosen - row); ++step) {
+    keys.push_back(0);
+    keys.push_back(scan);
+  }
+  return keys;
+}
+
 bool PassesOverCapital(ScreenShows shows, std::span<const uint8_t> codes) {
   if (shows != ScreenShows::kName && shows != ScreenShows::kCopy) return false;
   // An extended key's scan code follows its 0: 0 and "H" is Up, no letter.

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "hosts/window/window_commands.h"
 #include "pc/machine.h"
@@ -59,6 +60,11 @@ enum class ScreenShows : uint8_t {
 ScreenShows WhatTheScreenShows(VideoMode mode, const TextScreen& text);
 // Its name for a page's script: "text", "menu", "name", "copy", "warning", "list", "editor".
 std::string_view ScreenShowsName(ScreenShows shows);
+
+// The keys a tap on text row `row` (0-based) gives, as a person would press them: on the main
+// menu's lines and the list's names, the arrows that bring the choice to the line tapped, or
+// Enter when it is there already; nothing elsewhere.
+std::vector<uint8_t> TapKeys(const TextScreen& screen, ScreenShows shows, int row);
 
 // Whether key codes typed while the screen shows `shows` hold a capital letter that a name field
 // passes over (it takes small letters and digits only: Caps Lock on types nothing there), which

@@ -201,18 +201,20 @@ void FillBars(const Box& picture, uint32_t black, const PixelTarget& target) {
   }
 }
 
-bool NeedsPresent(const Machine& machine, bool blinkOn, const ShownFrame& shown) {
+bool NeedsPresent(const Machine& machine, bool blinkOn, const ShownFrame& shown, bool drawPointer) {
   if (!shown.whole || machine.mode != shown.mode) return true;
   if (machine.mode == VideoMode::kText)
     return machine.text.version != shown.textVersion ||
            (blinkOn != shown.blinkOn && TextBlinks(machine.text));
-  return machine.plane.version != shown.planeVersion || machine.mouse.version != shown.mouseVersion;
+  return machine.plane.version != shown.planeVersion ||
+         machine.mouse.version != shown.mouseVersion ||
+         (drawPointer && machine.mouse.Visible()) != shown.pointer;
 }
 
 std::vector<Box> PresentFrame(Machine& machine, bool blinkOn,
                               const std::array<uint32_t, 16>& palette,
                               std::vector<uint8_t>& textImage, ShownFrame& shown,
-                              const PixelTarget& target) {
+                              const PixelTarget& target, bool drawPointer) {
   const bool all = !shown.whole || machine.mode != shown.mode;
   const Box picture = PictureBox(target.width, target.height);
   std::vector<Box> changed;
@@ -233,23 +235,24 @@ std::vector<Box> PresentFrame(Machine& machine, bool blinkOn,
     shown.pointer = false;
   } else {
     const MouseDriverState& mouse = machine.mouse;
+    const bool pointer = drawPointer && mouse.Visible();
     std::vector<Rect> regions;
     if (all || (machine.plane.version != shown.planeVersion && machine.plane.dirty.Empty())) {
       regions.push_back(Rect{0, 0, kScreenWidth - 1, kScreenHeight - 1});
     } else {
       if (!machine.plane.dirty.Empty()) regions.push_back(machine.plane.dirty);
-      if (mouse.version != shown.mouseVersion) {
+      if (mouse.version != shown.mouseVersion || pointer != shown.pointer) {
         if (shown.pointer) regions.push_back(shown.pointerRect);
-        if (mouse.Visible()) regions.push_back(PointerRect(mouse));
+        if (pointer) regions.push_back(PointerRect(mouse));
       }
     }
     for (const Rect& region : regions) {
       const Box box = RenderScaled(machine.plane.pixels.data(), kScreenWidth, kScreenHeight, region,
-                                   picture, palette, &mouse, target);
+                                   picture, palette, pointer ? &mouse : nullptr, target);
       if (!box.Empty()) changed.push_back(box);
     }
     machine.plane.dirty = Rect{};
-    shown.pointer = mouse.Visible();
+    shown.pointer = pointer;
     shown.pointerRect = PointerRect(mouse);
   }
   if (all) changed.assign(1, Box{0, 0, target.width, target.height});

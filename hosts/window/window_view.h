@@ -107,8 +107,11 @@ struct ShownFrame {
   Rect pointerRect;
 };
 
-// True when the machine shows something the window does not, in blink phase `blinkOn`.
-bool NeedsPresent(const Machine& machine, bool blinkOn, const ShownFrame& shown);
+// True when the machine shows something the window does not, in blink phase `blinkOn`. With
+// `drawPointer` false the driver's pointer is left out of the picture (a page after a finger's
+// touch: no mouse is there to point), the program's frame otherwise the same.
+bool NeedsPresent(const Machine& machine, bool blinkOn, const ShownFrame& shown,
+                  bool drawPointer = true);
 
 // Draws into the target what the machine shows and the window does not, in blink phase
 // `blinkOn`, and records it in `shown`: the whole window with its bars when `shown` is not
@@ -119,6 +122,6 @@ bool NeedsPresent(const Machine& machine, bool blinkOn, const ShownFrame& shown)
 std::vector<Box> PresentFrame(Machine& machine, bool blinkOn,
                               const std::array<uint32_t, 16>& palette,
                               std::vector<uint8_t>& textImage, ShownFrame& shown,
-                              const PixelTarget& target);
+                              const PixelTarget& target, bool drawPointer = true);
 
 }  // namespace pc

@@ -54,7 +54,7 @@ async function layout(page) {
       const r = document.getElementById(id).getBoundingClientRect();
       return {x: r.left, y: r.top, w: r.width, h: r.height, bottom: r.bottom};
     };
-    const keys = [...document.querySelectorAll('#keys button, #keys input')].map((element) => {
+    const keys = [...document.querySelectorAll('#keys button:not([hidden]), #keys input')].map((element) => {
       const r = element.getBoundingClientRect();
       return {w: r.width, h: r.height};
     });
@@ -114,7 +114,8 @@ test('a car made with taps and the key bar alone on a phone is the native file',
   await page.waitForSelector('body[data-screen=editor]');
   assert.match(await page.$eval('#help', (help) => help.textContent), /EXIT saves the car/);
   const landed = await tap(page, ...clicks);
-  await web.waitForFrame(page, web.expectedCanvas(run('editor', 'tap', ...landed[0], ...points(landed))),
+  // After a finger no mouse points anywhere: no pointer in the picture.
+  await web.waitForFrame(page, web.expectedCanvas(run('--no-pointer', 'editor', 'tap', ...landed[0], ...points(landed))),
                          'the editor after the taps');
   await web.afterChange(page, () => tap(page, web.EXIT));
   await web.waitForEnd(page);
@@ -137,7 +138,7 @@ test('a finger\'s press, drag and release reach the program as the mouse\'s left
        for (const point of over) await page.touchscreen.touchMove(...(await web.reach(page, ...point)).css);
        await page.touchscreen.touchEnd();
        await tap(page, colour);  // the pointer ends where the reference's does
-       await web.waitForFrame(page, web.expectedCanvas(run('editor', 'drag', ...colour,
+       await web.waitForFrame(page, web.expectedCanvas(run('--no-pointer', 'editor', 'drag', ...colour,
                                                            ...points([colour, pressed.logical, colour]))),
                               'only the pressed cell painted');
        assert.deepEqual(await page.evaluate(() => [scrollX, scrollY, visualViewport.scale]), [0, 0, 1]);
@@ -150,8 +151,10 @@ test('a tablet and a desktop: the screenshots, the key bar only where the pointe
        const tablet = await web.open(browser, site.url, TABLET);
        await tablet.waitForSelector('body[data-state=running]');
        let shown = await layout(tablet);
-       // 1180 - 17rem panel = 908 CSS x 820: 1816 x 1640 device pixels, 2x whole.
-       assert.ok(Math.abs(shown.screen.w - 640) < 0.01, JSON.stringify(shown.screen));
+       // 1180 - 17rem panel (of 15 px) = 925 CSS x 820: on a touch screen the screen fills its
+       // width (at 2x whole it would leave 285 CSS pixels of it empty).
+       assert.ok(Math.abs(shown.screen.w - 925) < 1 && Math.abs(shown.screen.h - 693.75) < 1,
+                 JSON.stringify(shown.screen));
        assert.ok(shown.keys.h > 0 && shown.keys.x >= shown.screen.x + shown.screen.w, 'keys beside');
        await tablet.screenshot({path: path.join(shots, 'tablet-landscape.png')});
        await tablet.close();

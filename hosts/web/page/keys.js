@@ -58,7 +58,7 @@ export function takesKeys() {
 }
 
 export function setUpKeys() {
-  for (const key of document.querySelectorAll('#keys button')) {
+  for (const key of document.querySelectorAll('#keys button[data-key]')) {
     // A tap on the bar leaves the focus where it is (the type field keeps the device's keyboard).
     key.addEventListener('pointerdown', (event) => event.preventDefault());
     key.addEventListener('click', () => sendKey(key.dataset.key, key.dataset.key));

@@ -52,6 +52,7 @@ listenToOtherTabs(() => { if (run.program && !run.leaving) changed(); });
 holdOwnLock();
 
 $('fullscreen').addEventListener('click', () => { toggleFullscreen(); canvas.focus(); });
+$('leave').addEventListener('click', () => toggleFullscreen());
 
 // The page's layout (fit, focus) is done at once; the program starts once its runtime (loaded
 // with defer, after this script) is there, while the code and the cars load.
