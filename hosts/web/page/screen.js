@@ -63,6 +63,8 @@ export function setUpScreen() {
     const full = Boolean(document.fullscreenElement);
     $('leave').hidden = !full;
     $('fullscreen').textContent = full ? 'Leave full screen' : 'Fullscreen';
+    // The whole page of a touch screen: the key bar in view under the screen.
+    if (full && touchScreen()) $('keys').scrollIntoView({block: 'nearest'});
   });
 }
 
