@@ -27,7 +27,7 @@ const EVERY_TOOL = [
 
 const site = web.serveForFile(options.site, {before, after});
 
-test('a new car saved by EXIT is the native file, downloads as it and outlives restarts',
+test('a new car saved by EXIT is the native file, downloads as it and outlives restarts', {skip: web.notInWebKit('restart')},
      async () => {
        const want = saved('editor', 'racer', ...POINTER, ...points(EVERY_TOOL));
        const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'quardovin-web-'));

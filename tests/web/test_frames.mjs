@@ -108,7 +108,7 @@ test('Ctrl+Z and Ctrl+Y undo and redo in the editor, as in the window', async ()
   await page.close();
 });
 
-test('the screen is shown at the largest whole scale of device pixels that fits, from 2 on',
+test('the screen is shown at the largest whole scale of device pixels that fits, from 2 on', {skip: web.notInWebKit('scale')},
      async () => {
   const cases = [
     // viewport, device pixel ratio, CSS width of the 640-pixel-wide screen
@@ -235,7 +235,7 @@ test('the help line and the screen\'s label follow what the program shows', () =
   }
 }));
 
-test('the keypad types digits with Num Lock on, as the window takes it', async () => {
+test('the keypad types digits with Num Lock on, as the window takes it', {skip: web.notInWebKit('keypad')}, async () => {
   const page = await web.open(browser, site.url);
   await page.waitForSelector('body[data-state=running]');
   await web.keys(page, 'Enter');
@@ -264,7 +264,7 @@ test('in the editor a press and release on the panel reach the program not at al
   await page.close();
 });
 
-test('clicks at a fractional scale (1.83 device pixels a pixel) land on the cells shown',
+test('clicks at a fractional scale (1.83 device pixels a pixel) land on the cells shown', {skip: web.notInWebKit('scale')},
      () => web.withContext(async (fresh) => {
        // A browser of its own: no cars listed, so the page is no taller than the phone's screen
        // and Firefox puts no scroll bar beside the screen (which would make it 1.77).

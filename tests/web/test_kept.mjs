@@ -18,26 +18,9 @@ const CLICKS = [web.palettePoint(13), web.cellPoint(1, 2, 2), web.cellPoint(2, 1
 
 const site = web.serveForFile(options.site, {before, after});
 
-// The journal's drawings, as the page keeps them: [{name, bytes}].
-const journal = (page) => page.evaluate(() => new Promise((resolve, reject) => {
-  const request = indexedDB.open('quardovin-drawings');
-  request.onerror = () => reject(request.error);
-  request.onsuccess = () => {
-    const db = request.result;
-    if (!db.objectStoreNames.contains('drawings')) {
-      db.close();
-      resolve([]);
-      return;
-    }
-    const all = db.transaction('drawings').objectStore('drawings').getAll();
-    all.onsuccess = () => {
-      db.close();
-      resolve(all.result.map((entry) => ({name: entry.name, bytes: btoa(String.fromCharCode(...entry.bytes))})));
-    };
-  };
-}));
+const journal = web.journalEntries;
 
-test('the browser killed in the editor: the next visit offers the drawing with its bytes',
+test('the browser killed in the editor: the next visit offers the drawing with its bytes', {skip: web.notInWebKit('restart')},
      async () => {
        const want = run('--saved', 'editor', 'crash', ...CLICKS[0], ...points(CLICKS));
        const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'quardovin-web-'));
@@ -105,3 +88,39 @@ test('a drawing saved by EXIT leaves nothing in the journal; Discard drops a kep
          assert.deepEqual(await web.listedCars(page), ['DONE.MAT']);
        });
      });
+
+test('the journal keeps up with steady painting and waits a moment for more changes',
+     () => web.withContext(async (browser) => {
+       const page = await web.open(browser, site().url);
+       await web.newCar(page, 'steady');
+       const writes = () => page.evaluate(() => Number(document.body.dataset.journal ?? 0));
+       // A burst of changes (a colour and three cells at once) is one write: the journal waits for
+       // more changes before it writes, and writes within a moment of the last (not seconds).
+       await web.click(page, web.palettePoint(5), web.cellPoint(1, 1, 1), web.cellPoint(1, 2, 1),
+                       web.cellPoint(1, 3, 1));
+       await web.waitFor(async () => await writes() >= 1, 'the burst in the journal', () => '', 2000);
+       await web.waitFor(async () => (await journal(page)).some((entry) => entry.name === 'STEADY'),
+                         'the drawing in the journal', () => '', 2000);
+       const afterBurst = await writes();
+       assert.ok(afterBurst <= 2, `${afterBurst} writes for one burst`);
+       // Steady painting (a cell every 50 ms or so, for a second and more) is kept as it goes: the
+       // journal writes during it, not only once it stops.
+       for (let column = 1; column <= 15; ++column) {
+         await web.click(page, web.cellPoint(2, column, 5));
+         await new Promise((resolve) => setTimeout(resolve, 50));  // the painter's pace
+       }
+       const during = await writes() - afterBurst;
+       assert.ok(during >= 2, `${during} writes while painting`);
+     }));
+
+test('a drawing of a tab that still runs is offered in no other tab', () => web.withContext(async (browser) => {
+  const running = await web.open(browser, site().url);
+  await web.newCar(running, 'live');
+  await web.click(running, ...CLICKS);
+  await web.waitFor(async () => (await journal(running)).length === 1, 'the drawing in the journal');
+  const other = await web.open(browser, site().url);
+  await other.waitForSelector('body[data-state=running]');
+  await web.addFiles(other, web.scratchFile('ANY.MAT', Buffer.alloc(450, 1)));  // the panel shown again
+  assert.equal(await other.$('.offer'), null, 'no offer of the running tab\'s drawing');
+  assert.equal((await journal(other)).length, 1, 'its journal left alone');
+}));

@@ -22,6 +22,9 @@ test('with the server gone, a reload after one visit shows the menu and its cars
       await page.waitForFunction(() => navigator.serviceWorker.getRegistration().then(
           (registration) => Boolean(registration && registration.active)), {timeout: web.TIMEOUT});
       await site.close();
+      // A bookmark of the page's own address (…/index.html) is served offline too.
+      await page.goto(`${site.url}index.html`);
+      await web.waitForFrame(page, web.expectedCanvas(run('first')), 'the menu offline at index.html');
       await page.reload();
       await web.waitForFrame(page, web.expectedCanvas(run('first')), 'the menu offline');
       await page.waitForSelector('body[data-state=running]');

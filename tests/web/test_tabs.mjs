@@ -41,6 +41,9 @@ async function sameNameInTwoTabs(browser) {
   const lines = await first.$$eval('#messages p', (items) => items.map((item) => item.textContent));
   assert.ok(lines.includes('BEE.MAT was saved in another tab too: this tab\'s car is kept as BEE2.MAT.'),
             lines.join(' / '));
+  // Saved, under another name: nothing left in the journal, nothing offered as kept.
+  assert.deepEqual(await web.journalEntries(first), []);
+  assert.equal(await first.$('.offer'), null);
   return {first, second, cars: {'BEE.MAT': run('--saved', 'editor', 'bee', ...SECOND[0], ...points(SECOND)),
                                 'BEE2.MAT': run('--saved', 'editor', 'bee', ...FIRST[0], ...points(FIRST))}};
 }
@@ -116,6 +119,36 @@ test('a car the panel puts in while the program runs is kept beside the program\
          assert.deepEqual(stored.get('/quardovin/cars/BEE2.MAT'), mine);
        });
      });
+
+test('two tabs adding a car of one name before either stored it keep both', async () => {
+  await web.withContext(async (browser) => {
+    const [first, second] = await twoTabs(browser);
+    // Another page of the site holds the cars' turn, so that neither tab stores before both added.
+    const holder = await browser.newPage();
+    await holder.goto(site().url + web.PROBE);
+    await holder.evaluate(() => new Promise((resolve) => {
+      navigator.locks.request('quardovin-cars', () => new Promise((release) => {
+        window.release = release;
+        resolve();
+      }));
+    }));
+    const mine = Buffer.alloc(450, 3), theirs = Buffer.alloc(450, 11);
+    const added = [];
+    for (const [page, bytes] of [[first, mine], [second, theirs]]) {
+      await page.bringToFront();
+      await (await page.$('#add')).uploadFile(web.scratchFile('ONE.MAT', bytes));
+      await web.waitFor(() => web.stashed(page).then((keys) => keys.length > added.length), 'the car added');
+      added.push(page);
+    }
+    await holder.evaluate(() => window.release());
+    await web.waitFor(async () => (await web.storedFiles(first)).size === 2, 'both stored');
+    const stored = await web.storedFiles(first);
+    const kept = [...stored.values()].map((bytes) => bytes[0]).sort((a, b) => a - b);
+    assert.deepEqual(kept, [3, 11], 'each its own bytes');
+    assert.deepEqual([...stored.keys()].map((key) => key.split('/').pop().toUpperCase()).sort(),
+                     ['ONE.MAT', 'ONE2.MAT']);
+  });
+});
 
 test('a car deleted in one tab stays deleted when an older tab stores a change', async () => {
   await web.withContext(async (browser) => {

@@ -18,6 +18,8 @@ import os from 'node:os';
 import path from 'node:path';
 import {parseArgs} from 'node:util';
 
+import {launchWebKit} from './webdriver.mjs';
+
 const require = createRequire(new URL('../../package.json', import.meta.url));
 const puppeteer = (() => {
   try {
@@ -47,6 +49,14 @@ export const MIRROR = [419, 469], COPY_TO_LEFT = [469, 469], COPY_TO_RIGHT = [51
 export let browserName = 'chromium';
 export const inFirefox = () => browserName === 'firefox';
 export const inWebKit = () => browserName === 'webkit';
+// What WebKit's driver cannot do, for node:test's skip (shown with its reason, tests/README.md):
+// the reason in WebKit, false elsewhere.
+export const WEBKIT_CANNOT = {
+  restart: 'WebKit in automation keeps no profile: no browser restart on the same storage',
+  scale: 'WebDriver sets no device pixel ratio',
+  keypad: 'WebDriver sends the keypad\'s keys with no Num Lock to say',
+};
+export const notInWebKit = (what) => (inWebKit() ? WEBKIT_CANNOT[what] : false);
 
 // --site (build/web/site), --frames (e2e_frames) and --browser, as CTest hands them.
 export function options() {
@@ -54,8 +64,8 @@ export function options() {
                                         browser: {type: 'string', default: 'chromium'}},
                               strict: false});
   if (!values.site || !values.frames) throw new Error('usage: --site DIR --frames E2E_FRAMES');
-  if (!['chromium', 'firefox'].includes(values.browser))
-    throw new Error(`--browser chromium or firefox, not ${values.browser}`);
+  if (!['chromium', 'firefox', 'webkit'].includes(values.browser))
+    throw new Error(`--browser chromium, firefox or webkit, not ${values.browser}`);
   browserName = values.browser;
   const site = path.resolve(values.site);
   if (!fs.existsSync(path.join(site, 'index.html')))
@@ -139,7 +149,9 @@ export async function serve(site, prefix = '/some/sub/path/', {gzip = false} = {
 export async function launch(profile = fs.mkdtempSync(path.join(os.tmpdir(), 'quardovin-web-')),
                              extra = {}) {
   let browser;
-  if (inFirefox()) {
+  if (inWebKit()) {
+    browser = await launchWebKit();
+  } else if (inFirefox()) {
     browser = await puppeteer.launch({
       browser: 'firefox', executablePath: '/usr/bin/firefox-esr', headless: true,
       userDataDir: profile,
@@ -167,10 +179,12 @@ export async function quit(browser, keepProfile = false) {
 export async function open(browser, url, viewport = VIEWPORT) {
   const page = await browser.newPage();
   page.errors = [];
-  page.on('pageerror', (error) => page.errors.push(error.message));
-  page.on('console', (message) => {
-    if (message.type() === 'error') page.errors.push(message.text());
-  });
+  if (!inWebKit()) {  // WebDriver has no events: the adapter gathers the page's errors itself
+    page.on('pageerror', (error) => page.errors.push(error.message));
+    page.on('console', (message) => {
+      if (message.type() === 'error') page.errors.push(message.text());
+    });
+  }
   await page.setViewport(viewport);
   await page.goto(url);
   await page.waitForSelector('body[data-shown]', {timeout: TIMEOUT});
@@ -424,10 +438,37 @@ export async function storeFiles(page, files) {
   }), encoded);
 }
 
+// The journal's drawings, as the page keeps them: [{key, name, bytes (base64)}].
+export function journalEntries(page) {
+  return page.evaluate(() => new Promise((resolve, reject) => {
+    const request = indexedDB.open('quardovin-drawings');
+    request.onerror = () => reject(request.error);
+    request.onsuccess = () => {
+      const db = request.result;
+      if (!db.objectStoreNames.contains('drawings')) {
+        db.close();
+        resolve([]);
+        return;
+      }
+      const all = db.transaction('drawings').objectStore('drawings').getAll();
+      all.onsuccess = () => {
+        db.close();
+        resolve(all.result.map((entry) => ({key: entry.key, name: entry.name,
+                                            bytes: btoa(String.fromCharCode(...entry.bytes))})));
+      };
+    };
+  }));
+}
+
 // Answers the page's confirmation questions: each one is recorded and accepted or dismissed
 // as `answer()` says at the time.
 export function answerDialogs(page, answer) {
   const asked = [];
+  if (inWebKit()) {  // WebDriver answers them between commands
+    page.answer = answer;
+    page.asked = asked;
+    return asked;
+  }
   page.on('dialog', async (dialog) => {
     asked.push(dialog.message());
     if (answer(dialog.message())) await dialog.accept();

@@ -1,7 +1,7 @@
 // The page's elements the modules share, and the panel's lines and buttons.
 
 export const $ = (id) => document.getElementById(id);
-export const body = document.body;
+export const body = globalThis.document?.body;  // (none where the pure modules are tested)
 
 // A line of the panel's messages; `refused` in the colour of a refusal, `extra` after its text.
 export function say(text, refused, extra) {
