@@ -8,11 +8,15 @@ namespace pc {
 int RunProgramOn(Host& host, void (*program)()) {
   SetHost(&host);
   int code = 0;
+#if defined(__cpp_exceptions)
   try {
     program();
   } catch (const ProgramEnded& end) {
     code = end.code;
   }
+#else
+  program();  // an end by Halt comes back only through the host's end (SetProgramEnd)
+#endif
   SetHost(nullptr);
   return code;
 }

@@ -19,6 +19,15 @@ struct ProgramEnded {
   int code;
 };
 
+#if !defined(__cpp_exceptions)
+// How the program ends where it cannot unwind to the host's runner: a build without exceptions
+// (the page's, whose host makes a fresh program for each start). Halt calls it with the exit code
+// once the exit procedures have run; nothing after it runs. The host sets it before the program
+// starts, and InitRuntime keeps it.
+using ProgramEnd = void (*)(int code);
+void SetProgramEnd(ProgramEnd end);
+#endif
+
 // The nearest whole number, halves away from zero (the language's Round), as a 16-bit integer.
 inline int16_t Round(double value) {
   return static_cast<int16_t>(std::lround(value));

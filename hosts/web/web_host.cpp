@@ -81,6 +81,8 @@ EM_ASYNC_JS(void, SleepUntilWoken, (double timeoutMs), {
     };
   });
 });
+// The program's end: its stack is put away as by a sleep, and nothing wakes it.
+EM_ASYNC_JS(void, SleepForever, (), { await new Promise(function() {}); });
 EM_JS(void, WakeProgram, (), {
   if (Module["wakeProgram"]) Module["wakeProgram"]();
 });
@@ -476,16 +478,31 @@ void WebHost::Pump(bool) {
 
 std::string answer;  // the last answer to the page's questions about its cars (below)
 
+// The program's end on the page, from its return or from Halt: the page's events let go of the
+// host, and the page hears the exit code.
+void LeavePage(int code) {
+  pageHost->Close();
+  pageHost = nullptr;
+  PageEnded(code);
+}
+
+// Halt's end, in a build without exceptions to unwind the program with: every caller of Halt can
+// sleep (hosts/web/CMakeLists.txt), so the program's stack is put away as at a sleep that never
+// ends. Nothing of it runs again; the page makes a fresh program for each start.
+void EndOnPage(int code) {
+  LeavePage(code);
+  SleepForever();
+}
+
 }  // namespace
 
 int RunOnPage(void (*program)()) {
   WebHost host;
   host.Open();
   pageHost = &host;
+  SetProgramEnd(EndOnPage);
   const int code = RunProgramOn(host, program);
-  pageHost = nullptr;
-  host.Close();
-  PageEnded(code);
+  LeavePage(code);
   return code;
 }
 
