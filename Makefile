@@ -46,7 +46,7 @@ test: deps checks node_modules/.package-lock.json
 
 # The browser site in build/web/site: the program built with Debian's emscripten, which finds its
 # JavaScript parser (node-acorn) only through NODE_PATH.
-web: deps
+web: deps node_modules/.package-lock.json
 	NODE_PATH=/usr/share/nodejs cmake --preset web
 	NODE_PATH=/usr/share/nodejs cmake --build --preset web
 	@echo "The site is in build/web/site. Serve it, for example, with"
