@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "hosts/window/window_commands.h"
@@ -58,5 +59,10 @@ enum class ScreenShows : uint8_t {
 ScreenShows WhatTheScreenShows(VideoMode mode, const TextScreen& text);
 // Its name for a page's script: "text", "menu", "name", "copy", "warning", "list", "editor".
 std::string_view ScreenShowsName(ScreenShows shows);
+
+// Whether key codes typed while the screen shows `shows` hold a capital letter that a name field
+// passes over (it takes small letters and digits only: Caps Lock on types nothing there), which
+// a host may tell the user of.
+bool PassesOverCapital(ScreenShows shows, std::span<const uint8_t> codes);
 
 }  // namespace pc
