@@ -258,7 +258,6 @@ class SdlHost final : public Host {
   uint64_t drawnAtLastPoll_ = 0;  // the text screen's and the plane's versions, summed
   WindowInput input_;             // key, text and button translation
   InputOrder order_;              // what the window received and the program has yet to take
-  bool windowClosed_ = false;     // the last event was the window's close, which its quit follows
   bool displayLost_ = false;
   int windowWidth_ = 0;  // the window's size as the events handled so far tell it
   int windowHeight_ = 0;
@@ -468,13 +467,12 @@ void SdlHost::DrainEvents() {
 }
 
 void SdlHost::HandleEvent(const SDL_Event& event) {
-  const bool afterWindowClose = std::exchange(
-      windowClosed_, event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE);
   switch (event.type) {
     case SDL_QUIT:
-      // The window's close has its place among the window's events; a signal's, a hang-up's or
-      // the session's comes after everything the display made before it.
-      if (!afterWindowClose) TakeAllTheDisplayHas();
+      // A close comes after everything the window received before it. A signal's, a hang-up's
+      // or the session's has no place among the display's events, and Windows hands a close
+      // over before the input queued ahead of it: so first everything the display has made.
+      TakeAllTheDisplayHas();
       order_.Act(WindowAct{WindowAct::Kind::kClose, {}});
       break;
     case SDL_WINDOWEVENT:
