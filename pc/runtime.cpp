@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "pc/current_host.h"
 #include "pc/heap.h"
 #include "pc/host.h"
 #include "pc/start_values.h"
@@ -23,7 +24,7 @@ std::vector<ExitProc> exitProcs;
 PC_START_VALUES(closeHandler, editCommandHandler, drawingReader, exitProcs);
 #if !defined(__cpp_exceptions)
 // The host's end of the program (no start value: only the page's build has it, which keeps none).
-ProgramEnd programEnd = nullptr;
+pc::ProgramEnd programEnd = nullptr;
 #endif
 
 // CRC-16/CCITT of a text: gives each source file a stable segment number.
@@ -63,7 +64,7 @@ void Halt(int code) {
 }
 
 #if !defined(__cpp_exceptions)
-void SetProgramEnd(ProgramEnd end) {
+void pc::SetProgramEnd(ProgramEnd end) {
   programEnd = end;
 }
 #endif
