@@ -25,23 +25,21 @@ class Reader:
         self.at += 1
         return value
 
-    def unsigned(self):
+    def number(self, signed=False):
+        """A LEB128 number."""
         result = shift = 0
         while True:
             b = self.byte()
             result |= (b & 0x7F) << shift
             shift += 7
             if b < 0x80:
-                return result
+                return result - (1 << shift) if signed and b & 0x40 else result
+
+    def unsigned(self):
+        return self.number()
 
     def signed(self):
-        result = shift = 0
-        while True:
-            b = self.byte()
-            result |= (b & 0x7F) << shift
-            shift += 7
-            if b < 0x80:
-                return result - (1 << shift) if b & 0x40 else result
+        return self.number(signed=True)
 
     def name(self):
         length = self.unsigned()

@@ -14,65 +14,75 @@ import * as web from './web.mjs';
 const options = web.options();
 const site = web.serveForFile(options.site, {before, after});
 
-// Reads past the immediates of one instruction at `at` of `code`; yields [opcode, index] for the
-// instructions that name a global or a function.
-function* instructions(code) {
-  let at = 0;
-  const unsigned = () => {
-    let result = 0, shift = 0, b;
-    do {
-      b = code[at++];
-      result += (b & 0x7F) * 2 ** shift;
-      shift += 7;
-    } while (b & 0x80);
-    return result;
+// Reads `bytes` from `at` on: LEB128 numbers (only their length matters for a signed one here),
+// names, and bytes skipped (r.at += n).
+function reader(bytes, at = 0) {
+  const r = {
+    at,
+    byte: () => bytes[r.at++],
+    unsigned() {
+      let result = 0, shift = 0, b;
+      do {
+        b = bytes[r.at++];
+        result += (b & 0x7F) * 2 ** shift;
+        shift += 7;
+      } while (b & 0x80);
+      return result;
+    },
+    name() {
+      const length = r.unsigned();
+      r.at += length;
+      return bytes.subarray(r.at - length, r.at).toString('utf8');
+    },
   };
-  const signed = unsigned;  // only its length matters here
-  for (let locals = unsigned(); locals > 0; --locals) {
-    unsigned();
-    ++at;
+  return r;
+}
+
+// The instructions of a function's body that name a global or a function, as [opcode, index]; the
+// immediates of every other instruction are read past (MVP, sign extension and the 0xFC prefix, as
+// emscripten emits them).
+function* instructions(code) {
+  const r = reader(code);
+  for (let locals = r.unsigned(); locals > 0; --locals) {
+    r.unsigned();
+    r.byte();
   }
-  while (at < code.length) {
-    const op = code[at++];
+  while (r.at < code.length) {
+    const op = r.byte();
     if (op >= 0x02 && op <= 0x04) {
-      if (code[at] === 0x40 || code[at] >= 0x6F) ++at;
-      else signed();
+      if (code[r.at] === 0x40 || code[r.at] >= 0x6F) r.at += 1;
+      else r.unsigned();
     } else if (op === 0x10 || op === 0x23) {
-      yield [op, unsigned()];
+      yield [op, r.unsigned()];
     } else if (op === 0x11) {
-      unsigned();
-      unsigned();
+      r.unsigned();
+      r.unsigned();
     } else if (op === 0x0E) {
-      for (let n = unsigned() + 1; n > 0; --n) unsigned();
-    } else if (op === 0x0C || op === 0x0D || (op >= 0x20 && op <= 0x26) || op === 0xD2) {
-      unsigned();
+      for (let n = r.unsigned() + 1; n > 0; --n) r.unsigned();
+    } else if (op === 0x0C || op === 0x0D || (op >= 0x20 && op <= 0x26) || op === 0xD2 ||
+               op === 0x41 || op === 0x42) {
+      r.unsigned();
     } else if (op === 0x1C) {
-      at += unsigned();
+      r.at += r.unsigned();
     } else if (op >= 0x28 && op <= 0x3E) {
-      unsigned();
-      unsigned();
+      r.unsigned();
+      r.unsigned();
     } else if (op === 0x3F || op === 0x40 || op === 0xD0) {
-      ++at;
-    } else if (op === 0x41 || op === 0x42) {
-      signed();
-    } else if (op === 0x43) {
-      at += 4;
-    } else if (op === 0x44) {
-      at += 8;
+      r.at += 1;
+    } else if (op === 0x43 || op === 0x44) {
+      r.at += op === 0x43 ? 4 : 8;
     } else if (op === 0xFC) {
-      const sub = unsigned();
+      const sub = r.unsigned();
       if (sub === 8) {
-        unsigned();
-        ++at;
-      } else if (sub === 10) {
-        at += 2;
-      } else if (sub === 11) {
-        ++at;
+        r.unsigned();
+        r.at += 1;
+      } else if (sub === 10 || sub === 11) {
+        r.at += sub === 10 ? 2 : 1;
       } else if (sub === 12 || sub === 14) {
-        unsigned();
-        unsigned();
+        r.unsigned();
+        r.unsigned();
       } else if (sub > 7) {
-        unsigned();
+        r.unsigned();
       }
     } else if (op >= 0xFD) {
       throw new Error(`instruction prefix 0x${op.toString(16)} is not read here`);
@@ -83,54 +93,41 @@ function* instructions(code) {
 // The indices of the functions the wasm instruments (those that read Asyncify's state, which the
 // export asyncify_get_state returns), counted as the browser's stacks count them: imports first.
 function instrumentedFunctions(wasm) {
-  let at = 8, imported = 0;
+  const r = reader(wasm, 8);
+  let imported = 0;
   const bodies = [], exports = new Map();
-  const unsigned = () => {
-    let result = 0, shift = 0, b;
-    do {
-      b = wasm[at++];
-      result += (b & 0x7F) * 2 ** shift;
-      shift += 7;
-    } while (b & 0x80);
-    return result;
-  };
-  const name = () => {
-    const length = unsigned();
-    at += length;
-    return wasm.subarray(at - length, at).toString('utf8');
-  };
-  while (at < wasm.length) {
-    const section = wasm[at++], size = unsigned(), end = at + size;
+  while (r.at < wasm.length) {
+    const section = r.byte(), size = r.unsigned(), end = r.at + size;
     if (section === 2) {
-      for (let n = unsigned(); n > 0; --n) {
-        name();
-        name();
-        const kind = wasm[at++];
+      for (let n = r.unsigned(); n > 0; --n) {
+        r.name();
+        r.name();
+        const kind = r.byte();
         if (kind === 0) {
           ++imported;
-          unsigned();
+          r.unsigned();
         } else if (kind === 1 || kind === 2) {
-          if (kind === 1) ++at;
-          const flags = unsigned();
-          unsigned();
-          if (flags & 1) unsigned();
+          if (kind === 1) r.at += 1;
+          const flags = r.unsigned();
+          r.unsigned();
+          if (flags & 1) r.unsigned();
         } else {
-          at += 2;
+          r.at += 2;
         }
       }
     } else if (section === 7) {
-      for (let n = unsigned(); n > 0; --n) {
-        const field = name(), kind = wasm[at++];
-        exports.set(field, {kind, index: unsigned()});
+      for (let n = r.unsigned(); n > 0; --n) {
+        const field = r.name(), kind = r.byte();
+        exports.set(field, {kind, index: r.unsigned()});
       }
     } else if (section === 10) {
-      for (let n = unsigned(); n > 0; --n) {
-        const length = unsigned();
-        bodies.push(wasm.subarray(at, at + length));
-        at += length;
+      for (let n = r.unsigned(); n > 0; --n) {
+        const length = r.unsigned();
+        bodies.push(wasm.subarray(r.at, r.at + length));
+        r.at += length;
       }
     }
-    at = end;
+    r.at = end;
   }
   const body = (index) => bodies[index - imported];
   const getState = exports.get('asyncify_get_state');
