@@ -43,8 +43,10 @@ class Handler(http.server.SimpleHTTPRequestHandler):
     file sent from its compressed copy where the browser takes one."""
 
     extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map, **TYPES}
-    # Connections kept open between requests, as browsers expect of a server.
+    # Connections kept open between requests, as browsers expect of a server; each answer sent at
+    # once (a header and a body in two writes would wait for the browser's delayed ACK).
     protocol_version = 'HTTP/1.1'
+    disable_nagle_algorithm = True
 
     def send_head(self):
         path = self.translate_path(self.path)
