@@ -1,13 +1,16 @@
 #!/usr/bin/env python3
-"""Writes the functions Asyncify instruments in the page's program: every function from which a
-sleep can be reached through direct calls, read from the program's own code (a link of it that
-is not optimised across files and names its functions). A sleep is a call of a sleeping import
-(the page's sleep, emscripten's fsync) or of one of the named functions whose indirect calls lead
-to one (the program's polls, which call the host through its table of virtual functions, and the
-runner, which calls the program through a pointer). A named function the code does not have
-stops the build: a poll renamed must not fall out of the list unseen.
+"""Writes the functions Asyncify instruments in the page's program (one a line, for
+ASYNCIFY_ONLY): every function from which a sleep can be reached through direct calls, read from
+the program's own code. A sleep is a call of a sleeping import (the page's sleep, emscripten's
+fsync) or of one of the named functions whose indirect calls lead to one (the program's polls,
+which call the host through its table of virtual functions, the runner, which calls the program
+through a std::function, the close and the exit procedures). The calls are read twice: as the
+compiler made them (a link that binaryen leaves alone, so that a function it inlines later still
+has its callers) and as binaryen optimises them for the site, which is what Asyncify reads. A
+named function the code does not have stops the build: a poll renamed must not fall out of the
+list unseen.
 
-Usage: asyncify_list.py CALLS_WASM OUT_FILE --imports NAME... --through NAME..."""
+Usage: asyncify_list.py CALLS_WASM OPTIMISED_WASM OUT_FILE --imports NAME... --through NAME..."""
 
 import argparse
 import pathlib
@@ -182,7 +185,8 @@ def main():
         sys.exit('asyncify_list.py: the program has no ' + ', '.join(missing) +
                  ': the list of what sleeps must name what the code has')
     # As the compiler made them: a function inlined later into its callers sleeps in them.
-    sleeping = {names[i] for i in closure(calls, [index[name] for name in args.imports + args.through])}
+    seeds = [index[name] for name in args.imports + args.through]
+    sleeping = {names[i] for i in closure(calls, seeds)}
     # As the optimiser left them, which is what Asyncify reads: what is left of those, and any
     # function of its own making that calls one.
     names, calls = read_module(args.optimised)
