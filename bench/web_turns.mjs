@@ -38,7 +38,8 @@ try {
     await web.withBrowser(async (browser) => {
       for (const name of names) await m.loadTime(browser, servers[name].url);  // not counted
       for (let i = 0; i < loads; ++i)
-        for (const name of names) sample[name].load.push(await m.loadTime(browser, servers[name].url));
+        for (const name of names)
+          sample[name].load.push(await m.loadTime(browser, servers[name].url));
     });
     for (const [network, conditions] of [['fast3g', m.FAST_3G], ['local', null]]) {
       for (const name of names) {

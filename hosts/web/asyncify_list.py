@@ -149,7 +149,8 @@ def read_module(path):
     if not names:
         sys.exit(f'asyncify_list.py: {path} names no functions (link it with --profiling-funcs)')
     count = len(imported)
-    all_names = imported + [names.get(count + i, f'function {count + i}') for i in range(len(bodies))]
+    all_names = imported + [names.get(count + i, f'function {count + i}')
+                            for i in range(len(bodies))]
     calls = {count + i: set(direct_calls(body)) for i, body in enumerate(bodies)}
     return all_names, calls
 

@@ -178,7 +178,8 @@ function recordSleeps() {
 }
 
 // The wasm functions of a stack, as Chromium and Firefox write them: "wasm-function[N]".
-const wasmFrames = (stack) => [...stack.matchAll(/wasm-function\[(\d+)\]/g)].map((m) => Number(m[1]));
+const wasmFrames = (stack) =>
+    [...stack.matchAll(/wasm-function\[(\d+)\]/g)].map((match) => Number(match[1]));
 
 // Fails on a function of a sleep's stack that is not instrumented, with the first such stack.
 function checkStacks(sleeps, instrumented) {
