@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "os/host_paths.h"
 #include "os/windows/windows_calls.h"
 
 namespace os {
@@ -69,8 +70,7 @@ std::string MachineName() {
 }
 
 std::string HomeFolder() {
-  if (const std::string home = EnvironmentValue(L"USERPROFILE"); windows::IsAbsolute(home))
-    return home;
+  if (const std::string home = EnvironmentValue(L"USERPROFILE"); IsAbsolutePath(home)) return home;
   return windows::KnownFolder(FOLDERID_Profile);
 }
 

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include "os/file_info.h"
+#include "os/host_paths.h"
 #include "os/journal_files.h"
 #include "os/rescue_files.h"
 #include "os/windows/windows_calls.h"
@@ -35,7 +36,7 @@ std::string EnvironmentFolder(const char* variable) {
   if (n == 0 || n >= size) return "";
   value.resize(n);
   const std::string path = windows::PortablePath(value);
-  return windows::IsAbsolute(path) ? path : "";
+  return IsAbsolutePath(path) ? path : "";
 }
 
 std::string RuntimeFolder() {

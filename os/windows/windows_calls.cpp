@@ -65,12 +65,6 @@ std::string KnownFolder(const GUID& folder) {
   return known;
 }
 
-bool IsAbsolute(std::string_view path) {
-  const auto separator = [](char c) { return c == '/' || c == '\\'; };
-  return (path.size() >= 3 && path[1] == ':' && separator(path[2])) ||
-         (path.size() >= 2 && separator(path[0]) && separator(path[1]));
-}
-
 bool SystemName(const std::string& path, std::wstring& name) {
   if (!Wide(path, name)) return false;
   for (wchar_t& c : name)

@@ -21,9 +21,6 @@ std::string PortablePath(std::wstring_view wide);
 
 // A folder Windows knows (FOLDERID_...), "/" between its parts; empty when it has none.
 std::string KnownFolder(const GUID& folder);
-// Whether a path, "/" or "\\" between its parts, is absolute: a drive and a separator, or a
-// share. "C:name" (the drive's current folder) and "/name" (the current drive's root) are not.
-bool IsAbsolute(std::string_view path);
 
 // A host path as the W calls take it: UTF-16, backslashes, and a long one made absolute under
 // the \\?\ prefix, past MAX_PATH. False with errno set.
