@@ -16,6 +16,7 @@
 
 #include "hosts/sdl/event_queue.h"
 #include "hosts/sdl/lost_display.h"
+#include "hosts/sdl/message_box.h"
 #include "hosts/sdl/window_size.h"
 #include "hosts/window/error_box.h"
 #include "hosts/window/host_policy.h"
@@ -644,7 +645,7 @@ int RunOnWindow(void (*program)(), const WindowOptions& options) {
   const std::vector<std::string> told = TidyAtStart(setup.folder);
   for (const std::string& line : told) std::fputs(line.c_str(), stderr);
   if (const auto notice = StartNoticeText(told); notice && options.fromDesktop)
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, kTitle, notice->c_str(), host.Window());
+    ShowMessageBox(host.Window(), os::BoxKind::kInformation, kTitle, *notice);
   Journal journal(setup);
   runJournal = &journal;
   host.KeepJournal(&journal);
@@ -656,7 +657,7 @@ int RunOnWindow(void (*program)(), const WindowOptions& options) {
   std::fflush(stdout);
   if (const auto text = ErrorBoxText(options.fromDesktop, code, host.Output(),
                                      RescueNote().empty() ? journalNote : RescueNote()))
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, kTitle, text->c_str(), nullptr);
+    ShowMessageBox(host.Window(), os::BoxKind::kError, kTitle, *text);
   host.Close();
   return code;
 }
