@@ -59,10 +59,12 @@ rm "$stage/README.txt.lf"
 
 # The same files give the same zip and installer: one time for all (SOURCE_DATE_EPOCH, else the
 # last commit's, else now), which NSIS keeps for each file as well; no extra attributes in the
-# zip, a fixed order.
+# zip, fixed modes, a fixed order.
 epoch="${SOURCE_DATE_EPOCH:-$(git -C "$root" log -1 --format=%ct 2>/dev/null || date +%s)}"
 files=(quardovin.exe quardovin.com carpng.exe README.txt LICENSE.txt THIRD-PARTY.txt)
-(cd "$stage" && touch -d "@$epoch" "${files[@]}")
+# The modes too, which the zip keeps: not whatever umask the builder has.
+(cd "$stage" && chmod 0755 quardovin.exe quardovin.com carpng.exe &&
+  chmod 0644 README.txt LICENSE.txt THIRD-PARTY.txt && touch -d "@$epoch" "${files[@]}")
 zip="$out/quardovin-$version-win64.zip"
 rm -f "$zip"
 (cd "$stage" && TZ=UTC zip -q -X -9 "$zip" "${files[@]}")
