@@ -37,6 +37,24 @@ int OpenName(const std::string& path, DWORD access, DWORD share, DWORD dispositi
   return windows::DescriptorOf(handle);
 }
 
+// Whether a path's last part starts with a dot: a hidden file on POSIX, which Windows is told to
+// hide as well (Explorer shows what has no hidden attribute, whatever its name).
+bool DotName(const std::string& path) {
+  const size_t cut = path.find_last_of("/\\");
+  const size_t start = cut == std::string::npos ? 0 : cut + 1;
+  return start < path.size() && path[start] == '.';
+}
+
+// A hidden file about to take a name without a dot (a car's, a journal's) is shown first: the
+// attribute goes with the file, and a name so given is one the user is meant to see.
+void ShowUnderItsNewName(const std::wstring& source, const std::string& from,
+                         const std::string& to) {
+  if (!DotName(from) || DotName(to)) return;
+  const DWORD attributes = GetFileAttributesW(source.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_HIDDEN))
+    SetFileAttributesW(source.c_str(), attributes & ~FILE_ATTRIBUTE_HIDDEN);
+}
+
 // Refuses a call that would make or remove a file under a reserved device name.
 bool RefusedName(const std::string& path) {
   if (!IsDeviceName(path)) return false;
@@ -92,7 +110,8 @@ Fd OpenStream(const std::string& path) {
 Fd CreateNew(const std::string& path) {
   // CREATE_NEW fails on any name that is taken, a link's included: nothing is written through.
   return OpenName(path, GENERIC_WRITE, kShareAll, CREATE_NEW,
-                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT);
+                  (DotName(path) ? FILE_ATTRIBUTE_HIDDEN : FILE_ATTRIBUTE_NORMAL) |
+                      FILE_FLAG_OPEN_REPARSE_POINT);
 }
 
 long Read(Fd fd, void* buffer, size_t count) {
@@ -140,6 +159,7 @@ int Rename(const std::string& from, const std::string& to) {
   if (RefusedName(from) || RefusedName(to)) return -1;
   std::wstring source, target;
   if (!SystemName(from, source) || !SystemName(to, target)) return -1;
+  ShowUnderItsNewName(source, from, to);
   // Put in place as one step, and on the disk before the call returns. A file another program
   // has open for a moment (a virus scanner, an indexer, a reader of the journal) cannot be
   // replaced until it lets go: tried again for up to half a second before it is a failure.
@@ -160,6 +180,7 @@ int RenameNoReplace(const std::string& from, const std::string& to) {
   if (RefusedName(from) || RefusedName(to)) return -1;
   std::wstring source, target;
   if (!SystemName(from, source) || !SystemName(to, target)) return -1;
+  ShowUnderItsNewName(source, from, to);
   // Without MOVEFILE_REPLACE_EXISTING a taken name fails the move itself: one step.
   return MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)
              ? 0
@@ -170,6 +191,7 @@ int Link(const std::string& from, const std::string& to) {
   if (RefusedName(from) || RefusedName(to)) return -1;
   std::wstring source, target;
   if (!SystemName(from, source) || !SystemName(to, target)) return -1;
+  ShowUnderItsNewName(source, from, to);
   return CreateHardLinkW(target.c_str(), source.c_str(), nullptr) ? 0 : Failed();
 }
 
