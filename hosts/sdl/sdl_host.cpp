@@ -419,9 +419,15 @@ void SdlHost::HandleEvent(const SDL_Event& event) {
     case SDL_KEYUP:
       input_.Release();
       break;
-    case SDL_TEXTINPUT:
-      PushKeyCodes(input_.Text(event.text.text));
+    case SDL_TEXTINPUT: {
+      const std::vector<uint8_t> codes = input_.Text(event.text.text);
+      const Machine& machine = TheMachine();
+      const std::string_view notice =
+          TypedTextNotice(WhatTheScreenShows(machine.mode, machine.text), codes);
+      if (!notice.empty()) ShowNotice(std::string(notice));
+      PushKeyCodes(codes);
       break;
+    }
     case SDL_MOUSEMOTION:
       PushMouse(event.motion.x, event.motion.y, input_.Buttons());
       break;
