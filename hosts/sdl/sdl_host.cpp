@@ -651,7 +651,7 @@ int RunOnWindow(void (*program)(), const WindowOptions& options) {
   const std::vector<std::string> told = TidyAtStart(setup.folder);
   for (const std::string& line : told) std::fputs(line.c_str(), stderr);
   if (const auto notice = StartNoticeText(told); notice && options.fromDesktop)
-    ShowMessageBox(host.Window(), os::BoxKind::kInformation, kTitle, *notice);
+    ShowMessageBox(host.Window(), os::BoxKind::kInformation, kTitle, PathsForPeople(*notice));
   Journal journal(setup);
   runJournal = &journal;
   host.KeepJournal(&journal);
@@ -662,7 +662,8 @@ int RunOnWindow(void (*program)(), const WindowOptions& options) {
   EndRunJournal(code);
   std::fflush(stdout);
   if (const auto text = ErrorBoxText(options.fromDesktop, code, host.Output(),
-                                     RescueNote().empty() ? journalNote : RescueNote()))
+                                     RescueNote().empty() ? journalNote : RescueNote(),
+                                     FailureWordsNow(code), !RescuedFile().empty()))
     ShowMessageBox(host.Window(), os::BoxKind::kError, kTitle, *text);
   host.Close();
   return code;
