@@ -7,7 +7,6 @@
 #include "os/file_info.h"
 #include "os/host_paths.h"
 #include "os/process.h"
-#include "pc/dos_host.h"
 
 namespace pc {
 namespace {

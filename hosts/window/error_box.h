@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "pc/file_step.h"
+#include "pc/host.h"
 
 namespace pc {
 
