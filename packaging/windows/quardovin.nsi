@@ -2,7 +2,8 @@
 ; %LOCALAPPDATA%\Programs\Quardovin or the folder chosen (remembered for the next install, which
 ; goes over it), with a Start-menu entry and an uninstaller that takes away what it put there.
 ; It never installs or uninstalls over a running Quardovin: it asks to close it first, or, silent
-; (/S), ends with exit code 2 and a line on standard error. tools/windows/package.sh defines
+; (/S), ends with exit code 2 and a line on standard error (the uninstaller's copy of itself, which
+; it goes on from, ends so; run in place, _?=FOLDER, the uninstaller itself). tools/windows/package.sh defines
 ; VERSION, VERSION4 (four parts), STAGE (the folder of the files), ICON and OUTFILE.
 Unicode true
 ; The default 32-bit stub crashes on wine64; a 64-bit program wants a 64-bit installer anyway.
