@@ -32,6 +32,7 @@ InstallDir "$LOCALAPPDATA\Programs\Quardovin"
 InstallDirRegKey HKCU "${UNINSTALL_KEY}" "InstallLocation"
 ShowInstDetails show
 ShowUninstDetails show
+BrandingText "Quardovin ${VERSION}"
 
 VIProductVersion "${VERSION4}"
 VIFileVersion "${VERSION4}"
@@ -49,6 +50,8 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "Copyright (c) 2026 The Quardovin de
 !define MUI_LICENSEPAGE_TEXT_TOP "Quardovin is free software under the MIT licence:"
 !define MUI_LICENSEPAGE_TEXT_BOTTOM "You may use, copy and share it as the licence says; nothing here needs your agreement."
 !define MUI_LICENSEPAGE_BUTTON "$(^NextBtn)"
+!define MUI_PAGE_HEADER_TEXT "Licence"
+!define MUI_PAGE_HEADER_SUBTEXT "For your information: the terms Quardovin comes under."
 !insertmacro MUI_PAGE_LICENSE "${STAGE}\LICENSE.txt"
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
