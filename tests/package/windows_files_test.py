@@ -34,6 +34,15 @@ RT_ICON = pefile.RESOURCE_TYPE['RT_ICON']
 RT_GROUP_ICON = pefile.RESOURCE_TYPE['RT_GROUP_ICON']
 
 
+def load(data):
+    """A PE file with only its headers and resources read: pefile's whole parse of a program of
+    a few megabytes takes long on a busy machine, and nothing else is looked at."""
+    pe = pefile.PE(data=data, fast_load=True)
+    pe.parse_data_directories(
+        directories=[pefile.DIRECTORY_ENTRY['IMAGE_DIRECTORY_ENTRY_RESOURCE']])
+    return pe
+
+
 def resources(pe, kind):
     """The data of every resource of a type, in the order of their ids."""
     found = []
@@ -85,7 +94,7 @@ class ShippedPrograms(unittest.TestCase):
     def test_manifests(self):
         for name, (_, window) in PROGRAMS.items():
             with self.subTest(program=name):
-                pe = pefile.PE(data=self.files[name])
+                pe = load(self.files[name])
                 manifests = resources(pe, RT_MANIFEST)
                 self.assertEqual(len(manifests), 1)
                 tags, systems = settings(manifests[0])
@@ -107,7 +116,7 @@ class ShippedPrograms(unittest.TestCase):
                 shipped.add(file.read())
         for name, (subsystem, _) in PROGRAMS.items():
             with self.subTest(program=name):
-                pe = pefile.PE(data=self.files[name])
+                pe = load(self.files[name])
                 self.assertEqual(pe.OPTIONAL_HEADER.Subsystem, pefile.SUBSYSTEM_TYPE[subsystem])
                 strings = pe.FileInfo[0][0].StringTable[0].entries
                 self.assertEqual(strings[b'OriginalFilename'].decode(), name)
@@ -128,7 +137,7 @@ class ShippedPrograms(unittest.TestCase):
         for name in PROGRAMS:
             with self.subTest(program=name):
                 data = self.files[name]
-                pe = pefile.PE(data=data)
+                pe = load(data)
                 names = section_names(pe, data)
                 self.assertEqual([n for n in names if n.startswith(('.debug', '.zdebug'))], [])
                 self.assertEqual(pe.FILE_HEADER.NumberOfSymbols, 0)
@@ -140,10 +149,12 @@ class ShippedPrograms(unittest.TestCase):
                 with open(os.path.join(SYMBOLS, file_name), 'rb') as symbols:
                     debug = symbols.read()
                 self.assertEqual(zlib.crc32(debug), crc)
-                self.assertIn('.debug_info', section_names(pefile.PE(data=debug), debug))
+                debug_pe = pefile.PE(data=debug, fast_load=True)
+                self.assertIn('.debug_info', section_names(debug_pe, debug))
 
     def test_the_installer_is_dpi_aware_and_versioned(self):
-        pe = pefile.PE(SETUP)
+        with open(SETUP, 'rb') as file:
+            pe = load(file.read())
         tags, systems = settings(resources(pe, RT_MANIFEST)[0])
         self.assertEqual(tags.get('dpiAware'), 'true')
         self.assertIn('PerMonitorV2', tags.get('dpiAwareness', ''))
