@@ -1,6 +1,6 @@
 // The hosts' shared decisions as tables: the blink's phase, when a poll wakes by itself, when a
-// held-back frame is due, the system's pointer, the editor's undo and redo, and what the screen
-// shows.
+// held-back frame is due, the system's pointer, the editor's undo and redo, what the screen
+// shows, and what the title tells of typed text.
 #include "hosts/window/host_policy.h"
 
 #include <gtest/gtest.h>
@@ -76,6 +76,27 @@ TEST(HostPolicy, APollWakesForTheHeldFrameOrTheNextBlinkWhicheverIsFirst) {
     EXPECT_EQ(pc::NextDeadline(*c.machine, c.now, c.frameWaiting, c.pace, c.minimised), c.deadline)
         << "case " << i;
   }
+}
+
+TEST(HostPolicy, APollWaitsUntilItsDeadlineABusyOneAMomentAndOneWithInputNotAtAll) {
+  const struct {
+    uint64_t now, deadline;
+    bool busy, fed;
+    int wait;
+  } cases[] = {
+      {1000, 0, false, false, -1},      // waiting for input, nothing due: until an event
+      {1000, 1250, false, false, 251},  // until the blink, and a millisecond past it
+      {1000, 1000, false, false, 0},    // due now: no wait
+      {1000, 990, false, false, 0},     // overdue: no wait
+      {1000, 0, true, false, 6},        // busy: a moment
+      {1000, 1250, true, false, 6},     // busy, with a later deadline: still a moment
+      {1000, 1003, true, false, 4},     // busy, with a sooner deadline: that one
+      {1000, 0, false, true, 0},        // input to take: none
+      {1000, 1250, true, true, 0},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(pc::PollWaitMs(c.now, c.deadline, c.busy, c.fed), c.wait)
+        << c.now << " " << c.deadline << " busy " << c.busy << " fed " << c.fed;
 }
 
 TEST(HostPolicy, TheSystemPointerHidesOnlyWhileTheDriverDrawsItsOwn) {
@@ -254,6 +275,36 @@ TEST(HostPolicy, ACapitalIsPassedOverOnlyWhereANameIsAsked) {
   for (const auto& c : cases)
     EXPECT_EQ(pc::PassesOverCapital(c.shows, c.codes), c.passedOver)
         << pc::ScreenShowsName(c.shows) << " " << c.codes.size() << " codes";
+}
+
+// Capitals type nothing in a name, which the title tells; anywhere else, and for any other text,
+// it tells nothing.
+TEST(HostPolicy, TheTitleTellsOfCapitalsTypedIntoANameOnly) {
+  using pc::ScreenShows;
+  const ScreenShows all[] = {ScreenShows::kText,  ScreenShows::kMenu,    ScreenShows::kName,
+                             ScreenShows::kCopy,  ScreenShows::kWarning, ScreenShows::kList,
+                             ScreenShows::kEditor};
+  const struct {
+    std::vector<uint8_t> codes;
+    bool capital;
+  } texts[] = {
+      {{'a'}, false},     {{'z', '0', '9'}, false},
+      {{'A'}, true},      {{'Z'}, true},
+      {{'a', 'B'}, true}, {{'@'}, false},
+      {{'['}, false},     {{142}, false},  // Ä
+      {{'H'}, true},      {{}, false},
+  };
+  for (const ScreenShows shows : all) {
+    const bool field = shows == ScreenShows::kName || shows == ScreenShows::kCopy;
+    for (const auto& text : texts) {
+      const std::string_view notice = pc::TypedTextNotice(shows, text.codes);
+      EXPECT_EQ(!notice.empty(), field && text.capital)
+          << pc::ScreenShowsName(shows) << " " << text.codes.size();
+      if (!notice.empty()) {
+        EXPECT_NE(notice.find("capital letters type nothing"), notice.npos);
+      }
+    }
+  }
 }
 
 }  // namespace

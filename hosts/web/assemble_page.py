@@ -12,10 +12,15 @@ anything else is refused, so that what runs is what the modules say:
 An exported binding is never reassigned (no `export let`): the modules share state through the
 objects they export.
 
-Usage: assemble_page.py PAGE_FOLDER OUT_FILE"""
+With --minify NODE TERSER BUILD_FOLDER the script goes in minified by terser, and its source map
+(page.js.map, beside OUT_FILE) leads back to the script as made, which is kept in BUILD_FOLDER
+(page.js) and carried inside the map.
+
+Usage: assemble_page.py PAGE_FOLDER OUT_FILE [--minify NODE TERSER BUILD_FOLDER]"""
 
 import pathlib
 import re
+import subprocess
 import sys
 
 IMPORT = re.compile(r"^import \{([^}]*)\} from '\./([a-z_]+\.js)';\n", re.M)
@@ -95,14 +100,29 @@ def script(folder, entry):
     return ''.join(parts)
 
 
+def minified(code, site, node, terser, build):
+    """`code` as terser minifies it, its map written into `site` as page.js.map."""
+    readable = pathlib.Path(build) / 'page.js'
+    readable.write_text(code, encoding='utf-8')
+    small = pathlib.Path(build) / 'page.min.js'
+    subprocess.run([node, terser, str(readable), '--compress', '--mangle', '--source-map',
+                    f"base='{build}',url='page.js.map',includeSources", '-o', str(small)],
+                   check=True)
+    (site / 'page.js.map').write_bytes(pathlib.Path(f'{small}.map').read_bytes())
+    return small.read_text(encoding='utf-8')
+
+
 def main():
     page, out = pathlib.Path(sys.argv[1]), pathlib.Path(sys.argv[2])
+    code = script(page, 'main.js')
+    if sys.argv[3:4] == ['--minify']:
+        code = minified(code, out.parent, *sys.argv[4:7])
     html = (page / 'index.html').read_text(encoding='utf-8')
     parts = {
         '<link rel="stylesheet" href="page.css">':
             '<style>\n' + (page / 'page.css').read_text(encoding='utf-8') + '</style>',
         '<script type="module" src="main.js"></script>':
-            '<script>\n' + script(page, 'main.js') + '</script>',
+            '<script>\n' + code + '\n</script>',
     }
     for tag, inline in parts.items():
         if html.count(tag) != 1:

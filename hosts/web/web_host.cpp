@@ -18,17 +18,13 @@
 
 #include "hosts/window/dom_keys.h"
 #include "hosts/window/host_policy.h"
+#include "hosts/window/input_order.h"
 #include "hosts/window/window_commands.h"
 #include "hosts/window/window_input.h"
 #include "hosts/window/window_view.h"
-#include "pc/dos.h"
-#include "pc/dos_host.h"
 #include "pc/host.h"
 #include "pc/machine.h"
 #include "pc/palette.h"
-#include "pc/program_run.h"
-#include "pc/rescue.h"
-#include "pc/runtime.h"
 
 namespace pc {
 namespace {
@@ -90,6 +86,8 @@ EM_ASYNC_JS(void, SleepUntilWoken, (double timeoutMs), {
     };
   });
 });
+// The program's end: its stack is put away as by a sleep, and nothing wakes it.
+EM_ASYNC_JS(void, SleepForever, (), { await new Promise(function() {}); });
 EM_JS(void, WakeProgram, (), {
   if (Module["wakeProgram"]) Module["wakeProgram"]();
 });
@@ -136,8 +134,9 @@ class WebHost final : public Host {
  public:
   void Open();
   void Close();
+  // The page is going away: the program ends as closing asks, after the input before it.
   void RequestCloseSoon() {
-    closeRequested_ = true;
+    order_.Act(WindowAct{WindowAct::Kind::kClose, {}});
     WakeProgram();
   }
 
@@ -145,7 +144,7 @@ class WebHost final : public Host {
   // tell it: it reaches the program as the left button does.
   void Touch(int x, int y, TouchPhase phase);
 
-  void Pump(bool blocking) override;
+  void Pump(Machine& machine, const Poll& poll) override;
   void WriteOutput(std::string_view bytes) override {
     PageOutput(bytes.data(), static_cast<int>(bytes.size()));
   }
@@ -164,37 +163,29 @@ class WebHost final : public Host {
   void HandleMove(const EmscriptenMouseEvent& event);
   void ResyncButtons(uint16_t realButtons);
   void PushMouse(int clientX, int clientY, uint16_t buttons);
-  void TakeKeys();
-  void Input() {
-    inputArrived_ = true;
-    WakeProgram();
-  }
+  bool TakeTurns(Machine& machine, const Poll& poll);
 
   // The page's clock in whole milliseconds, as the hosts' shared decisions take it.
   static uint64_t Now() { return static_cast<uint64_t>(emscripten_get_now()); }
-  void Present(uint64_t now);
-  void TellPage();
+  void Present(Machine& machine, uint64_t now);
+  void TellPage(const Machine& machine);
 
   uint64_t toldPlane_ = 0;     // the plane's version the page last heard of
   uint64_t toldText_ = ~0ull;  // and the text screen's
   VideoMode toldMode_ = VideoMode::kText;
   std::string toldState_;
+  ScreenShows toldShows_ = ScreenShows::kText;  // what that state is, for the capitals' line
+  TextScreen toldTextScreen_;                   // the text screen told, for a finger's taps
 
   WindowInput input_;  // key, text and button translation, shared with the window
   int lastX_ = 0;      // the pointer's last place in the viewport, in CSS pixels
   int lastY_ = 0;
-  // Key presses since the program last slept, taken in order inside its next poll: undo and
-  // redo run the program's code, which the page's event handlers must not.
-  struct PendingKey {
-    WindowCommand command;
-    std::vector<uint8_t> codes;  // for the keyboard buffer when no command takes the key
-  };
-  std::deque<PendingKey> keys_;
-  bool inputArrived_ = false;    // the machine got input since the program last slept
-  bool closeRequested_ = false;  // the page is going away: the program ends as closing asks
-  bool pointerHidden_ = false;   // the system's pointer is hidden over the canvas
-  bool touched_ = false;         // a finger came after the last mouse move: no pointer shows
-  int tapRow_ = -1;              // the text row a finger came down on
+  // What the page received and the program has yet to take, handed over inside its polls: undo
+  // and redo run the program's code, which the page's event handlers must not.
+  InputOrder order_;
+  bool pointerHidden_ = false;  // the system's pointer is hidden over the canvas
+  bool touched_ = false;        // a finger came after the last mouse move: no pointer shows
+  int tapRow_ = -1;             // the text row a finger came down on
 
   std::vector<uint32_t> pixels_ = std::vector<uint32_t>(kScreenWidth * kScreenHeight);
   std::array<uint32_t, 16> palette_ = CanvasPalette();
@@ -273,33 +264,25 @@ bool WebHost::HandleKeyDown(const EmscriptenKeyboardEvent& domEvent) {
     return true;
   }
   // The page takes no screenshots (F12 and Print Screen are the browser's); undo and redo are
-  // the editor's, as in the window.
+  // the editor's, as in the window. (Full screen, above, is asked at once: a browser grants it
+  // only inside the key's own event.)
   WindowCommand command = WindowCommandOf(press);
   if (command == WindowCommand::kScreenshot) command = WindowCommand::kNone;
-  std::vector<uint8_t> codes = action.codes;
+  KeyAction typing = action;
   if (const std::string_view text = DomTypedText(event); !text.empty()) {
     const std::vector<uint8_t> typed = input_.Text(text);
-    codes.insert(codes.end(), typed.begin(), typed.end());
+    typing.codes.insert(typing.codes.end(), typed.begin(), typed.end());
   }
-  if (codes.empty() && command == WindowCommand::kNone)
+  if (typing.codes.empty() && command == WindowCommand::kNone)
     return !DomTypedText(event).empty();  // a character the code page lacks
-  keys_.push_back(PendingKey{command, std::move(codes)});
+  // A capital the name field passes over is said on the page's help line.
+  if (PassesOverCapital(toldShows_, typing.codes)) PageCapitalIgnored();
+  if (const std::optional<WindowAct> act = ActOfKey(command, typing))
+    order_.Act(*act);
+  else
+    order_.Keys(typing.codes);
   WakeProgram();
   return true;
-}
-
-void WebHost::TakeKeys() {
-  while (!keys_.empty()) {
-    const PendingKey key = std::move(keys_.front());
-    keys_.pop_front();
-    if (EditorTakes(key.command)) continue;
-    if (key.codes.empty()) continue;
-    const Machine& machine = TheMachine();
-    if (PassesOverCapital(WhatTheScreenShows(machine.mode, machine.text), key.codes))
-      PageCapitalIgnored();
-    PushKeyCodes(key.codes);
-    inputArrived_ = true;
-  }
 }
 
 bool WebHost::HandleButton(const EmscriptenMouseEvent& event, bool pressed) {
@@ -331,24 +314,21 @@ void WebHost::Touch(int x, int y, TouchPhase phase) {
     WakeProgram();  // to present the frame without it
   }
   // A tap on a line of the menu or the list is the keys that choose it, as a person presses
-  // them: on the line it began and ended on.
-  const Machine& machine = TheMachine();
+  // them: on the line it began and ended on, of the text screen the page shows.
   const int row = std::clamp(y, 0, kScreenHeight - 1) * kTextRows / kScreenHeight;
   if (phase == TouchPhase::kDown) tapRow_ = row;
-  if (phase == TouchPhase::kUp && machine.mode == VideoMode::kText && row == tapRow_) {
-    const std::vector<uint8_t> keys =
-        TapKeys(machine.text, WhatTheScreenShows(machine.mode, machine.text), row);
+  if (phase == TouchPhase::kUp && toldMode_ == VideoMode::kText && row == tapRow_) {
+    const std::vector<uint8_t> keys = TapKeys(toldTextScreen_, toldShows_, row);
     if (!keys.empty()) {
-      PushKeyCodes(keys);
-      Input();
+      order_.Keys(keys);
+      WakeProgram();
     }
   }
   // The page gives the point on the screen itself (a finger's place is finer than a CSS pixel).
   const auto push = [&](uint16_t buttons) {
-    const Point p =
-        WindowToScreen(Box{0, 0, kScreenWidth, kScreenHeight}, x, y, TheMachine().mouse);
-    PushMouseEvent(MouseEvent{p.x, p.y, buttons});
-    Input();
+    const Point p = WindowToScreen(Box{0, 0, kScreenWidth, kScreenHeight}, x, y);
+    order_.Mouse(MouseEvent{p.x, p.y, buttons});
+    WakeProgram();
   };
   switch (phase) {
     case TouchPhase::kDown:
@@ -376,14 +356,14 @@ void WebHost::PushMouse(int clientX, int clientY, uint16_t buttons) {
   lastX_ = clientX;
   lastY_ = clientY;
   // The canvas is the picture: the page scales it (page.js), so its whole box maps to the screen.
-  const Point p = WindowToScreen(Box{0, 0, canvas.w, canvas.h}, clientX - canvas.x,
-                                 clientY - canvas.y, TheMachine().mouse);
-  PushMouseEvent(MouseEvent{p.x, p.y, buttons});
-  Input();
+  // The driver keeps the point in its own range when the program takes it.
+  const Point p =
+      WindowToScreen(Box{0, 0, canvas.w, canvas.h}, clientX - canvas.x, clientY - canvas.y);
+  order_.Mouse(MouseEvent{p.x, p.y, buttons});
+  WakeProgram();
 }
 
-void WebHost::Present(uint64_t now) {
-  Machine& machine = TheMachine();
+void WebHost::Present(Machine& machine, uint64_t now) {
   const bool driverPointer = !SystemPointerShown(machine);
   if (driverPointer != pointerHidden_) {
     pointerHidden_ = driverPointer;
@@ -398,14 +378,14 @@ void WebHost::Present(uint64_t now) {
 
 // Tells the page what the screen shows when that changed, and the editor's drawing when it
 // changed: the page keeps it (its journal) so that an ended browser loses no drawing.
-void WebHost::TellPage() {
-  const Machine& machine = TheMachine();
+void WebHost::TellPage(const Machine& machine) {
   const bool graphics = machine.mode == VideoMode::kGraphics;
   if (machine.mode != toldMode_ || (!graphics && machine.text.version != toldText_)) {
     toldMode_ = machine.mode;
     toldText_ = machine.text.version;
-    if (const std::string state(ScreenShowsName(WhatTheScreenShows(machine.mode, machine.text)));
-        state != toldState_) {
+    toldShows_ = WhatTheScreenShows(machine.mode, machine.text);
+    toldTextScreen_ = machine.text;
+    if (const std::string state(ScreenShowsName(toldShows_)); state != toldState_) {
       toldState_ = state;
       PageScreenState(state.c_str());
     }
@@ -421,30 +401,48 @@ void WebHost::TellPage() {
   }
 }
 
-void WebHost::Pump(bool) {
+bool WebHost::TakeTurns(Machine& machine, const Poll& poll) {
+  while (const std::optional<WindowAct> act = order_.Next(machine, poll.awaited)) {
+    if (CarryEditAct(*act, machine)) continue;
+    // The program registered what closing means now; the handler ends the program.
+    if (act->kind == WindowAct::Kind::kClose) RequestClose();
+  }
+  return poll.awaited == Awaited::kMouse ? !machine.mouseEvents.empty() : !machine.keyboard.empty();
+}
+
+void WebHost::Pump(Machine& machine, const Poll& poll) {
   // Nothing in the machine changes without input; only a blinking text screen changes with time.
   // So a poll that finds nothing sleeps until an event, or until the next blink is due.
-  inputArrived_ = false;
-  TakeKeys();
-  Present(Now());
-  TellPage();
-  while (!inputArrived_) {
-    if (closeRequested_) {
-      closeRequested_ = false;
-      RequestClose();  // the program registered what closing means now; it ends the program
-    }
+  for (;;) {
+    const bool fed = TakeTurns(machine, poll);
+    Present(machine, Now());
+    TellPage(machine);
+    if (fed) return;
     const double now = emscripten_get_now();
     // The page shows every frame at once: none is held back for a refresh.
     const uint64_t deadline =
-        NextDeadline(TheMachine(), static_cast<uint64_t>(now), false, PresentPace{}, false);
+        NextDeadline(machine, static_cast<uint64_t>(now), false, PresentPace{}, false);
     SleepUntilWoken(deadline == 0 ? -1 : static_cast<double>(deadline) - now);
-    TakeKeys();
-    Present(Now());
-    TellPage();
   }
 }
 
 std::string answer;  // the last answer to the page's questions about its cars (below)
+
+// The program's end on the page, from its return or from Halt: the page's events let go of the
+// host, and the page hears the exit code.
+void LeavePage(int code) {
+  pageHost->Close();
+  pageHost = nullptr;
+  PageEnded(code, LastCommittedFile().c_str(), RescueNote().c_str());
+}
+
+// Halt's end, in a build without exceptions to unwind the program with: every caller of Halt can
+// sleep (hosts/web/CMakeLists.txt), so the program's stack is put away as at a sleep that never
+// ends. Nothing of it runs again; the page makes a fresh program for each start.
+void EndOnPage(int code) {
+  LeavePage(code);
+  SleepForever();
+}
 
 }  // namespace
 
@@ -452,10 +450,9 @@ int RunOnPage(void (*program)()) {
   WebHost host;
   host.Open();
   pageHost = &host;
+  SetProgramEnd(EndOnPage);
   const int code = RunProgramOn(host, program);
-  pageHost = nullptr;
-  host.Close();
-  PageEnded(code, LastCommittedFile().c_str(), RescueNote().c_str());
+  LeavePage(code);
   return code;
 }
 
@@ -479,16 +476,9 @@ EMSCRIPTEN_KEEPALIVE void quardovin_touch(int x, int y, int phase) {
 // page lists and names cars as the program does. The car files of "cars" as the program lists them:
 // "NAME.MAT" TAB host path, a line each.
 EMSCRIPTEN_KEEPALIVE const char* quardovin_car_files() {
-  const int16_t programsError = DosError;  // the search must not change what the program sees
   pc::answer.clear();
-  SearchRec search;
-  FindFirst("cars\\*.mat", Archive, search);
-  while (DosError == 0) {
-    const std::string name(std::string_view(search.name));
-    pc::answer += name + '\t' + pc::HostPath("cars\\" + name) + '\n';
-    FindNext(search);
-  }
-  DosError = programsError;
+  for (const pc::ListedFile& file : pc::ListedFiles("cars\\*.mat"))
+    pc::answer += file.name + '\t' + file.hostPath + '\n';
   return pc::answer.c_str();
 }
 

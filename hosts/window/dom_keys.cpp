@@ -62,7 +62,8 @@ Key DomKey(std::string_view code, std::string_view key) {
     return DigitKey(static_cast<char>('0' + digit));
   if (const int digit = DigitAfter(code, "Numpad"); digit >= 0) return KeypadDigitKey(digit);
   for (int number = 1; number <= 12; ++number)
-    if (code == "F" + std::to_string(number)) return FunctionKey(number);
+    if (code.starts_with('F') && code.substr(1) == std::to_string(number))
+      return FunctionKey(number);
   return Key::kOther;
 }
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "hosts/window/window_view.h"
-#include "pc/runtime.h"
+#include "pc/host.h"
 
 namespace pc {
 
@@ -26,6 +26,14 @@ uint64_t NextDeadline(const Machine& machine, uint64_t nowMs, bool frameWaiting,
     if (deadline == 0 || blink < deadline) deadline = blink;
   }
   return deadline;
+}
+
+int PollWaitMs(uint64_t nowMs, uint64_t deadline, bool busy, bool fed) {
+  if (fed) return 0;
+  if (busy && (deadline == 0 || deadline > nowMs + kBusyPollWaitMs))
+    deadline = nowMs + kBusyPollWaitMs;
+  if (deadline == 0) return -1;
+  return deadline > nowMs ? static_cast<int>(deadline - nowMs + 1) : 0;
 }
 
 bool SystemPointerShown(const Machine& machine) {
@@ -112,6 +120,14 @@ bool PassesOverCapital(ScreenShows shows, std::span<const uint8_t> codes) {
     if (codes[i] >= 'A' && codes[i] <= 'Z') return true;
   }
   return false;
+}
+
+std::string_view TypedTextNotice(ScreenShows shows, std::span<const uint8_t> codes) {
+  if (shows != ScreenShows::kName && shows != ScreenShows::kCopy) return {};
+  for (const uint8_t code : codes)
+    if (code >= 'A' && code <= 'Z')
+      return "capital letters type nothing in a name: small letters and digits (Caps Lock off)";
+  return {};
 }
 
 }  // namespace pc
