@@ -215,6 +215,7 @@ def main():
     parser.add_argument('--benchmarks', required=True)
     parser.add_argument('--web', help='the page probes of bench/web_probe.mjs')
     parser.add_argument('--lighthouse', help='the Lighthouse runs of bench/web_lighthouse.mjs')
+    parser.add_argument('--targets', help="the editor's targets of bench/web_targets.mjs")
     parser.add_argument('--probe', required=True)
     parser.add_argument('--before-name', default='the build before',
                         help='what the probe\'s earlier build is, as the tables name it')
@@ -447,6 +448,14 @@ def main():
         lines += web_section(args.web, targets)
     if args.lighthouse:
         lines += lighthouse_section(args.lighthouse, targets)
+    if args.targets:
+        with open(args.targets) as table:
+            lines += ["## The editor's targets for a finger", '',
+                      'The CSS size of a grid cell (20 logical pixels), a palette swatch (20 x 20) and a '
+                      'tool button (40 x 20) in headless Chromium with DevTools\' device emulation, as '
+                      'the page shows the editor on a touch screen (the screen filling the space) and '
+                      'zoomed in as far as two fingers take it (bench/web_targets.mjs). The guidance '
+                      'for a finger\'s target is 44 to 48 CSS pixels.', '', table.read().strip(), '']
 
     lines += ['## Targets', '', '| target | figure | goal | |', '| --- | --- | --- | --- |']
     lines += [f'| {what} | {figure} | {goal} | {v} |' for what, figure, goal, v in targets]

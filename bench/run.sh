@@ -27,6 +27,8 @@ node bench/web_probe.mjs --site build/web/site --runs "$runs" --seconds "${IDLE_
 # Lighthouse's scores, mobile and desktop, on the same site.
 node bench/web_lighthouse.mjs --site build/web/site --runs "${LIGHTHOUSE_RUNS:-3}" \
   --out "$scratch/lighthouse.json"
+# The editor's targets for a finger on phones and tablets, as shown and zoomed.
+node bench/web_targets.mjs --site build/web/site > "$scratch/targets.md"
 python3 bench/results.py --benchmarks "$scratch/benchmarks.json" --probe "$scratch/probe.json" \
-  --web "$scratch/web.json" --lighthouse "$scratch/lighthouse.json" \
+  --web "$scratch/web.json" --lighthouse "$scratch/lighthouse.json" --targets "$scratch/targets.md" \
   --before-name "${BENCH_BEFORE_NAME:-the build before}" --out bench/RESULTS.md

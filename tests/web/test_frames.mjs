@@ -163,7 +163,7 @@ test('the site is served from a sub-path and fetches only its own files', async 
   // '': index.html; the rest the manifest and its icons, and the service worker (which fetches
   // every file of the site once to keep them).
   const siteFiles = ['', 'quardovin.js', 'quardovin.wasm', 'manifest.webmanifest', 'icon-32.png',
-                     'icon-256.png', 'icon-512.png', 'sw.js'];
+                     'icon-256.png', 'icon-512.png', 'icon-maskable-512.png', 'sw.js'];
   const prefix = new URL(site.url).pathname;
   for (const request of site.requests) {
     assert.ok(request.startsWith(prefix), `${request} lies outside the site's path`);

@@ -5,7 +5,7 @@
 // Made when the site is built (web/finish_site.py): a digest of every file below.
 const VERSION = '@VERSION@';
 const FILES = ['./', 'quardovin.js', 'quardovin.wasm', 'manifest.webmanifest', 'icon-32.png',
-               'icon-256.png', 'icon-512.png'];
+               'icon-256.png', 'icon-512.png', 'icon-maskable-512.png'];
 const CACHE = `quardovin-${VERSION}`;
 
 self.addEventListener('install', (event) => {
