@@ -20,7 +20,7 @@
 #include "os/command_files.h"
 #include "os/file_info.h"
 #include "os/png_io.h"
-#include "os/process.h"
+#include "os/standard_streams.h"
 
 #ifndef CARPNG_VERSION
 #error "CARPNG_VERSION comes from the project's version"

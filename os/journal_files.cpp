@@ -9,6 +9,7 @@
 #include "os/file_calls.h"
 #include "os/file_info.h"
 #include "os/host_paths.h"
+#include "os/local_time.h"
 #include "os/process.h"
 
 namespace os {

@@ -7,9 +7,11 @@
 #include <cstring>
 
 #include "os/atomic_file.h"
+#include "os/current_folder.h"
 #include "os/file_calls.h"
 #include "os/file_info.h"
-#include "os/process.h"
+#include "os/home_folder.h"
+#include "os/local_time.h"
 #include "os/user_folders.h"
 
 namespace os {

@@ -12,7 +12,8 @@
 #include <set>
 #include <string>
 
-#include "os/process.h"
+#include "os/current_folder.h"
+#include "os/home_folder.h"
 #include "os/user_folders.h"
 #include "tests/test_support.h"
 

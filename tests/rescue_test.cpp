@@ -20,7 +20,7 @@
 
 #include "os/file_faults.h"
 #include "os/file_info.h"
-#include "os/process.h"
+#include "os/home_folder.h"
 #include "os/rescue_files.h"
 #include "pc/runtime.h"
 #include "tests/patterns.h"

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "os/atomic_file.h"
+#include "os/current_folder.h"
 #include "os/file_calls.h"
 #include "os/file_info.h"
 #include "os/journal_files.h"

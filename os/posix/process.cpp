@@ -12,6 +12,11 @@
 #include <cstdlib>
 #include <limits>
 
+#include "os/current_folder.h"
+#include "os/home_folder.h"
+#include "os/local_time.h"
+#include "os/standard_streams.h"
+
 namespace os {
 
 const Fd kStandardInput = STDIN_FILENO;

@@ -5,6 +5,11 @@
 #include <io.h>
 #include <shlobj.h>
 #include <windows.h>
+
+#include "os/current_folder.h"
+#include "os/home_folder.h"
+#include "os/local_time.h"
+#include "os/standard_streams.h"
 // After windows.h, which it needs.
 #include <sddl.h>
 
