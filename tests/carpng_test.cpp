@@ -76,6 +76,18 @@ struct Picture {
   uint32_t At(uint32_t x, uint32_t y) const { return pixels[size_t{y} * width + x]; }
 };
 
+// Where two pictures first differ, as "x, y" for a test's message; empty when they are the same.
+std::string FirstDifference(const Picture& got, const Picture& want) {
+  if (got.width != want.width || got.height != want.height)
+    return std::to_string(got.width) + " x " + std::to_string(got.height) + ", not " +
+           std::to_string(want.width) + " x " + std::to_string(want.height);
+  const size_t at = static_cast<size_t>(
+      std::mismatch(got.pixels.begin(), got.pixels.end(), want.pixels.begin()).first -
+      got.pixels.begin());
+  if (at == got.pixels.size()) return "";
+  return std::to_string(at % got.width) + ", " + std::to_string(at / got.width);
+}
+
 uint32_t Opaque(uint32_t rgb) {
   return rgb << 8 | 0xFF;
 }
@@ -446,8 +458,7 @@ TEST_F(CarpngTest, ExportDrawsBothPicturesSideBySideWithTheSixteenColours) {
     const Picture picture = ReadPicture(folder / "car.png");
     ASSERT_EQ(picture.width, 31u * c.scale);
     ASSERT_EQ(picture.height, 15u * c.scale);
-    const Picture expected = DrawCar(car, c.scale);
-    EXPECT_TRUE(picture.pixels == expected.pixels);
+    EXPECT_EQ(FirstDifference(picture, DrawCar(car, c.scale)), "");
     // An indexed 4-bit file whose palette is the 16 colours in order.
     const auto chunks = Chunks(ReadBytes("car.png"));
     ASSERT_EQ(chunks.at("IHDR").size(), 13u);
@@ -697,7 +708,7 @@ TEST_F(CarpngTest, ExportOfUnusualCarFiles) {
       EXPECT_FALSE(fs::exists(folder / "car.png"));
     } else {
       ASSERT_EQ(run.code, 0);
-      EXPECT_TRUE(ReadPicture(folder / "car.png").pixels == DrawCar(c.shows, 2).pixels);
+      EXPECT_EQ(FirstDifference(ReadPicture(folder / "car.png"), DrawCar(c.shows, 2)), "");
     }
   }
 }
@@ -926,7 +937,7 @@ TEST_F(CarpngTest, AFailedWriteLeavesTheTargetAsItWas) {
     const ToolRun run = InProcess(c.args);
     EXPECT_EQ(run.code, 1);
     EXPECT_EQ(run.err, c.message);
-    EXPECT_TRUE(Snapshot(folder.path()) == before) << "files changed or left behind";
+    EXPECT_EQ(Snapshot(folder.path()), before) << "files changed or left behind";
   }
 }
 
@@ -1201,7 +1212,7 @@ TEST_F(CarpngTest, EveryCommandWritesIntoAWindowsDeviceOrPipeAndReplacesNone) {
       const ToolRun run = InProcess(args);
       EXPECT_EQ(run.code, 0) << run.err;
       EXPECT_EQ(run.err, "");
-      EXPECT_TRUE(Snapshot(folder.path()) == before) << "a file made or changed";
+      EXPECT_EQ(Snapshot(folder.path()), before) << "a file made or changed";
     }
     // A pipe's reading end, read on a thread of its own while the tool writes.
     const HANDLE server = CreateNamedPipeA(pipe.c_str(), PIPE_ACCESS_INBOUND,
@@ -1227,7 +1238,7 @@ TEST_F(CarpngTest, EveryCommandWritesIntoAWindowsDeviceOrPipeAndReplacesNone) {
     const ToolRun refused = InProcess(args);
     EXPECT_EQ(refused.code, 1);
     EXPECT_EQ(refused.err, "carpng: DIR: is a folder\n");
-    EXPECT_TRUE(Snapshot(folder.path()) == before);
+    EXPECT_EQ(Snapshot(folder.path()), before);
   }
 }
 #endif
@@ -1319,7 +1330,7 @@ TEST_F(CarpngTest, ATerminalGetsNoPngAndGivesNone) {
     EXPECT_EQ(run.code, 2);
     EXPECT_EQ(run.err, c.message);
     EXPECT_EQ(terminal.Shown(), Bytes{});
-    EXPECT_TRUE(Snapshot(folder.path()) == before) << "files changed or left behind";
+    EXPECT_EQ(Snapshot(folder.path()), before) << "files changed or left behind";
   }
   // A palette is text: it may be shown.
   const ToolRun run = AsProcess({"palette", "hex"}, {}, terminal.Slave());
@@ -1813,7 +1824,7 @@ TEST_F(CarpngTest, ErrorsAreOneLineWithTheirExitCodeAndWriteNothing) {
     EXPECT_EQ(run.code, c.code);
     EXPECT_EQ(run.err, std::string(c.message) + "\n");
     EXPECT_EQ(run.out, "");
-    EXPECT_TRUE(Snapshot(folder.path()) == before) << "files changed or left behind";
+    EXPECT_EQ(Snapshot(folder.path()), before) << "files changed or left behind";
   }
 }
 
