@@ -109,7 +109,8 @@ class EditorScene {
 void BM_JournalLookAfterAChange(benchmark::State& state) {
   EditorScene scene;
   DiskFolder folder;
-  pc::Journal journal({folder.path().string(), "drawing-bench-1", "", std::chrono::hours(24)});
+  pc::Journal journal(
+      {folder.path().string(), "drawing-bench-1", "", std::chrono::hours(24), {}, {}});
   journal.Look();
   currentPanel = 1, currentColumn = 8, currentRow = 8;
   int n = 0;
@@ -126,7 +127,8 @@ BENCHMARK(BM_JournalLookAfterAChange)->Unit(benchmark::kMicrosecond);
 void BM_JournalLookUnchanged(benchmark::State& state) {
   EditorScene scene;
   DiskFolder folder;
-  pc::Journal journal({folder.path().string(), "drawing-bench-1", "", std::chrono::hours(24)});
+  pc::Journal journal(
+      {folder.path().string(), "drawing-bench-1", "", std::chrono::hours(24), {}, {}});
   journal.Look();
   for (auto _ : state) journal.Look();
 }

@@ -583,6 +583,14 @@ TEST_F(CarpngTest, ImportRefusesAPaletteIndexBeyondThePalette) {
     four[0] = 12;  // left picture, column 1, row 1, in a palette of 10
     return four;
   }();
+  // The first index past the end, the palette's own length, in a drawing of the indices before
+  // it.
+  const auto atIndex = [&](uint8_t index) {
+    Bytes at = good;
+    for (uint8_t& i : at) i = static_cast<uint8_t>(i % index);
+    at[(14 * scale) * width + 30 * scale] = index;  // right picture, column 15, row 15
+    return at;
+  };
   struct Case {
     const char* what;
     Bytes file;
@@ -604,6 +612,16 @@ TEST_F(CarpngTest, ImportRefusesAPaletteIndexBeyondThePalette) {
        {},
        "left picture, column 1, row 1 (pixel 0, 0): palette index 12 is beyond the palette's 10 "
        "entries"},
+      {"an index of 16 in 16",
+       IndexedPng(width, height, 8, atIndex(16), 16),
+       {},
+       "right picture, column 15, row 15 (pixel 60, 28): palette index 16 is beyond the "
+       "palette's 16 entries"},
+      {"4 bits, an index of 10 in 10",
+       IndexedPng(width, height, 4, atIndex(10), 10),
+       {},
+       "right picture, column 15, row 15 (pixel 60, 28): palette index 10 is beyond the "
+       "palette's 10 entries"},
       {"every index in the palette", IndexedPng(width, height, 8, good, 16), {}, nullptr},
       {"4 bits, every index in the palette", IndexedPng(width, height, 4, good, 16), {}, nullptr},
       {"an opaque tRNS", IndexedPng(width, height, 8, good, 16, Bytes(16, 255)), {}, nullptr},
@@ -1510,6 +1528,57 @@ class SheetTest : public CarpngTest {
     EXPECT_GT(ink, 0) << name;
   }
 };
+
+// A sheet under a car file's name in the folder it reads would be listed, and loaded, as a car:
+// refused however the path names that folder, in any case; anywhere else, or under another name,
+// it is written.
+TEST_F(SheetTest, ASheetIsNeverWrittenUnderACarFilesNameInTheFolderItReads) {
+  fs::create_directory("cars");
+  fs::create_directory("other");
+  WriteCar("cars/A.MAT", RandomCar(31));
+  WriteCar("cars/B.MAT", RandomCar(32));
+#ifndef _WIN32
+  fs::create_directory_symlink("cars", "link");
+#endif
+  // The sheet of the two, as it is written where it may be.
+  ASSERT_EQ(InProcess({"sheet", "cars", "other/sheet.png"}).code, 0);
+  const Bytes sheet = ReadBytes("other/sheet.png");
+  const struct {
+    const char* folder;
+    const char* output;
+    bool refused;
+  } cases[] = {
+      {"cars", "cars/c.mat", true},
+      {"cars", "cars/C.MAT", true},
+      {"cars", "cars/sheet.Mat", true},
+      {"cars/", "cars/./c.mat", true},
+      {"./cars", "other/../cars/c.mat", true},
+#ifndef _WIN32
+      {"cars", "link/c.mat", true},
+      {"link", "cars/c.mat", true},
+#endif
+      {"cars", "cars/sheet.png", false},
+      {"cars", "cars/LONGNAME9.mat", false},  // no DOS name: never listed
+      {"cars", "cars/c.mat.png", false},
+      {"cars", "other/c.mat", false},
+      {"cars", "c.mat", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.folder) + " " + c.output);
+    const auto before = Snapshot(folder.path());
+    const ToolRun run = InProcess({"sheet", c.folder, c.output});
+    if (c.refused) {
+      EXPECT_EQ(run.code, 1);
+      EXPECT_EQ(run.err, "carpng: " + std::string(c.output) + ": a car file's name in " + c.folder +
+                             ", the folder read; the sheet is not written there\n");
+      EXPECT_EQ(Snapshot(folder.path()), before);
+      continue;
+    }
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(ReadBytes(c.output), sheet);
+    fs::remove(folder / c.output);
+  }
+}
 
 TEST_F(SheetTest, ThreeCarsInCatalogueOrderWithTheirNames) {
   fs::create_directory("cars");

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
@@ -31,6 +32,7 @@
 #include "os/atomic_file.h"
 #include "os/file_faults.h"
 #include "os/file_info.h"
+#include "os/home_folder.h"
 #include "os/journal_files.h"
 #include "os/process.h"
 #include "os/process_lock.h"
@@ -469,8 +471,12 @@ class JournalTest : public JournalWrites {
   }
   // The lines the journal tells go to `told`.
   pc::JournalSetup Setup(std::chrono::milliseconds pause) {
-    return {Told(Folder()), "drawing-pc-42", "/home/u/cars", pause,
-            [this](const std::string& line) { told.push_back(line); }};
+    return {Told(Folder()),
+            "drawing-pc-42",
+            "/home/u/cars",
+            pause,
+            [this](const std::string& line) { told.push_back(line); },
+            [this] { ++noticed; }};
   }
   fs::path Folder() const { return folder / "state" / "quardovin"; }
   fs::path Drawing() const { return Folder() / "drawing-pc-42.mat"; }
@@ -496,6 +502,7 @@ class JournalTest : public JournalWrites {
     return journal.Writes() == n;
   }
   std::vector<std::string> told;
+  std::atomic<int> noticed{0};  // wake-ups for the window's title
 };
 
 TEST_F(JournalTest, NoDrawingIsWrittenUntilThePicturesChange) {
@@ -721,6 +728,7 @@ TEST_F(JournalTest, AJournalThatCannotBeKeptIsToldOnceAndMadeAgainWhenItCan) {
     fs::remove_all(folder / "state");
     os::faults::Reset();
     told.clear();
+    noticed = 0;
     c.make();
     pc::Journal journal(Setup(std::chrono::milliseconds(0)));
     Open(journal);
@@ -732,7 +740,8 @@ TEST_F(JournalTest, AJournalThatCannotBeKeptIsToldOnceAndMadeAgainWhenItCan) {
     }
     const std::string line = "quardovin: the drawing cannot be kept while you draw: " + c.line;
     EXPECT_EQ(told, std::vector<std::string>{line + "\n"});
-    // Once for the window's title too.
+    // Once for the window's title too, which is woken for it.
+    EXPECT_EQ(noticed, 1);
     EXPECT_EQ(journal.TakeNotice(), line.substr(11));
     EXPECT_EQ(journal.TakeNotice(), std::nullopt);
     if (c.lasting) {
@@ -745,7 +754,7 @@ TEST_F(JournalTest, AJournalThatCannotBeKeptIsToldOnceAndMadeAgainWhenItCan) {
     EXPECT_EQ(LinesIn(Lines())->car, "CAR1");
     EXPECT_EQ(journal.End(false), Told(Drawing()));
   }
-  pc::Journal none({"", "drawing-pc-42", "", std::chrono::milliseconds(0), {}});
+  pc::Journal none({"", "drawing-pc-42", "", std::chrono::milliseconds(0), {}, {}});
   Open(none);
   Paint(none, 1, 2);
   std::string path;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -392,6 +393,8 @@ void SdlHost::Pump(bool blocking) {
 void SdlHost::JournalLook(Uint64 now) {
   // After the frame: the journal never holds back what the user sees.
   if (journal_ != nullptr && (minimised_ || !FrameChanged(now))) journal_->Look();
+  if (journal_ == nullptr || !fromDesktop_) return;
+  if (const std::optional<std::string> notice = journal_->TakeNotice()) ShowNotice(*notice);
 }
 
 void SdlHost::DrainEvents() {
@@ -622,6 +625,23 @@ void EndRunJournal(int code) {
     journalNote = EndJournal(*journal, code);
 }
 
+// A message box's text as SDL's box shows it: broken into lines that fit the screen the window
+// is on, since the box takes the width of its longest line.
+std::string BoxText(SDL_Window* window, const std::string& text) {
+  SDL_Rect usable{0, 0, kScreenWidth, kScreenHeight};
+  const int display = window != nullptr ? SDL_GetWindowDisplayIndex(window) : 0;
+  if (SDL_GetDisplayUsableBounds(display < 0 ? 0 : display, &usable) != 0)
+    SDL_GetDisplayBounds(0, &usable);
+  return WrapBoxText(text, BoxColumns(usable.w));
+}
+
+// From the journal's writer: the window's wait ends, and its title shows what the journal told.
+void WakeForNotice() {
+  SDL_Event event{};
+  event.type = SDL_USEREVENT;
+  SDL_PushEvent(&event);
+}
+
 }  // namespace
 
 void SetWindowIcon(WindowIcon icon) {
@@ -641,10 +661,12 @@ int RunOnWindow(void (*program)(), const WindowOptions& options) {
   }
   JournalSetup setup = ThisRunsJournal();
   if (!keepJournal) setup.folder.clear();
+  if (options.fromDesktop) setup.noticed = WakeForNotice;
   const std::vector<std::string> told = TidyAtStart(setup.folder);
   for (const std::string& line : told) std::fputs(line.c_str(), stderr);
   if (const auto notice = StartNoticeText(told); notice && options.fromDesktop)
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, kTitle, notice->c_str(), host.Window());
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, kTitle,
+                             BoxText(host.Window(), *notice).c_str(), host.Window());
   Journal journal(setup);
   runJournal = &journal;
   host.KeepJournal(&journal);
@@ -656,7 +678,8 @@ int RunOnWindow(void (*program)(), const WindowOptions& options) {
   std::fflush(stdout);
   if (const auto text = ErrorBoxText(options.fromDesktop, code, host.Output(),
                                      RescueNote().empty() ? journalNote : RescueNote()))
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, kTitle, text->c_str(), nullptr);
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, kTitle, BoxText(host.Window(), *text).c_str(),
+                             nullptr);
   host.Close();
   return code;
 }

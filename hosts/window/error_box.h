@@ -2,6 +2,7 @@
 // terminal shows the report on standard output, so a message box repeats it.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,5 +15,15 @@ namespace pc {
 // desktop, or it ended as it chose to (code 0).
 std::optional<std::string> ErrorBoxText(bool fromDesktop, int code, std::string_view output,
                                         std::string_view rescueNote);
+
+// A box's text broken into lines of at most `columns` characters, for a box that does not wrap
+// by itself (SDL's on X11, which is as wide as its longest line): at spaces, and a word longer
+// than a line (a path) after a "/" or "\" where it has one, else where the line ends. Every
+// character but the spaces lines break at stays, in its order, so a path is shown whole; the
+// lines the text had stay too.
+std::string WrapBoxText(std::string_view text, size_t columns);
+// How many characters a box's line may have on a screen `screenWidth` pixels wide: two thirds
+// of it at 8 pixels a character, from 30 to 80.
+size_t BoxColumns(int screenWidth);
 
 }  // namespace pc

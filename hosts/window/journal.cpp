@@ -263,8 +263,11 @@ void Journal::Trouble(const std::string& path, int error) {
     std::fflush(stderr);
   }
   constexpr std::string_view kProgram = "quardovin: ";
-  std::lock_guard lock(mutex_);
-  notice_ = line.substr(kProgram.size(), line.size() - kProgram.size() - 1);
+  {
+    std::lock_guard lock(mutex_);
+    notice_ = line.substr(kProgram.size(), line.size() - kProgram.size() - 1);
+  }
+  if (setup_.noticed) setup_.noticed();
 }
 
 void Journal::WaitForWrites(std::unique_lock<std::mutex>& lock) {

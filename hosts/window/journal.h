@@ -31,6 +31,9 @@ struct JournalSetup {
   // Where the line saying that the drawing cannot be kept goes, once a run; null: standard
   // error.
   std::function<void(const std::string& line)> tell;
+  // Called on the writer's thread once that line waits for TakeNotice (a window wakes to show
+  // it); null: nothing.
+  std::function<void()> noticed;
 };
 // This run's: the environment's journal folder, this machine and process, the working folder's
 // cars.
