@@ -339,7 +339,8 @@ int Import(const Options& options, std::ostream& err) {
 // any case) in that very folder, whatever the path says it by. A picture there would be listed,
 // and loaded, as a car.
 bool CarFileOf(const std::string& folder, const std::string& output) {
-  if (output == os::kStandardStream) return false;
+  // A device (Windows' NUL.MAT in any folder) is no file the catalogue lists.
+  if (output == os::kStandardStream || os::IsDeviceName(output)) return false;
   const std::string into = os::FolderOf(output);
   std::string name = output.substr(std::min(into.size(), output.size()));
   while (!name.empty() && (name.front() == '/' || name.front() == '\\')) name.erase(0, 1);

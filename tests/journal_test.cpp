@@ -16,6 +16,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -326,11 +327,13 @@ TEST(JournalFiles, ALockIsHeldByOneOpenAtATimeAndOnlyOnAPlainFile) {
   EXPECT_TRUE(os::StillLocked(first, path));
   os::Unlock(first);
   ASSERT_EQ(os::LockFile(path, false, second), os::Locked::kTaken);
+#ifndef _WIN32  // wine keeps a removed file's name while it is open (tests/README.md)
   // Its name taken away (a start that rescued the journal removed it): no longer this lock's.
   fs::remove(path);
   EXPECT_FALSE(os::StillLocked(second, path));
   test::WriteFileBytes(path, {});
   EXPECT_FALSE(os::StillLocked(second, path));
+#endif
   os::Unlock(second);
   fs::create_directory(folder / "folder.lock");
   EXPECT_EQ(os::LockFile((folder / "folder.lock").string(), true, first), os::Locked::kFailed);
@@ -771,9 +774,11 @@ TEST_F(JournalTest, WhatIsRemovedWhileTheEditorRunsIsWrittenAgain) {
     const char* what;
     std::function<void()> remove;
   } cases[] = {
+#ifndef _WIN32  // wine keeps the name of the lock file held open, and so its folder
       {"the folder", [this] { fs::remove_all(folder / "state"); }},
-      {"the lines", [this] { fs::remove(Lines()); }},
       {"the lock file", [this] { fs::remove(Lock()); }},
+#endif
+      {"the lines", [this] { fs::remove(Lines()); }},
       {"the drawing", [this] { fs::remove(Drawing()); }},
   };
   for (const Case& c : cases) {
@@ -1078,8 +1083,9 @@ TEST_F(LeftJournalsTest, TwoKilledRunsLeaveTwoRescueFilesALiveOnesAndAnotherMach
       Leave(EndedProcessId(), Bytes(450, 5), "HIDDEN", 5000, os::MachineTag(), LockFile::kLeft);
   os::Fd held;
   ASSERT_EQ(os::LockFile(Told(journals / (hidden + ".lock")), false, held), os::Locked::kTaken);
-  const std::vector<std::string> told = pc::RescueLeftJournals(Told(journals));
+  std::vector<std::string> told = pc::RescueLeftJournals(Told(journals));
   os::Unlock(held);
+  std::sort(told.begin(), told.end());  // found in the order of their numbers, which are no one's
   const std::string kept = "quardovin: a drawing of ";
   EXPECT_EQ(told,
             (std::vector<std::string>{kept + "ONE that was not saved is kept in " +
@@ -1272,10 +1278,10 @@ TEST_F(LeftJournalsTest, ADamagedJournalIsLeftAloneWithALine) {
        },
        "its lines are not a journal's", true},
       // A look that fails is no missing file: a later start tries again, and nothing goes.
-      {"a drawing that cannot be read (EIO)", FailingOpen(".mat", EIO), "Input/output error"},
-      {"a drawing that cannot be read (ELOOP)", FailingOpen(".mat", ELOOP),
-       "Too many levels of symbolic links"},
-      {"lines that cannot be read", FailingOpen(".txt", EIO), "its lines: Input/output error"},
+      {"a drawing that cannot be read (EIO)", FailingOpen(".mat", EIO), std::strerror(EIO)},
+      {"a drawing that cannot be read (ELOOP)", FailingOpen(".mat", ELOOP), std::strerror(ELOOP)},
+      {"lines that cannot be read", FailingOpen(".txt", EIO),
+       "its lines: " + std::string(std::strerror(EIO))},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -8,6 +8,7 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <filesystem>
@@ -37,10 +38,6 @@ const std::array<uint8_t, 450> kDrawing = [] {
   for (size_t i = 0; i < drawing.size(); ++i) drawing[i] = static_cast<uint8_t>(i % 16);
   return drawing;
 }();
-
-std::set<std::string> AsSet(const std::vector<std::string>& folders) {
-  return {folders.begin(), folders.end()};
-}
 
 // A path as the folders are compared: absolute, links and dots resolved where they exist.
 fs::path Canonical(const fs::path& path) {
@@ -150,11 +147,13 @@ TEST(Leftovers, AUserDirsFileThatIsNoPlainFileIsNotRead) {
       folder / "config" / "user-dirs.dirs",
       {'X', 'D', 'G', '_', 'P', 'I', 'C', 'T', 'U', 'R', 'E', 'S', '_', 'D', 'I', 'R', '=',
        '"', '$', 'H', 'O', 'M', 'E', '/', 'p', 'i', 'c', 't', 'u', 'r', 'e', 's', '"', '\n'});
-  EXPECT_EQ(AsSet(pc::FoldersWrittenIn("")).count((folder / "pictures").string()), 1u);
+  const std::vector<std::string> swept = pc::FoldersWrittenIn("");
+  EXPECT_EQ(std::count(swept.begin(), swept.end(), (folder / "pictures").string()), 1);
   // A FIFO no one writes into: reading it would wait for ever.
   fs::remove(folder / "config" / "user-dirs.dirs");
   ASSERT_EQ(mkfifo((folder / "config" / "user-dirs.dirs").c_str(), 0600), 0);
-  EXPECT_EQ(AsSet(pc::FoldersWrittenIn("")).count((folder / "pictures").string()), 0u);
+  const std::vector<std::string> notRead = pc::FoldersWrittenIn("");
+  EXPECT_EQ(std::count(notRead.begin(), notRead.end(), (folder / "pictures").string()), 0);
 }
 #endif
 

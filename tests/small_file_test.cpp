@@ -128,11 +128,7 @@ TEST_F(SmallFileTest, AFileSwappedOrGrownAfterTheLookIsNotTaken) {
          fs::remove(path);
          fs::create_directory(path);
        },
-#ifdef _WIN32
-       SmallFile::kFailed},  // Windows opens no folder as a file
-#else
        SmallFile::kNotAFile},
-#endif
       {"grown past the limit", 2,
        [&] { test::WriteFileBytes(path, std::vector<uint8_t>(kLimit + 5, 'g')); },
        SmallFile::kTooLarge},
