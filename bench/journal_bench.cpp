@@ -19,6 +19,7 @@
 #include "os/atomic_file.h"
 #include "os/file_calls.h"
 #include "os/journal_files.h"
+#include "pc/current_host.h"
 #include "pc/graph.h"
 #include "pc/power_on.h"
 #include "pc/runtime.h"
@@ -140,13 +141,13 @@ void BM_JournalLookAfterAChange(benchmark::State& state) {
   DiskFolder folder;
   pc::Journal journal(
       {folder.path().string(), "drawing-bench-1", "", std::chrono::hours(24), {}, {}});
-  journal.Look();
+  journal.Look(pc::TheMachine());
   currentPanel = 1, currentColumn = 8, currentRow = 8;
   int n = 0;
   for (auto _ : state) {
     currentColour = static_cast<uint8_t>(1 + n++ % 2);
     PaintCell();
-    journal.Look();
+    journal.Look(pc::TheMachine());
   }
   state.SetLabel("with PaintCell");
 }
@@ -158,8 +159,8 @@ void BM_JournalLookUnchanged(benchmark::State& state) {
   DiskFolder folder;
   pc::Journal journal(
       {folder.path().string(), "drawing-bench-1", "", std::chrono::hours(24), {}, {}});
-  journal.Look();
-  for (auto _ : state) journal.Look();
+  journal.Look(pc::TheMachine());
+  for (auto _ : state) journal.Look(pc::TheMachine());
 }
 BENCHMARK(BM_JournalLookUnchanged)->Unit(benchmark::kMicrosecond);
 

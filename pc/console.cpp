@@ -1,7 +1,7 @@
 // The console over the machine's text screen and keyboard buffer.
 #include "pc/console.h"
 
-#include "pc/host.h"
+#include "pc/current_host.h"
 #include "pc/machine.h"
 #include "pc/start_values.h"
 
@@ -116,7 +116,7 @@ void Write(char c) {
 
 uint8_t ReadKey() {
   auto& keys = pc::TheMachine().keyboard;
-  while (keys.empty()) pc::CurrentHost().Pump(true);
+  while (keys.empty()) pc::CurrentHost().Pump(pc::TheMachine(), {true, pc::Awaited::kKey});
   const uint8_t code = keys.front();
   keys.pop_front();
   return code;
@@ -124,6 +124,6 @@ uint8_t ReadKey() {
 
 bool KeyPressed() {
   auto& keys = pc::TheMachine().keyboard;
-  if (keys.empty()) pc::CurrentHost().Pump(false);
+  if (keys.empty()) pc::CurrentHost().Pump(pc::TheMachine(), {false, pc::Awaited::kKey});
   return !keys.empty();
 }

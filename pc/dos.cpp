@@ -440,6 +440,26 @@ void FindNext(SearchRec& search) {
   DosError = 0;
 }
 
+namespace pc {
+
+std::vector<ListedFile> ListedFiles(std::string_view dosPattern) {
+  const int16_t programsError = DosError;
+  const auto slash = dosPattern.find_last_of("\\/");
+  const std::string folder(slash == std::string_view::npos ? "" : dosPattern.substr(0, slash + 1));
+  std::vector<ListedFile> files;
+  SearchRec search;
+  FindFirst(dosPattern, Archive, search);
+  while (DosError == 0) {
+    const std::string name(std::string_view(search.name));
+    files.push_back({name, HostPath(folder + name)});
+    FindNext(search);
+  }
+  DosError = programsError;
+  return files;
+}
+
+}  // namespace pc
+
 void MkDir(std::string_view path, std::source_location where) {
   const std::string host = pc::HostPath(path);
   // The folder that holds it flushed too: a car saved in it next must outlive a power cut.

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "pc/host.h"
+
 // DOS paths on the host
 // ---------------------
 // A DOS path ("cars\CAR1.mat") is relative to the current directory; backslash (or slash)
@@ -53,24 +55,11 @@ struct SearchFill {
   size_t next = 0;
 };
 
-// The host path a DOS path names, matched as described above.
-std::string HostPath(std::string_view dosPath);
-// Whether a host name is a DOS 8.3 name: 1..8 base characters, then optionally a dot and 1..3
-// extension characters, all of A-Z a-z 0-9 ! # $ % & ' ( ) - @ ^ _ ` { } ~.
-bool IsDosName(std::string_view hostName);
 // Whether a DOS name (BASE.EXT) matches a search pattern, DOS style and without regard to case.
 bool MatchesPattern(std::string_view dosName, std::string_view pattern);
 
-// The host path of the last file Close put in place ("cars/NAME.mat"); empty while none has been.
-const std::string& LastCommittedFile();
-// How many files Close has put in place.
+// How many files Close has put in place (the last of them: LastCommittedFile, pc/host.h).
 uint64_t CommittedFiles();
-
-// Closes every file the program left open (a run-time error leaves them, as DOS did until the
-// program's end closed them), an uncommitted one discarded. For a process that goes on after the
-// program ends, as a test's does: Windows keeps an open file's name, so a folder that holds one
-// cannot be removed.
-void CloseProgramFiles();
 
 // The steps of a file's life, for the error mapping.
 enum class IoStep : uint8_t { kOpen, kCreate, kRead, kWrite, kClose, kMakeFolder };

@@ -489,11 +489,11 @@ class JournalTest : public JournalWrites {
   static void Paint(pc::Journal& journal, size_t i, uint8_t colour) {
     shown[i] = colour;
     Drawn();
-    journal.Look();
+    journal.Look(pc::TheMachine());
   }
   // The editor opens on its car: the journal is taken.
   static void Open(pc::Journal& journal) {
-    journal.Look();
+    journal.Look(pc::TheMachine());
     journal.Settle();
   }
   // Waits until the journal has made `n` writes of the drawing; false when it makes more or
@@ -514,12 +514,12 @@ TEST_F(JournalTest, NoDrawingIsWrittenUntilThePicturesChange) {
   // Taken at once: its lines, and its lock file held.
   EXPECT_EQ(Names(Folder()), (std::set<std::string>{"drawing-pc-42.lock", "drawing-pc-42.txt"}));
   EXPECT_TRUE(os::LeftJournals(Told(Folder())).empty());
-  for (int i = 0; i < 5; ++i) journal.Look();
+  for (int i = 0; i < 5; ++i) journal.Look(pc::TheMachine());
   Drawn();  // the swatch: drawn, but the pictures are as they were
-  journal.Look();
+  journal.Look(pc::TheMachine());
   SetDrawingReader(nullptr);  // outside the editor the screen changes, no drawing is looked at
   Drawn();
-  journal.Look();
+  journal.Look(pc::TheMachine());
   // Nothing drawn to keep: the end takes the journal away.
   EXPECT_EQ(journal.End(false), "");
   EXPECT_EQ(journal.Writes(), 0);
@@ -654,7 +654,7 @@ TEST_F(JournalTest, EveryCarNameAndEveryColourIsKeptAndRescued) {
       Open(journal);
       std::copy(drawing.begin(), drawing.end(), shown.begin());
       Drawn();
-      journal.Look();
+      journal.Look(pc::TheMachine());
       EXPECT_EQ(journal.End(false), Told(Drawing()));
     }
     // The process that kept it is gone.
@@ -1399,7 +1399,7 @@ TEST(JournalOfTheProgram, ARecordedSessionRunsAsWithoutTheJournal) {
       [](pc::ScriptHost& s) {
         EveryKindOfChange(s);
         s.Call([] {
-          if (!test::WaitForJournal(test::ShownCar(pc::ScriptHost::CurrentFrame())))
+          if (!test::WaitForJournal(test::ShownCar(pc::ScriptHost::CurrentFrame(pc::TheMachine()))))
             test::FailScenario();
         });
         s.Click(619, 469);
@@ -1502,7 +1502,8 @@ TEST(JournalOfTheProgram, TheEndsThatSaveTakeTheJournalAwayTheOthersKeepIt) {
           s.Down().Enter().Enter().Keys("new").Enter();
           s.Click(4 * 20 + 10, 469).Click(30, 30).Move(630, 400).Capture();
           s.Call([] {
-            if (!test::WaitForJournal(test::ShownCar(pc::ScriptHost::CurrentFrame())))
+            if (!test::WaitForJournal(
+                    test::ShownCar(pc::ScriptHost::CurrentFrame(pc::TheMachine()))))
               test::FailScenario();
           });
           c.end(s);
@@ -1548,7 +1549,7 @@ TEST(JournalOfTheProgram, APowerCutAnywhereInExitLeavesTheCarOrTheJournal) {
         s.Click(4 * 20 + 10, 469).Click(30, 30).Click(13 * 20 + 10, 469).Click(50, 250);
         s.Move(630, 400).Capture();
         s.Call([verdict] {
-          const Bytes drawing = test::ShownCar(pc::ScriptHost::CurrentFrame());
+          const Bytes drawing = test::ShownCar(pc::ScriptHost::CurrentFrame(pc::TheMachine()));
           if (!test::WaitForJournal(drawing)) test::FailScenario();
           const fs::path journal = test::JournalOf(os::ProcessId());
           const fs::path lines = fs::path(journal).replace_extension(".txt");

@@ -109,7 +109,7 @@ TEST(Leftovers, EveryFolderTheProgramWritesIn) {
   pc::JournalSetup setup = pc::ThisRunsJournal();
   {
     pc::Journal journal(setup);
-    journal.Look();
+    journal.Look(pc::TheMachine());
     journal.Settle();
     journal.End(true);
   }

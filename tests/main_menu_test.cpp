@@ -422,7 +422,7 @@ TEST_F(MainMenuTest, ExitEndsTheProgramLeavingTheScreenAsItWas) {
   EXPECT_TRUE(host.ended);
   EXPECT_EQ(host.exitCode, 0);
   EXPECT_FALSE(returned);
-  const pc::Frame now = pc::ScriptHost::CurrentFrame();
+  const pc::Frame now = pc::ScriptHost::CurrentFrame(pc::TheMachine());
   ExpectScreen(now, MenuScreen(3));
   EXPECT_TRUE(now.text.cells == host.frames[0].text.cells);
   EXPECT_TRUE(now.text.cursorHidden);

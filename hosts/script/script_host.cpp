@@ -3,10 +3,6 @@
 
 #include <cstring>
 
-#include "pc/interrupts.h"
-#include "pc/mouse_driver.h"
-#include "pc/runtime.h"
-
 namespace pc {
 
 namespace {
@@ -92,8 +88,7 @@ ScriptHost& ScriptHost::Call(std::function<void()> action) {
   return Add({Step::kCall, {}, {}, std::move(action)});
 }
 
-Frame ScriptHost::CurrentFrame() {
-  const Machine& machine = TheMachine();
+Frame ScriptHost::CurrentFrame(const Machine& machine) {
   Frame frame;
   frame.mode = machine.mode;
   frame.text = machine.text;
@@ -105,7 +100,7 @@ Frame ScriptHost::CurrentFrame() {
   return frame;
 }
 
-void ScriptHost::Pump(bool) {
+void ScriptHost::Pump(Machine& machine, const Poll&) {
   ++pumps;
   if (onPoll) onPoll();
   // The user acts only while the program is waiting: a poll first sees nothing new, the next
@@ -120,16 +115,16 @@ void ScriptHost::Pump(bool) {
     steps_.pop_front();
     switch (step.kind) {
       case Step::kCapture:
-        frames.push_back(CurrentFrame());
+        frames.push_back(CurrentFrame(machine));
         continue;
       case Step::kCall:
         step.action();
         continue;
       case Step::kKeys:
-        for (uint8_t code : step.keys) PushKey(code);
+        for (uint8_t code : step.keys) PushKey(machine, code);
         return;
       case Step::kMouse:
-        for (const MouseEvent& e : step.mouse) PushMouseEvent(e);
+        for (const MouseEvent& e : step.mouse) PushMouseEvent(machine, e);
         return;
       case Step::kClose:
         RequestClose();
@@ -143,29 +138,20 @@ void ScriptHost::WriteOutput(std::string_view bytes) {
 }
 
 void ScriptHost::Run(const std::function<void()>& program) {
-  ResetMachine();
-  ResetSegments();
   ClearDriverCallLog();
-  TheMachine().mouse.installed = !noMouse;
-  TheMachine().hasGraphicsAdapter = !noGraphicsAdapter;
   exitCode = -1;
   ended = scriptExhausted = false;
   output.clear();
   frames.clear();
   pumps = 0;
   idleSeen_ = false;
-  SetHost(this);
   try {
-    program();
+    exitCode =
+        RunProgramOn(*this, program, {.mouse = !noMouse, .graphicsAdapter = !noGraphicsAdapter});
     ended = true;
-    exitCode = 0;
-  } catch (const ProgramEnded& end) {
-    ended = true;
-    exitCode = end.code;
   } catch (const ScriptExhausted&) {
     scriptExhausted = true;
   }
-  SetHost(nullptr);
   // Steps after the end are never delivered; keys left in the buffer stay for inspection.
 }
 

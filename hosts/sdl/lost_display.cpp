@@ -9,8 +9,7 @@
 
 #include "os/loaded_library.h"
 #include "os/process.h"
-#include "pc/dos_host.h"
-#include "pc/runtime.h"
+#include "pc/host.h"
 
 namespace pc {
 namespace {
@@ -21,10 +20,17 @@ int endedWith = -1;
 std::thread::id programThread;
 // The host's end, run before a lost display ends the process.
 void (*hostEnd)(int code) = nullptr;
+// Set while the host's poll takes a lost display as DisplayLost (the program's thread only).
+bool throwing = false;
 
 // Xlib calls its I/O error handler with the display and ends the process when it returns, so
-// this one never returns. The display is passed as an opaque pointer.
+// this one never returns: it throws out of Xlib's call (whose frames carry unwind tables and hold
+// nothing the host uses again), or ends the process. The display is passed as an opaque pointer.
 int OnIoError(void*) {
+  if (throwing && std::this_thread::get_id() == programThread) {
+    throwing = false;  // the host makes no display call again
+    throw DisplayLost{};
+  }
   CloseForLostDisplay();
 }
 
@@ -39,6 +45,14 @@ bool EndOnLostDisplay() {
       reinterpret_cast<SetIoErrorHandler>(os::LoadedSymbol("libX11.so.6", "XSetIOErrorHandler"));
   if (set != nullptr) set(OnIoError);
   return set != nullptr;
+}
+
+LostDisplayThrows::LostDisplayThrows() : before_(throwing) {
+  throwing = std::this_thread::get_id() == programThread;
+}
+
+LostDisplayThrows::~LostDisplayThrows() {
+  throwing = before_;
 }
 
 void ProgramEndedWith(int code) {
@@ -69,12 +83,7 @@ void CloseForLostDisplay() {
     os::EndProcessNow(endedWith >= 0 ? endedWith : 1);
   }
   closing = true;
-  int code = 0;
-  try {
-    RequestClose();
-  } catch (const ProgramEnded& end) {
-    code = end.code;
-  }
+  const int code = CloseInPlace();
   std::fflush(stdout);
   std::fputs(LostDisplayNote(code, LastCommittedFile()).c_str(), stderr);
   if (hostEnd != nullptr) hostEnd(code);
@@ -90,12 +99,7 @@ void CloseForSessionEnd() {
     os::EndProcessNow(endedWith >= 0 ? endedWith : 0);
   }
   closing = true;
-  int code = 0;
-  try {
-    RequestClose();
-  } catch (const ProgramEnded& end) {
-    code = end.code;
-  }
+  const int code = CloseInPlace();
   std::fflush(nullptr);
   os::EndProcessNow(code);
 }

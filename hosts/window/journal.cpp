@@ -16,8 +16,8 @@
 #include "os/process.h"
 #include "os/process_lock.h"
 #include "os/rescue_files.h"
+#include "pc/host.h"
 #include "pc/machine.h"
-#include "pc/rescue.h"
 
 namespace pc {
 namespace {
@@ -72,14 +72,14 @@ int Journal::Writes() const {
   return writes_;
 }
 
-void Journal::Look() {
+void Journal::Look(const Machine& machine) {
   if (setup_.folder.empty()) return;
   const DrawingReader reader = CurrentDrawingReader();
   if (reader == nullptr) {
     looking_ = nullptr;
     return;
   }
-  const uint64_t version = TheMachine().plane.version;
+  const uint64_t version = machine.plane.version;
   if (reader == looking_ && version == lookedAt_) return;
   lookedAt_ = version;
   const DrawingOnScreen drawing = reader();

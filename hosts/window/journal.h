@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "os/file_calls.h"
-#include "pc/runtime.h"
+#include "pc/host.h"
 
 namespace pc {
 
@@ -53,7 +53,7 @@ class Journal {
   // (making its folder when it is missing), so that a journal that cannot be kept is told at
   // once. Never waits for the disk; costs nothing while nothing changes, and no timer runs: an
   // idle process sleeps.
-  void Look();
+  void Look(const Machine& machine);
   // On the program's thread: the line that says the drawing cannot be kept, once, the first
   // time it is asked after the journal failed (for a window's passing notice); none otherwise.
   // It went to standard error (or `tell`) when the journal failed.

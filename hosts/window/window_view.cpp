@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "pc/font_data.h"
-#include "pc/mouse_driver.h"
+#include "pc/pointer_image.h"
 
 namespace pc {
 namespace {
@@ -61,6 +61,10 @@ Point WindowToScreen(const Box& picture, int windowX, int windowY, const MouseDr
   const int x = SourceAt(windowX - picture.x, picture.w, kScreenWidth);
   const int y = SourceAt(windowY - picture.y, picture.h, kScreenHeight);
   return {std::clamp(x, mouse.minX, mouse.maxX), std::clamp(y, mouse.minY, mouse.maxY)};
+}
+
+Point WindowToScreen(const Box& picture, int windowX, int windowY) {
+  return WindowToScreen(picture, windowX, windowY, MouseDriverState{});
 }
 
 Box ScaleRect(const Box& picture, int sourceWidth, int sourceHeight, const Rect& source) {
