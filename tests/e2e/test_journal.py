@@ -73,6 +73,20 @@ def wait_journaled(app, car, timeout=e2e.DEFAULT_TIMEOUT):
     return os.stat(os.path.join(app.user.journal_folder(), name)).st_mtime
 
 
+def killed_after_painting(x, user, reference, name, strokes, how=signal.SIGKILL, timeout=None,
+                          **app_options):
+    """A run on `user`'s folders that paints `strokes` on a new car `name` and, once the journal
+    holds the drawing (within `timeout`), ends by the signal `how`: the car, the time of the
+    journal's last write and the run's exit code."""
+    with e2e.App(x, OPTIONS.binary, user=user, **app_options) as app:
+        car = e2e.Car(reference.saved('editor', name, 200, 400))
+        app.reach_editor(reference, name)
+        paint(app, car, strokes)
+        written = wait_journaled(app, car, *([timeout] if timeout else []))
+        app.process.send_signal(how)
+        return car, written, app.wait_exit()
+
+
 def rescued_line(user, car, name):
     return (f'quardovin: a drawing of {car} that was not saved is kept in '
             f'{os.path.join(user.data, "quardovin", "rescue", name)}\n')
@@ -99,13 +113,10 @@ class Journal(unittest.TestCase):
         for how in (signal.SIGKILL, signal.SIGSEGV, signal.SIGABRT):
             with self.subTest(signal=how.name), e2e.Xvfb() as x:
                 with e2e.UserFolders() as user:
-                    with e2e.App(x, OPTIONS.binary, user=user, preexec=e2e.no_core_files) as app:
-                        car = e2e.Car(reference.saved('editor', 'kept1', 200, 400))
-                        app.reach_editor(reference, 'kept1')
-                        paint(app, car, [(1, 3, 4, 12), (2, 9, 9, 10), (1, 15, 15, 14)])
-                        written = wait_journaled(app, car, PAUSE)
-                        app.process.send_signal(how)
-                        self.assertEqual(app.wait_exit(), -how)
+                    car, written, code = killed_after_painting(
+                        x, user, reference, 'kept1', [(1, 3, 4, 12), (2, 9, 9, 10), (1, 15, 15, 14)],
+                        how, PAUSE, preexec=e2e.no_core_files)
+                    self.assertEqual(code, -how)
                     told = self.start_again(x, user)
                     name = f'KEPT1-{stamp(written)}.mat'
                     self.assertEqual(told, rescued_line(user, 'KEPT1', name))
@@ -217,13 +228,8 @@ class Journal(unittest.TestCase):
         reference = e2e.Reference(OPTIONS.frames)
         with e2e.Xvfb() as x:
             with e2e.UserFolders() as user:
-                with e2e.App(x, OPTIONS.binary, user=user) as app:
-                    car = e2e.Car(reference.saved('editor', 'desk1', 200, 400))
-                    app.reach_editor(reference, 'desk1')
-                    paint(app, car, [(1, 8, 8, 14)])
-                    written = wait_journaled(app, car)
-                    app.process.kill()
-                    app.wait_exit()
+                car, written, _ = killed_after_painting(x, user, reference, 'desk1',
+                                                        [(1, 8, 8, 14)])
                 with e2e.App(x, OPTIONS.binary, user=user, args=['--from-desktop']) as app:
                     box = app.wait_for(app.message_box, 'the message box')
                     # The program waits for it: the window shows no menu yet.
@@ -243,13 +249,8 @@ class Journal(unittest.TestCase):
     def test_a_journal_only_memory_took_stays_until_a_rescue_folder_can_take_it(self):
         reference = e2e.Reference(OPTIONS.frames)
         with e2e.Xvfb() as x, e2e.UserFolders() as user:
-            with e2e.App(x, OPTIONS.binary, user=user) as app:
-                car = e2e.Car(reference.saved('editor', 'full1', 200, 400))
-                app.reach_editor(reference, 'full1')
-                paint(app, car, [(1, 8, 8, 13), (2, 1, 15, 15)])
-                written = wait_journaled(app, car)
-                app.process.kill()
-                app.wait_exit()
+            car, written, _ = killed_after_painting(x, user, reference, 'full1',
+                                                    [(1, 8, 8, 13), (2, 1, 15, 15)])
             journal = [n for n in user.journals() if n.endswith('.mat')]
             self.assertEqual(len(journal), 1, user.journals())
             journal = os.path.join(user.journal_folder(), journal[0])
@@ -397,13 +398,7 @@ class Journal(unittest.TestCase):
     def test_two_starts_at_once_rescue_a_journal_once(self):
         reference = e2e.Reference(OPTIONS.frames)
         with e2e.Xvfb() as x, e2e.UserFolders() as user:
-            with e2e.App(x, OPTIONS.binary, user=user) as app:
-                car = e2e.Car(reference.saved('editor', 'once1', 200, 400))
-                app.reach_editor(reference, 'once1')
-                paint(app, car, [(1, 4, 12, 11)])
-                written = wait_journaled(app, car)
-                app.process.kill()
-                app.wait_exit()
+            car, written, _ = killed_after_painting(x, user, reference, 'once1', [(1, 4, 12, 11)])
             env = dict(x.env())
             env.update(user.env())
             folders = [tempfile.mkdtemp(prefix='quardovin-e2e-') for _ in range(2)]
