@@ -117,6 +117,12 @@ CommitFailure Commit(HiddenFile& file, Replace replace) {
 }
 
 int FlushFolderOf(const std::string& path) {
+#ifdef __EMSCRIPTEN__
+  // The page stores the whole folder at a file's own flush (its IndexedDB): a folder holds
+  // nothing more to flush there, and a second store would be taken for another tab's.
+  static_cast<void>(path);
+  return 0;
+#else
   int result;
   do result = FlushFolder(FolderOf(path));
   while (result != 0 && errno == EINTR);
@@ -133,6 +139,7 @@ int FlushFolderOf(const std::string& path) {
     default:
       return -1;
   }
+#endif
 }
 
 void Abandon(HiddenFile& file) {

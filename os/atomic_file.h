@@ -60,7 +60,8 @@ enum class CommitFailure : uint8_t { kNone, kFlush, kClose, kRename, kFlushFolde
 // folder (it says so: EINVAL, ENOTSUP...), or a folder the user may write in but not open, takes
 // the rename as it is.
 CommitFailure Commit(HiddenFile& file, Replace replace = Replace::kAlways);
-// Flushes the folder that holds `path` as Commit does; 0, or -1 with errno set.
+// Flushes the folder that holds `path` as Commit does; 0, or -1 with errno set. (In the browser,
+// whose page stores the whole folder at a file's flush, nothing.)
 int FlushFolderOf(const std::string& path);
 
 // Closes the hidden file if it is open and removes it. errno is kept.
