@@ -12,6 +12,7 @@
 #include "os/file_calls.h"
 #include "os/file_info.h"
 #include "pc/dos_host.h"
+#include "pc/file_step.h"
 #include "pc/folder_checks.h"
 #include "pc/runtime.h"
 #include "pc/start_values.h"
@@ -172,6 +173,7 @@ struct FileAccess {
   static void Assign(FileRec& file, std::string_view name) { file.name_ = UpToNul(name); }
 
   static void Reset(FileRec& file, std::source_location where) {
+    BeginFileStep(FileStep::kOpen, file.name_);
     if (file.name_.empty()) RunError(102, where);
     Release(file);
     const std::string path = HostPath(file.name_);
@@ -197,6 +199,7 @@ struct FileAccess {
   }
 
   static void Rewrite(FileRec& file, std::source_location where) {
+    BeginFileStep(FileStep::kCreate, file.name_);
     if (file.name_.empty()) RunError(102, where);
     Release(file);
     const std::string target = HostPath(file.name_);
@@ -213,6 +216,7 @@ struct FileAccess {
   }
 
   static void Read(FileRec& file, void* record, std::source_location where) {
+    BeginFileStep(FileStep::kRead, file.name_);
     if (file.state_ == FileState::kClosed) RunError(103, where);
     if (file.state_ == FileState::kOutput) RunError(5, where);
     std::vector<unsigned char> buffer(file.recordSize_);
@@ -228,6 +232,7 @@ struct FileAccess {
   }
 
   static void Write(FileRec& file, const void* record, std::source_location where) {
+    BeginFileStep(FileStep::kWrite, file.name_);
     if (file.state_ == FileState::kClosed) RunError(103, where);
     if (file.state_ == FileState::kInput) RunError(5, where);
     // A write that stores nothing is a full disk, 101, as ENOSPC is.
@@ -236,6 +241,7 @@ struct FileAccess {
   }
 
   static void Close(FileRec& file, std::source_location where) {
+    BeginFileStep(FileStep::kClose, file.name_);
     if (file.state_ == FileState::kClosed) RunError(103, where);
     const int fd = file.handle_;
     const Uncommitted* rewritten = UncommittedOf(&file);
@@ -461,6 +467,7 @@ std::vector<ListedFile> ListedFiles(std::string_view dosPattern) {
 }  // namespace pc
 
 void MkDir(std::string_view path, std::source_location where) {
+  pc::BeginFileStep(pc::FileStep::kMakeFolder, path);
   const std::string host = pc::HostPath(path);
   // The folder that holds it flushed too: a car saved in it next must outlive a power cut.
   if (os::MakeFolder(host, os::FolderFor::kAnyone) == 0 && os::FlushFolderOf(host) == 0) return;
@@ -497,10 +504,12 @@ void ProbeHostFolder(const std::string& host, Saving saving, std::source_locatio
 }  // namespace
 
 void CheckFolderWritable(std::string_view folder, std::source_location where) {
+  pc::BeginFileStep(pc::FileStep::kCheckFolder, folder);
   ProbeHostFolder(pc::HostPath(folder), Saving::kWritesAFile, where);
 }
 
 void CheckFolderCanBeMade(std::string_view path, std::source_location where) {
+  pc::BeginFileStep(pc::FileStep::kCheckNewFolder, path);
   const std::string host = pc::HostPath(path);
   if (const os::FileInfo held = os::LookAtName(host); held.Exists()) {
     if (pc::IsFolder(host)) return;

@@ -17,6 +17,7 @@
 
 #include "hosts/sdl/event_queue.h"
 #include "hosts/sdl/lost_display.h"
+#include "hosts/sdl/message_box.h"
 #include "hosts/sdl/window_size.h"
 #include "hosts/window/error_box.h"
 #include "hosts/window/host_policy.h"
@@ -246,10 +247,11 @@ class SdlHost final : public Host {
   Journal* journal_ = nullptr;
   SDL_Surface* shadow_ = nullptr;  // 32-bit buffer drawn into when the window surface is not 32-bit
   Uint64 frameIntervalMs_ = 1000 / kDefaultRefreshRate;
-  Uint64 presents_ = 0;           // frames presented so far
-  uint64_t drawnAtLastPoll_ = 0;  // the text screen's and the plane's versions, summed
-  WindowInput input_;             // key, text and button translation
-  InputOrder order_;              // what the window received and the program has yet to take
+  Uint64 presents_ = 0;              // frames presented so far
+  uint64_t drawnAtLastPoll_ = 0;     // the text screen's and the plane's versions, summed
+  const Machine* polled_ = nullptr;  // the machine of the poll whose events are being handled
+  WindowInput input_;                // key, text and button translation
+  InputOrder order_;                 // what the window received and the program has yet to take
   bool displayLost_ = false;
   int windowWidth_ = 0;  // the window's size as the events handled so far tell it
   int windowHeight_ = 0;
@@ -362,6 +364,7 @@ void SdlHost::WriteOutput(std::string_view bytes) {
 }
 
 void SdlHost::Pump(Machine& machine, const Poll& poll) {
+  polled_ = &machine;
   if (!displayLost_) {
     try {
       const LostDisplayThrows throws;
@@ -469,9 +472,16 @@ void SdlHost::HandleEvent(const SDL_Event& event) {
     case SDL_KEYUP:
       input_.Release();
       break;
-    case SDL_TEXTINPUT:
-      order_.Keys(input_.Text(event.text.text));
+    case SDL_TEXTINPUT: {
+      const std::vector<uint8_t> codes = input_.Text(event.text.text);
+      const std::string_view notice =
+          TypedTextNotice(polled_ != nullptr ? WhatTheScreenShows(polled_->mode, polled_->text)
+                                             : ScreenShows::kText,
+                          codes);
+      if (!notice.empty()) ShowNotice(std::string(notice));
+      order_.Keys(codes);
       break;
+    }
     case SDL_MOUSEMOTION:
       PushMouse(event.motion.x, event.motion.y, input_.Buttons());
       break;
@@ -679,16 +689,6 @@ void EndRunJournal(int code) {
     journalNote = EndJournal(*journal, code);
 }
 
-// A message box's text as SDL's box shows it: broken into lines that fit the screen the window
-// is on, since the box takes the width of its longest line.
-std::string BoxText(SDL_Window* window, const std::string& text) {
-  SDL_Rect usable{0, 0, kScreenWidth, kScreenHeight};
-  const int display = window != nullptr ? SDL_GetWindowDisplayIndex(window) : 0;
-  if (SDL_GetDisplayUsableBounds(display < 0 ? 0 : display, &usable) != 0)
-    SDL_GetDisplayBounds(0, &usable);
-  return WrapBoxText(text, BoxColumns(usable.w));
-}
-
 // From the journal's writer: the window's wait ends, and its title shows what the journal told.
 void WakeForNotice() {
   SDL_Event event{};
@@ -719,8 +719,7 @@ int RunOnWindow(void (*program)(), const WindowOptions& options) {
   const std::vector<std::string> told = TidyAtStart(setup.folder);
   for (const std::string& line : told) std::fputs(line.c_str(), stderr);
   if (const auto notice = StartNoticeText(told); notice && options.fromDesktop)
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, kTitle,
-                             BoxText(host.Window(), *notice).c_str(), host.Window());
+    ShowMessageBox(host.Window(), os::BoxKind::kInformation, kTitle, PathsForPeople(*notice));
   Journal journal(setup);
   runJournal = &journal;
   host.KeepJournal(&journal);
@@ -740,9 +739,9 @@ int RunOnWindow(void (*program)(), const WindowOptions& options) {
   EndRunJournal(code);
   std::fflush(stdout);
   if (const auto text = ErrorBoxText(options.fromDesktop, code, host.Output(),
-                                     RescueNote().empty() ? journalNote : RescueNote()))
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, kTitle, BoxText(host.Window(), *text).c_str(),
-                             nullptr);
+                                     RescueNote().empty() ? journalNote : RescueNote(),
+                                     FailureWordsNow(code), !RescuedFile().empty()))
+    ShowMessageBox(host.Window(), os::BoxKind::kError, kTitle, *text);
   host.Close();
   return code;
 }

@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "os/host_paths.h"
 #include "os/windows/windows_calls.h"
 
 namespace os {
@@ -39,11 +40,6 @@ std::string EnvironmentValue(const wchar_t* name) {
   const DWORD n = GetEnvironmentVariableW(name, value.data(), size);
   value.resize(n < size ? n : 0);
   return windows::PortablePath(value);
-}
-
-bool IsAbsolute(const std::string& path) {
-  return (path.size() >= 3 && path[1] == ':' && (path[2] == '/' || path[2] == '\\')) ||
-         path.starts_with("//") || path.starts_with("\\\\");
 }
 
 }  // namespace
@@ -124,13 +120,8 @@ std::string MachineName() {
 }
 
 std::string HomeFolder() {
-  if (const std::string home = EnvironmentValue(L"USERPROFILE"); IsAbsolute(home)) return home;
-  wchar_t* profile = nullptr;
-  std::string home;
-  if (SHGetKnownFolderPath(FOLDERID_Profile, KF_FLAG_DEFAULT, nullptr, &profile) == S_OK)
-    home = windows::PortablePath(profile);
-  CoTaskMemFree(profile);
-  return home;
+  if (const std::string home = EnvironmentValue(L"USERPROFILE"); IsAbsolutePath(home)) return home;
+  return windows::KnownFolder(FOLDERID_Profile);
 }
 
 std::string UsersTemporaryFolder() {

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include "os/file_info.h"
+#include "os/host_paths.h"
 #include "os/journal_files.h"
 #include "os/rescue_files.h"
 #include "os/windows/windows_calls.h"
@@ -13,24 +14,13 @@
 namespace os {
 namespace {
 
-// Whether a path, "/" between its parts, is absolute: a drive and a separator, or a share.
-// "C:name" (the drive's current folder) and "/name" (the current drive's root) are not.
-bool IsAbsolute(const std::string& path) {
-  return (path.size() >= 3 && path[1] == ':' && path[2] == '/') || path.starts_with("//");
-}
-
 // The folder a variable of the environment names when it is an absolute path, else the known
 // folder; "/" between its parts. Empty when neither gives one.
 std::string UserFolder(const char* variable, REFKNOWNFOLDERID known) {
   if (variable != nullptr) {
     if (std::string path = EnvironmentFolder(variable); !path.empty()) return path;
   }
-  wchar_t* folder = nullptr;
-  std::string path;
-  if (SHGetKnownFolderPath(known, KF_FLAG_DEFAULT, nullptr, &folder) == S_OK)
-    path = windows::PortablePath(folder);
-  CoTaskMemFree(folder);
-  return path;
+  return windows::KnownFolder(known);
 }
 
 }  // namespace
@@ -46,7 +36,7 @@ std::string EnvironmentFolder(const char* variable) {
   if (n == 0 || n >= size) return "";
   value.resize(n);
   const std::string path = windows::PortablePath(value);
-  return IsAbsolute(path) ? path : "";
+  return IsAbsolutePath(path) ? path : "";
 }
 
 std::string RuntimeFolder() {
