@@ -10,9 +10,10 @@
 #include "app/command_line.h"
 #include "app/window_icon.h"
 #include "hosts/sdl/sdl_host.h"
+#include "os/current_folder.h"
 #include "os/file_info.h"
 #include "os/host_paths.h"
-#include "os/process.h"
+#include "os/standard_streams.h"
 #include "shell/program.h"
 
 #ifndef QUARDOVIN_VERSION

@@ -7,7 +7,7 @@
 
 #include "carfile/car_format.h"
 #include "os/command_files.h"
-#include "os/process.h"
+#include "os/current_folder.h"
 #include "pc/dos.h"
 #include "pc/dos_host.h"
 

@@ -11,8 +11,8 @@
 #include "os/atomic_file.h"
 #include "os/file_calls.h"
 #include "os/file_info.h"
-#include "os/process.h"
 #include "os/read_up_to.h"
+#include "os/standard_streams.h"
 
 namespace os {
 
