@@ -10,7 +10,7 @@ import unittest
 
 import e2e
 
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), '..', 'package'))
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), '..', '..', 'tools'))
 import png_pixels  # noqa: E402
 
 OPTIONS = e2e.options()

@@ -7,7 +7,7 @@ Usage: icons_test.py DRAWN_DIR SHIPPED_DIR SIDE..."""
 import os
 import sys
 
-sys.path.insert(0, os.path.dirname(__file__))
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), '..', '..', 'tools'))
 import png_pixels  # noqa: E402
 
 

@@ -376,34 +376,43 @@ export function scratchFile(name, bytes) {
   return file;
 }
 
-// The files IndexedDB holds for the page (IDBFS's store): path -> bytes, folders left out.
-export async function storedFiles(page) {
-  const stored = await page.evaluate(() => new Promise((resolve, reject) => {
-    const request = indexedDB.open('/quardovin');
+// Every record of an IndexedDB store of the page's origin: [{key, value}], the value's byte arrays
+// as base64 (they cross to node as text); [] when there is no such store.
+function records(page, database, store) {
+  return page.evaluate((database, store) => new Promise((resolve, reject) => {
+    const request = indexedDB.open(database);
     request.onerror = () => reject(request.error);
     request.onsuccess = () => {
       const db = request.result;
-      if (!db.objectStoreNames.contains('FILE_DATA')) {
+      if (!db.objectStoreNames.contains(store)) {
         db.close();
-        resolve({});
+        resolve([]);
         return;
       }
-      const files = {};
-      const cursor = db.transaction('FILE_DATA').objectStore('FILE_DATA').openCursor();
+      const entries = [];
+      const cursor = db.transaction(store).objectStore(store).openCursor();
       cursor.onsuccess = () => {
         const at = cursor.result;
         if (!at) {
           db.close();
-          resolve(files);
+          resolve(entries);
           return;
         }
-        if (at.value.contents) files[at.key] = btoa(String.fromCharCode(...at.value.contents));
+        const value = {};
+        for (const [field, data] of Object.entries(at.value ?? {}))
+          value[field] = data instanceof Uint8Array ? btoa(String.fromCharCode(...data)) : data;
+        entries.push({key: at.key, value});
         at.continue();
       };
       cursor.onerror = () => reject(cursor.error);
     };
-  }));
-  return new Map(Object.entries(stored).map(([key, value]) => [key, Buffer.from(value, 'base64')]));
+  }), database, store);
+}
+
+// The files IndexedDB holds for the page (the folder's store): path -> bytes, folders left out.
+export async function storedFiles(page) {
+  const files = (await records(page, '/quardovin', 'FILE_DATA')).filter(({value}) => value.contents);
+  return new Map(files.map(({key, value}) => [key, Buffer.from(value.contents, 'base64')]));
 }
 
 // The keys of the stash in localStorage (a tab's unstored cars each): [] when it holds nothing.
@@ -439,25 +448,9 @@ export async function storeFiles(page, files) {
 }
 
 // The journal's drawings, as the page keeps them: [{key, name, bytes (base64)}].
-export function journalEntries(page) {
-  return page.evaluate(() => new Promise((resolve, reject) => {
-    const request = indexedDB.open('quardovin-drawings');
-    request.onerror = () => reject(request.error);
-    request.onsuccess = () => {
-      const db = request.result;
-      if (!db.objectStoreNames.contains('drawings')) {
-        db.close();
-        resolve([]);
-        return;
-      }
-      const all = db.transaction('drawings').objectStore('drawings').getAll();
-      all.onsuccess = () => {
-        db.close();
-        resolve(all.result.map((entry) => ({key: entry.key, name: entry.name,
-                                            bytes: btoa(String.fromCharCode(...entry.bytes))})));
-      };
-    };
-  }));
+export async function journalEntries(page) {
+  return (await records(page, 'quardovin-drawings', 'drawings'))
+      .map(({value}) => ({key: value.key, name: value.name, bytes: value.bytes}));
 }
 
 // Answers the page's confirmation questions: each one is recorded and accepted or dismissed

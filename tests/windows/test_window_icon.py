@@ -11,7 +11,7 @@ import unittest
 import wine_e2e
 from wine_e2e import e2e
 
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), '..', 'package'))
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), '..', '..', 'tools'))
 import png_pixels  # noqa: E402
 
 OPTIONS = wine_e2e.options()

@@ -1,5 +1,6 @@
 """Reads the pixels of a PNG file as (red, green, blue, alpha) tuples, with Python's zlib alone:
-the packaging and window tests compare pictures where no imaging library is installed.
+the packaging and window tests compare pictures where no imaging library is installed, and the
+site's build makes its maskable icon from the shipped one (hosts/web/finish_site.py).
 
 Reads non-interlaced indexed (bit depth 1..8, with or without tRNS), RGB and RGBA (8 bits) files,
 which is what carpng writes and what the tests compare."""
