@@ -30,7 +30,12 @@ const host = {
       body.dataset.shown = 'yes';
       $('loading').hidden = true;
       performance.mark('quardovin-first-frame');
-      requestAnimationFrame(() => setTimeout(showPanel));  // after the frame's paint
+      // After the frame's paint; a hidden tab (opened in the background, or hidden meanwhile)
+      // paints nothing, and waits for no paint.
+      const later = () => setTimeout(showPanel);
+      requestAnimationFrame(later);
+      if (document.hidden) later();
+      else document.addEventListener('visibilitychange', later, {once: true});
     }
   },
   hidePointer(hide) { canvas.style.cursor = hide ? 'none' : ''; },
