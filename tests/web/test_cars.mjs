@@ -164,6 +164,32 @@ with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:
   });
 });
 
+test('the panel says how this browser keeps the cars, and asks to keep them once a car is saved',
+     async () => {
+       await web.withContext(async (browser) => {
+         const page = await web.open(browser, site().url);
+         await page.waitForSelector('body[data-state=running]');
+         const safety = () => page.$eval('#safety', (line) => line.textContent);
+         await web.waitFor(async () => (await safety()) !== '', 'the line on keeping');
+         if (web.inWebKit()) {
+           // WebKit deletes a site's storage after seven days without a visit, unless the page is on
+           // the Home Screen.
+           assert.match(await safety(), /seven days without a visit: add the page to the Home Screen/);
+         } else {
+           assert.match(await safety(), /The browser (may clear them|keeps them safe)/);
+         }
+         // Not asked at the first visit (Firefox would ask the user out of the blue): once a car is
+         // saved, once.
+         const asked = () => page.evaluate(() => localStorage.getItem('quardovin.persist-asked'));
+         assert.equal(await asked(), null, 'asked before any car');
+         await web.addFiles(page, web.scratchFile('KEEP.MAT', OLD));
+         if (await page.evaluate(() => Boolean(navigator.storage?.persist)))
+           await web.waitFor(async () => (await asked()) === 'yes', 'asked once a car is kept');
+         else  // no storage manager (WebKitGTK): nothing to ask
+           assert.equal(await asked(), null);
+       });
+     });
+
 test('a car is replaced or deleted only after the question is answered yes', async () => {
   await web.withContext(async (browser) => {
   const page = await web.open(browser, site().url);
