@@ -12,7 +12,7 @@
 #include "hosts/sdl/sdl_host.h"
 #include "os/file_info.h"
 #include "os/process.h"
-#include "shell/program.h"
+#include "program/shell/program.h"
 
 #ifndef QUARDOVIN_VERSION
 #error "QUARDOVIN_VERSION comes from the project's version"

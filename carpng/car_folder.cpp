@@ -5,11 +5,11 @@
 #include <cerrno>
 #include <cstring>
 
-#include "carfile/car_format.h"
 #include "os/command_files.h"
 #include "os/process.h"
 #include "pc/dos.h"
 #include "pc/dos_host.h"
+#include "program/carfile/car_format.h"
 
 namespace carpng {
 

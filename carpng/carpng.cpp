@@ -11,9 +11,6 @@
 #include <ostream>
 #include <string_view>
 
-#include "carfile/car_format.h"
-#include "carfile/car_picture.h"
-#include "carfile/default_pictures.h"
 #include "carpng/car_folder.h"
 #include "carpng/car_image.h"
 #include "carpng/palette_files.h"
@@ -21,6 +18,9 @@
 #include "os/file_info.h"
 #include "os/png_io.h"
 #include "os/process.h"
+#include "program/carfile/car_format.h"
+#include "program/carfile/car_picture.h"
+#include "program/carfile/default_pictures.h"
 
 #ifndef CARPNG_VERSION
 #error "CARPNG_VERSION comes from the project's version"

@@ -16,14 +16,14 @@
 #include <string>
 #include <vector>
 
-#include "carfile/car_file.h"
-#include "carfile/car_names.h"
-#include "carfile/catalogue.h"
 #include "fuzz/fuzz_support.h"
 #include "hosts/script/script_host.h"
 #include "os/file_faults.h"
 #include "pc/graph.h"
-#include "screen/editor_screen.h"
+#include "program/carfile/car_file.h"
+#include "program/carfile/car_names.h"
+#include "program/carfile/catalogue.h"
+#include "program/screen/editor_screen.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Loading and saving car files on the editor screen, including failures at every host call.
-#include "carfile/car_file.h"
+#include "program/carfile/car_file.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -13,20 +13,20 @@
 #include <string>
 #include <vector>
 
-#include "carfile/car_format.h"
-#include "carfile/car_names.h"
-#include "carfile/car_picture.h"
-#include "carfile/catalogue.h"
-#include "carfile/default_pictures.h"
-#include "carfile/kept_drawing.h"
 #include "os/file_faults.h"
 #include "pc/dos.h"
 #include "pc/dos_host.h"
 #include "pc/folder_checks.h"
 #include "pc/graph.h"
 #include "pc/runtime.h"
-#include "screen/cell_state.h"
-#include "screen/editor_screen.h"
+#include "program/carfile/car_format.h"
+#include "program/carfile/car_names.h"
+#include "program/carfile/car_picture.h"
+#include "program/carfile/catalogue.h"
+#include "program/carfile/default_pictures.h"
+#include "program/carfile/kept_drawing.h"
+#include "program/screen/cell_state.h"
+#include "program/screen/editor_screen.h"
 #include "tests/editor_geometry.h"
 #include "tests/patterns.h"
 #include "tests/test_support.h"

@@ -1,5 +1,5 @@
 // The mouse unit against the driver's call log, the pointer shapes, and the pointer's image.
-#include "mouse/mouse.h"
+#include "program/mouse/mouse.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // The graphics start with its mouse check, and the hiding of the text cursor.
 #include <gtest/gtest.h>
 
-#include "mouse/mouse.h"
-#include "mouse/push_button.h"
 #include "pc/graph.h"
 #include "pc/mouse_driver.h"
 #include "pc/runtime.h"
-#include "shell/program.h"
-#include "shell/text_cursor.h"
+#include "program/mouse/mouse.h"
+#include "program/mouse/push_button.h"
+#include "program/shell/program.h"
+#include "program/shell/text_cursor.h"
 #include "tests/editor_geometry.h"
 #include "tests/test_support.h"
 

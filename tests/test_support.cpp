@@ -23,7 +23,6 @@
 #include <random>
 #include <thread>
 
-#include "carfile/catalogue.h"
 #include "hosts/window/journal.h"
 #include "os/atomic_file.h"
 #include "os/journal_files.h"
@@ -37,7 +36,8 @@
 #include "pc/rescue.h"
 #include "pc/runtime.h"
 #include "pc/start_values_kept.h"
-#include "shell/program.h"
+#include "program/carfile/catalogue.h"
+#include "program/shell/program.h"
 #include "tests/editor_geometry.h"
 #ifdef _WIN32
 #include "fuzz/fuzz_support.h"

@@ -8,8 +8,8 @@
 #include <deque>
 #include <vector>
 
-#include "carfile/car_format.h"
-#include "carfile/shown_pictures.h"
+#include "program/carfile/car_format.h"
+#include "program/carfile/shown_pictures.h"
 
 // One cell that a step changed: its byte in the car file's layout and its colour on each side.
 struct CellChange {

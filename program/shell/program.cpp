@@ -1,18 +1,18 @@
 // The program's sequence from the main menu to the saved car file, and the graphics start.
-#include "shell/program.h"
+#include "program/shell/program.h"
 
-#include "carfile/car_file.h"
-#include "carfile/kept_drawing.h"
-#include "editing/edit_loop.h"
-#include "mouse/mouse.h"
-#include "mouse/push_button.h"
 #include "pc/console.h"
 #include "pc/graph.h"
 #include "pc/runtime.h"
 #include "pc/start_values.h"
-#include "screen/cell_state.h"
-#include "screen/editor_screen.h"
-#include "shell/main_menu.h"
+#include "program/carfile/car_file.h"
+#include "program/carfile/kept_drawing.h"
+#include "program/editing/edit_loop.h"
+#include "program/mouse/mouse.h"
+#include "program/mouse/push_button.h"
+#include "program/screen/cell_state.h"
+#include "program/screen/editor_screen.h"
+#include "program/shell/main_menu.h"
 
 PushButton* continueButton = nullptr;
 PC_START_VALUES(continueButton);

@@ -1,7 +1,7 @@
 // The grids read back into a car file's bytes.
-#include "carfile/shown_pictures.h"
+#include "program/carfile/shown_pictures.h"
 
-#include "screen/editor_screen.h"
+#include "program/screen/editor_screen.h"
 
 ShownPictures ReadShownPictures() {
   ShownPictures pictures;

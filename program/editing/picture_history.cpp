@@ -1,10 +1,10 @@
 // The pictures' history and its undo and redo on the editor screen.
-#include "editing/picture_history.h"
+#include "program/editing/picture_history.h"
 
 #include "pc/runtime.h"
 #include "pc/start_values.h"
-#include "screen/cell_state.h"
-#include "screen/editor_screen.h"
+#include "program/screen/cell_state.h"
+#include "program/screen/editor_screen.h"
 
 PictureHistory pictureHistory;
 PC_START_VALUES(pictureHistory);

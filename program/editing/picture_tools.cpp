@@ -1,10 +1,10 @@
 // The picture tools. The screen holds the pictures, so every colour is read back from a cell
 // centre and every change goes through PaintCell; no copy of a picture is kept.
-#include "editing/picture_tools.h"
+#include "program/editing/picture_tools.h"
 
-#include "screen/cell_state.h"
-#include "screen/editor_layout.h"
-#include "screen/editor_screen.h"
+#include "program/screen/cell_state.h"
+#include "program/screen/editor_layout.h"
+#include "program/screen/editor_screen.h"
 
 using namespace layout;
 

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "carfile/car_format.h"
+#include "program/carfile/car_format.h"
 
 // Cell (c, r), both from 1, is byte (c - 1) * 15 + (r - 1).
 using CarPicture = std::array<uint8_t, car_format::kRecordSize>;

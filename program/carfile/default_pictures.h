@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "screen/picture_cells.h"
+#include "program/screen/picture_cells.h"
 
 // The colours of one picture row, for columns 1 to 15.
 using DefaultRow = std::array<uint8_t, kCells>;

@@ -1,6 +1,6 @@
 // The four ready-made pointer shapes of the mouse unit.
-#include "mouse/mouse.h"
 #include "pc/start_values.h"
+#include "program/mouse/mouse.h"
 
 // An arrow to the upper left: black outline, inverted body; hot spot just inside the tip.
 const CursorShape arrowShape = {

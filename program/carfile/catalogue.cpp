@@ -1,5 +1,5 @@
 // The car catalogue: the car files found in "cars" at start, and the file and folder tests.
-#include "carfile/catalogue.h"
+#include "program/carfile/catalogue.h"
 
 #include "pc/dos.h"
 #include "pc/runtime.h"

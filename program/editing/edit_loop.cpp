@@ -1,14 +1,14 @@
 // The editing loop: one mouse press, one action, with the pointer hidden while it runs.
-#include "editing/edit_loop.h"
+#include "program/editing/edit_loop.h"
 
-#include "carfile/car_file.h"
-#include "editing/picture_history.h"
-#include "editing/picture_tools.h"
-#include "mouse/mouse.h"
 #include "pc/graph.h"
-#include "screen/cell_state.h"
-#include "screen/editor_layout.h"
-#include "screen/editor_screen.h"
+#include "program/carfile/car_file.h"
+#include "program/editing/picture_history.h"
+#include "program/editing/picture_tools.h"
+#include "program/mouse/mouse.h"
+#include "program/screen/cell_state.h"
+#include "program/screen/editor_layout.h"
+#include "program/screen/editor_screen.h"
 
 using namespace layout;
 

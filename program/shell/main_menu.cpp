@@ -1,13 +1,13 @@
 // The text-mode main menu: the title, the three options, the list of existing cars and the
 // naming of the new car file, which refuses every name the catalogue holds.
-#include "shell/main_menu.h"
+#include "program/shell/main_menu.h"
 
-#include "carfile/car_names.h"
-#include "carfile/catalogue.h"
 #include "pc/console.h"
 #include "pc/runtime.h"
 #include "pc/start_values.h"
-#include "shell/text_cursor.h"
+#include "program/carfile/car_names.h"
+#include "program/carfile/catalogue.h"
+#include "program/shell/text_cursor.h"
 
 namespace {
 

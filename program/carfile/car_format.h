@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-#include "screen/picture_cells.h"
+#include "program/screen/picture_cells.h"
 
 namespace car_format {
 

@@ -1,9 +1,9 @@
 // The push button's drawing, erasing and caption sizing.
-#include "mouse/push_button.h"
+#include "program/mouse/push_button.h"
 
-#include "mouse/mouse.h"
 #include "pc/graph.h"
 #include "pc/runtime.h"
+#include "program/mouse/mouse.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The mouse unit's calls into the driver.
-#include "mouse/mouse.h"
+#include "program/mouse/mouse.h"
 
 #include "pc/interrupts.h"
 #include "pc/start_values.h"

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "screen/picture_cells.h"
+#include "program/screen/picture_cells.h"
 
 namespace layout {
 

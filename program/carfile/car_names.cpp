@@ -1,5 +1,5 @@
 // Storage of the car names the main menu settles.
-#include "carfile/car_names.h"
+#include "program/carfile/car_names.h"
 
 #include "pc/start_values.h"
 

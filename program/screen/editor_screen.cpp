@@ -1,9 +1,9 @@
 // The editor screen's fixed parts and cell painting.
-#include "screen/editor_screen.h"
+#include "program/screen/editor_screen.h"
 
 #include "pc/start_values.h"
-#include "screen/cell_state.h"
-#include "screen/editor_layout.h"
+#include "program/screen/cell_state.h"
+#include "program/screen/editor_layout.h"
 
 using namespace layout;
 

@@ -1,18 +1,18 @@
 // Car file loading and saving: both pictures between "cars\NAME.mat" and the editor's grids.
-#include "carfile/car_file.h"
+#include "program/carfile/car_file.h"
 
 #include <string>
 
-#include "carfile/car_names.h"
-#include "carfile/car_picture.h"
-#include "carfile/catalogue.h"
-#include "carfile/default_pictures.h"
 #include "pc/dos.h"
 #include "pc/folder_checks.h"
 #include "pc/runtime.h"
 #include "pc/start_values.h"
-#include "screen/cell_state.h"
-#include "screen/editor_screen.h"
+#include "program/carfile/car_names.h"
+#include "program/carfile/car_picture.h"
+#include "program/carfile/catalogue.h"
+#include "program/carfile/default_pictures.h"
+#include "program/screen/cell_state.h"
+#include "program/screen/editor_screen.h"
 
 CarPicture pictureBuffer = {};
 

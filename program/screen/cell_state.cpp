@@ -1,5 +1,5 @@
 // Storage of the editor's cell state.
-#include "screen/cell_state.h"
+#include "program/screen/cell_state.h"
 
 #include "pc/start_values.h"
 

@@ -1,7 +1,7 @@
 // The default car's two pictures, a top view of a racing car in two colourings.
-#include "carfile/default_pictures.h"
+#include "program/carfile/default_pictures.h"
 
-#include "carfile/car_picture.h"
+#include "program/carfile/car_picture.h"
 
 namespace {
 

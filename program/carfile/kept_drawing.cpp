@@ -1,12 +1,12 @@
 // Both grids read back from the screen into the bytes of a car file, for the rescue of a save and
 // for the host that keeps the drawing while it is drawn.
-#include "carfile/kept_drawing.h"
+#include "program/carfile/kept_drawing.h"
 
-#include "carfile/car_names.h"
-#include "carfile/shown_pictures.h"
 #include "pc/rescue.h"
 #include "pc/runtime.h"
 #include "pc/start_values.h"
+#include "program/carfile/car_names.h"
+#include "program/carfile/shown_pictures.h"
 
 namespace {
 

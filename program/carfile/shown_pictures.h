@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "carfile/car_format.h"
+#include "program/carfile/car_format.h"
 
 // The left picture first, each column by column, as in a car file.
 using ShownPictures = std::array<uint8_t, car_format::kFileSize>;

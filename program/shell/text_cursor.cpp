@@ -1,5 +1,5 @@
 // The text cursor switched off through the BIOS video service.
-#include "shell/text_cursor.h"
+#include "program/shell/text_cursor.h"
 
 #include "pc/interrupts.h"
 
