@@ -57,7 +57,7 @@ web: deps
 # build/windows/quardovin-VERSION-win64.zip and quardovin-VERSION-setup.exe. SDL2 and libpng are
 # built once from Debian's sources into build/windows/prefix; the tests run under wine.
 windows: deps
-	@tools/install-deps.sh deps/windows.txt
+	@tools/install-deps.sh tools/deps/windows.txt
 	tools/windows/build-libs.sh
 	cmake --preset windows
 	cmake --build --preset windows
