@@ -43,8 +43,8 @@ namespace pc {
 // An entry a directory search has found and not yet reported.
 struct FoundEntry {
   std::string name;  // BASE.EXT in capitals
-  uint8_t attr;
-  int32_t size;
+  bool folder;       // a folder; else a plain file
+  int32_t size;      // bytes, for a file
 };
 
 // A search's entries, in the order they are reported, and the first not yet reported.
@@ -53,24 +53,20 @@ struct SearchFill {
   size_t next = 0;
 };
 
+// A DOS path up to its first NUL, where DOS ends it: the host never sees the rest.
+std::string_view UpToNul(std::string_view path);
 // The host path a DOS path names, matched as described above.
 std::string HostPath(std::string_view dosPath);
+// Fills a search's entries for a DOS path whose last part is the pattern, as DOS would see them:
+// each 8.3 name once, in capitals and sorted, the plain files that exist (and the folders too when
+// `folders`). The DOS error code of the search's start: 0 found, 2 none (18 for a pattern with
+// wildcards), 3 no such folder, or the code of the folder's failure.
+int16_t FillSearch(std::string_view path, bool folders, SearchFill& fill);
 // Whether a host name is a DOS 8.3 name: 1..8 base characters, then optionally a dot and 1..3
 // extension characters, all of A-Z a-z 0-9 ! # $ % & ' ( ) - @ ^ _ ` { } ~.
 bool IsDosName(std::string_view hostName);
 // Whether a DOS name (BASE.EXT) matches a search pattern, DOS style and without regard to case.
 bool MatchesPattern(std::string_view dosName, std::string_view pattern);
-
-// The host path of the last file Close put in place ("cars/NAME.mat"); empty while none has been.
-const std::string& LastCommittedFile();
-// How many files Close has put in place.
-uint64_t CommittedFiles();
-
-// Closes every file the program left open (a run-time error leaves them, as DOS did until the
-// program's end closed them), an uncommitted one discarded. For a process that goes on after the
-// program ends, as a test's does: Windows keeps an open file's name, so a folder that holds one
-// cannot be removed.
-void CloseProgramFiles();
 
 // The steps of a file's life, for the error mapping.
 enum class IoStep : uint8_t { kOpen, kCreate, kRead, kWrite, kClose, kMakeFolder };

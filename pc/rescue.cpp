@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "os/rescue_files.h"
-#include "pc/dos_host.h"
+#include "pc/dos.h"
 #include "pc/runtime.h"
 #include "pc/start_values.h"
 

@@ -28,7 +28,7 @@
 #include "os/journal_files.h"
 #include "os/process.h"
 #include "pc/console.h"
-#include "pc/dos_host.h"
+#include "pc/dos.h"
 #include "pc/font_data.h"
 #include "pc/graph.h"
 #include "pc/interrupts.h"
