@@ -34,11 +34,6 @@ std::string EnvironmentValue(const wchar_t* name) {
   return windows::PortablePath(value);
 }
 
-bool IsAbsolute(const std::string& path) {
-  return (path.size() >= 3 && path[1] == ':' && (path[2] == '/' || path[2] == '\\')) ||
-         path.starts_with("//") || path.starts_with("\\\\");
-}
-
 }  // namespace
 
 long ProcessId() {
@@ -74,7 +69,7 @@ std::string MachineName() {
 }
 
 std::string HomeFolder() {
-  if (const std::string home = EnvironmentValue(L"USERPROFILE"); IsAbsolute(home)) return home;
+  if (const std::string home = EnvironmentValue(L"USERPROFILE"); windows::IsAbsolute(home)) return home;
   wchar_t* profile = nullptr;
   std::string home;
   if (SHGetKnownFolderPath(FOLDERID_Profile, KF_FLAG_DEFAULT, nullptr, &profile) == S_OK)

@@ -13,12 +13,6 @@
 namespace os {
 namespace {
 
-// Whether a path, "/" between its parts, is absolute: a drive and a separator, or a share.
-// "C:name" (the drive's current folder) and "/name" (the current drive's root) are not.
-bool IsAbsolute(const std::string& path) {
-  return (path.size() >= 3 && path[1] == ':' && path[2] == '/') || path.starts_with("//");
-}
-
 // The folder a variable of the environment names when it is an absolute path, else the known
 // folder; "/" between its parts. Empty when neither gives one.
 std::string UserFolder(const char* variable, REFKNOWNFOLDERID known) {
@@ -46,7 +40,7 @@ std::string EnvironmentFolder(const char* variable) {
   if (n == 0 || n >= size) return "";
   value.resize(n);
   const std::string path = windows::PortablePath(value);
-  return IsAbsolute(path) ? path : "";
+  return windows::IsAbsolute(path) ? path : "";
 }
 
 std::string RuntimeFolder() {

@@ -71,6 +71,10 @@ std::string PortablePath(std::wstring_view wide) {
   return path;
 }
 
+bool IsAbsolute(const std::string& path) {
+  return (path.size() >= 3 && path[1] == ':' && path[2] == '/') || path.starts_with("//");
+}
+
 bool SystemName(const std::string& path, std::wstring& name) {
   if (!Wide(path, name)) return false;
   for (wchar_t& c : name)

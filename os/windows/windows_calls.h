@@ -15,6 +15,9 @@ bool Wide(std::string_view utf8, std::wstring& wide);
 std::string Narrow(std::wstring_view wide);
 // A folder Windows names, with "/" between its parts as the portable code joins them.
 std::string PortablePath(std::wstring_view wide);
+// Whether a path, "/" between its parts, is absolute: a drive and a separator, or a share.
+// "C:name" (the drive's current folder) and "/name" (the current drive's root) are not.
+bool IsAbsolute(const std::string& path);
 
 // A host path as the W calls take it: UTF-16, backslashes, and a long one made absolute under
 // the \\?\ prefix, past MAX_PATH. False with errno set.
