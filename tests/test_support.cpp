@@ -314,6 +314,19 @@ void EndJournal(std::optional<pc::Journal>& journal, pc::ScriptHost& host) {
   journal.reset();
 }
 
+// The whole program on a fresh host, as the options and the script set it up, with its journal
+// where they ask for one.
+void RunOnHost(pc::ScriptHost& host, const std::function<void(pc::ScriptHost&)>& script,
+               const ScenarioOptions& options) {
+  host.noMouse = options.noMouse;
+  host.noGraphicsAdapter = options.noGraphicsAdapter;
+  std::optional<pc::Journal> journal;
+  if (options.journal) StartJournal(journal, host);
+  script(host);
+  host.Run(ProgramMain);
+  EndJournal(journal, host);
+}
+
 #ifdef _WIN32
 // The scenario running in this process was failed by its script.
 bool scenarioFailed = false;
@@ -374,13 +387,7 @@ ScenarioResult RunScenario(const std::filesystem::path& folder,
     const int savedError = errors != nullptr ? _dup(2) : -1;
     if (savedError >= 0) _dup2(_fileno(errors), 2);
     pc::ScriptHost host;
-    host.noMouse = options.noMouse;
-    host.noGraphicsAdapter = options.noGraphicsAdapter;
-    std::optional<pc::Journal> journal;
-    if (options.journal) StartJournal(journal, host);
-    script(host);
-    host.Run(ProgramMain);
-    EndJournal(journal, host);
+    RunOnHost(host, script, options);
     pc::CloseProgramFiles();  // as the child's end would
     if (savedError >= 0) {
       std::fflush(stderr);
@@ -418,13 +425,7 @@ ScenarioResult RunScenario(const std::filesystem::path& folder,
     std::FILE* errors = options.captureErrors ? std::tmpfile() : nullptr;
     if (errors != nullptr) dup2(fileno(errors), STDERR_FILENO);
     pc::ScriptHost host;
-    host.noMouse = options.noMouse;
-    host.noGraphicsAdapter = options.noGraphicsAdapter;
-    std::optional<pc::Journal> journal;
-    if (options.journal) StartJournal(journal, host);
-    script(host);
-    host.Run(ProgramMain);
-    EndJournal(journal, host);
+    RunOnHost(host, script, options);
 #if defined(__SANITIZE_ADDRESS__)
     // The child ends by _exit, where no leak check runs: check here, while the program's own
     // memory (the catalogue, the button) is still reachable through its globals.
