@@ -33,7 +33,7 @@ namespace {
 // The canvas: the page's element, as html5.h names targets.
 constexpr char kCanvas[] = "#screen";
 
-// The page's side (web/page/page.js), reached through the module's `page` object. (The
+// The page's side (hosts/web/page/), reached through the module's `page` object. (The
 // JavaScript is kept as written: the formatter would break its operators.)
 // clang-format off
 
