@@ -329,7 +329,6 @@ TEST_F(CarFileTest, KeepingTheDrawingChangesNothingOfASave) {
     CarPicture buffer;
     std::array<int, 3> cell;
     std::string output;
-    bool operator==(const Run&) const = default;
   };
   const auto save = [&](bool keep) {
     fs::remove_all("cars");
@@ -352,7 +351,12 @@ TEST_F(CarFileTest, KeepingTheDrawingChangesNothingOfASave) {
   const Run plain = save(false);
   const auto before = rescued();
   const Run kept = save(true);
-  EXPECT_TRUE(kept == plain);
+  EXPECT_EQ(kept.calls, plain.calls);
+  EXPECT_EQ(kept.named, plain.named);
+  EXPECT_EQ(kept.saved, plain.saved);
+  EXPECT_EQ(kept.buffer, plain.buffer);
+  EXPECT_EQ(kept.cell, plain.cell);
+  EXPECT_EQ(kept.output, plain.output);
   EXPECT_EQ(kept.saved, bytes);
   EXPECT_EQ(EndCode([] { Halt(0); }), 0);
   EXPECT_EQ(rescued(), before);

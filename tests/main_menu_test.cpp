@@ -424,7 +424,7 @@ TEST_F(MainMenuTest, ExitEndsTheProgramLeavingTheScreenAsItWas) {
   EXPECT_FALSE(returned);
   const pc::Frame now = pc::ScriptHost::CurrentFrame();
   ExpectScreen(now, MenuScreen(3));
-  EXPECT_TRUE(now.text.cells == host.frames[0].text.cells);
+  EXPECT_TRUE(test::TextCellsEqual(host.frames[0].text, now.text));
   EXPECT_TRUE(now.text.cursorHidden);
 }
 

@@ -1,6 +1,7 @@
 // The mouse unit against the driver's call log, the pointer shapes, and the pointer's image.
 #include "program/mouse/mouse.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "hosts/script/script_host.h"
@@ -172,7 +173,7 @@ TEST_F(MouseTest, TheOtherShapesUseOnlyTheirCharactersAndHotSpots) {
     EXPECT_EQ(shape->hotY, hy);
     for (const auto& row : shape->rows) {
       ASSERT_EQ(row.Length(), 16u);
-      for (char ch : row.View()) EXPECT_TRUE(ch == ' ' || ch == '0' || ch == '1');
+      EXPECT_THAT(std::string(row.View()), testing::Each(testing::AnyOf(' ', '0', '1')));
     }
   }
   // The star is symmetric about its white centre pixel; its last row is empty.

@@ -21,6 +21,7 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <sstream>
 #include <thread>
 
 #include "hosts/window/journal.h"
@@ -602,6 +603,28 @@ void ReleaseCatalogue() {
     catalogueHead = next;
   }
   catalogueCount = 0;
+}
+
+::testing::AssertionResult TextCellsEqual(const pc::TextScreen& expected,
+                                          const pc::TextScreen& actual) {
+  std::ostringstream first;
+  int differences = 0;
+  const auto cell = [](const pc::TextCell& c) {
+    std::ostringstream shown;
+    shown << "'" << static_cast<char>(c.ch) << "' (" << int(c.ch) << ") attribute " << int(c.attr);
+    return shown.str();
+  };
+  for (int row = 0; row < pc::kTextRows; ++row)
+    for (int column = 0; column < pc::kTextColumns; ++column) {
+      const pc::TextCell& want = expected.At(column, row);
+      const pc::TextCell& got = actual.At(column, row);
+      if (want == got) continue;
+      if (++differences <= 8)
+        first << " (" << column + 1 << ", " << row + 1 << ") " << cell(got) << " for " << cell(want)
+              << ";";
+    }
+  if (differences == 0) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << differences << " cells differ:" << first.str();
 }
 
 std::vector<uint8_t> NoMouseMessagePlane() {

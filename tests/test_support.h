@@ -157,6 +157,11 @@ void ReleaseCatalogue();
 // which only the part on the screen shows — on black.
 std::vector<uint8_t> NoMouseMessagePlane();
 
+// Every cell of two text screens the same; otherwise how many differ and the first few, by column
+// and row (from 1), each with its character and attribute.
+::testing::AssertionResult TextCellsEqual(const pc::TextScreen& expected,
+                                          const pc::TextScreen& actual);
+
 // Both pictures as a frame of the editor shows them, in the car file's layout.
 std::vector<uint8_t> ShownCar(const pc::Frame& frame);
 
