@@ -52,6 +52,7 @@ std::vector<uint8_t> PatternCar() {
   return bytes;
 }
 
+// The least a working build does: a new car named in the menu and saved by EXIT.
 TEST(Program, NewCarSavedUnchangedHoldsBothDefaultPictures) {
   test::TempFolder folder;
   const auto result = test::RunScenario(folder.path(), [](pc::ScriptHost& s) {
