@@ -1,5 +1,6 @@
 // The tests really run under LeakSanitizer: a block lost on purpose is found, both at a check of
-// the test process's own and inside a scenario's child, whose end skips the usual check.
+// the test process's own and inside a scenario's child, whose end skips the usual check; and what
+// a test leaves held by the program's globals is found once the process forgets it at its end.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -12,6 +13,7 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
+#include "program/carfile/catalogue.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -42,6 +44,38 @@ TEST(Sanitizers, LeakSanitizerFindsALostBlock) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0)
       << "LeakSanitizer did not find a lost block: is ASAN_OPTIONS=detect_leaks=0 set?";
+#endif
+}
+
+// A catalogue a test scanned and never released is reachable, and no leak, until the process
+// forgets what the program keeps after its last test: then the check at its end finds it.
+TEST(Sanitizers, ACatalogueATestKeepsIsFoundAtTheProcesssEnd) {
+#if !defined(__SANITIZE_ADDRESS__)
+  FAIL() << "the tests must be built with AddressSanitizer (the debug preset)";
+#else
+  test::TempFolder folder;
+  std::filesystem::create_directory(folder / "cars");
+  test::WriteFileBytes(folder / "cars" / "A.MAT", test::DefaultCarFile());
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    const int null = open("/dev/null", O_WRONLY);  // the report is expected; keep it quiet
+    dup2(null, STDERR_FILENO);
+    if (chdir(folder.path().c_str()) != 0) _exit(2);
+    test::ForgetWhatTheProgramKeeps();
+    const bool cleanBefore = __lsan_do_recoverable_leak_check() == 0;
+    ScanCatalogue();
+    const bool scanned = catalogueCount == 1;
+    const bool heldWhileKept = __lsan_do_recoverable_leak_check() == 0;
+    test::ForgetWhatTheProgramKeeps();
+    const bool foundWhenForgotten = __lsan_do_recoverable_leak_check() != 0;
+    _exit(cleanBefore && scanned && heldWhileKept && foundWhenForgotten ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0)
+      << "a catalogue held only by the program's globals was not found once they were forgotten";
 #endif
 }
 

@@ -562,6 +562,16 @@ class UserFoldersEnvironment : public ::testing::Environment {
 // The test process's folders; registered before the tests run, owned by GoogleTest.
 UserFoldersEnvironment* const userFolders = static_cast<UserFoldersEnvironment*>(
     ::testing::AddGlobalTestEnvironment(new UserFoldersEnvironment));
+
+// After the process's last test, what the program still keeps is forgotten, before the leak
+// check at the process's end.
+class ForgetAtTheEnd : public ::testing::Environment {
+ public:
+  void TearDown() override { ForgetWhatTheProgramKeeps(); }
+};
+// Registered before the tests run, owned by GoogleTest.
+[[maybe_unused]] ::testing::Environment* const forgetAtTheEnd =
+    ::testing::AddGlobalTestEnvironment(new ForgetAtTheEnd);
 }  // namespace
 
 std::filesystem::path DataHome() {
@@ -594,6 +604,10 @@ std::filesystem::path RuntimeHome() {
 
 std::filesystem::path TemporaryHome() {
   return userFolders->path() / "tmp";
+}
+
+void ForgetWhatTheProgramKeeps() {
+  pc::RestoreStartValues();
 }
 
 void ReleaseCatalogue() {

@@ -151,6 +151,11 @@ ScenarioResult RunScenario(const std::filesystem::path& folder,
 // Releases the catalogue a ScanCatalogue made. The program keeps it until it ends; a test that
 // scans lets it go, so that the next scan in the same process loses nothing.
 void ReleaseCatalogue();
+// Puts the program's and the PC's globals back as at load, as the next test's set-up does: what
+// a test left held only by them (a catalogue, a button) is then lost, for the leak check to find.
+// Every test process does it after its last test, so that each test, run alone, shows what it
+// failed to release.
+void ForgetWhatTheProgramKeeps();
 
 // The 640 x 480 plane the no-mouse message leaves: "You need a mouse driver !" in the 8 x 8 font
 // at 5 times its size, white, centred on (320, 240) — 1,000 by 40 pixels from (-180, 220), of
