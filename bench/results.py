@@ -215,6 +215,8 @@ def main():
     parser.add_argument('--web', help='the page probes of bench/web_probe.mjs')
     parser.add_argument('--lighthouse', help='the Lighthouse runs of bench/web_lighthouse.mjs')
     parser.add_argument('--probe', required=True)
+    parser.add_argument('--before-name', default='the build before',
+                        help='what the probe\'s earlier build is, as the tables name it')
     parser.add_argument('--out', required=True)
     args = parser.parse_args()
 
@@ -315,6 +317,24 @@ def main():
     targets.append(('click to the frame with the journal on, beside the window without it',
                     f'{m:.2f} x (slowest {worst_on:.2f} ms)', 'within noise (1.2 x), no click '
                     'above 2 ms', verdict(m <= 1.2 and worst_on < 2)))
+
+    # Clicks beside an earlier build (BENCH_BEFORE), by turns.
+    if all('before' in r['clicks'] for r in per_run):
+        now = [statistics.median(r['clicks']['now']) for r in per_run]
+        then = [statistics.median(r['clicks']['before']) for r in per_run]
+        ratio = [a / b for a, b in zip(now, then)]
+        worst_now = max(max(r['clicks']['now']) for r in per_run)
+        worst_then = max(max(r['clicks']['before']) for r in per_run)
+        lines += [f'| click on a cell to the presented frame, fresh runs by turns | this build | '
+                  f'{args.before_name} |', '| --- | --- | --- |',
+                  f'| median of {probe["clicks"]} clicks a run | {show(now, "ms")} | '
+                  f'{show(then, "ms")} |',
+                  f'| the slowest click of all runs | {worst_now:.2f} ms | {worst_then:.2f} ms |',
+                  f'| this build / {args.before_name} | {show(ratio, "x")} | |', '']
+        m = statistics.median(ratio)
+        targets.append((f'click to the frame beside {args.before_name}',
+                        f'{m:.2f} x (slowest {worst_now:.2f} ms)', 'within noise (1.2 x), no '
+                        'click above 2 ms', verdict(m <= 1.2 and worst_now < 2)))
 
     # The journal.
     lines += ['| the journal | figure |', '| --- | --- |']

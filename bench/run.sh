@@ -2,7 +2,8 @@
 # `make bench`: what each action and presenting cost (Google Benchmark), then the window probes
 # of the release binary and of the programs it is compared with under Xvfb; writes
 # bench/RESULTS.md. Expects the release build. BENCH_RUNS, IDLE_SECONDS, BENCH_CLICKS and
-# LIGHTHOUSE_RUNS make a shorter run.
+# LIGHTHOUSE_RUNS make a shorter run. BENCH_BEFORE names the release program of an earlier version
+# (BENCH_BEFORE_NAME what to call it), whose clicks are measured by turns with this one's.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="$PWD/build/release"
@@ -18,7 +19,8 @@ trap 'rm -rf "$scratch"' EXIT
 python3 bench/window_probe.py --binary "$build/quardovin" \
   --without-journal "$build/bench/quardovin_without_journal" --bare "$build/bench/bare_window" \
   --naive "$build/bench/naive_poll_loop" --runs "$runs" --seconds "${IDLE_SECONDS:-10}" \
-  --clicks "${BENCH_CLICKS:-10}" --out "$scratch/probe.json"
+  --clicks "${BENCH_CLICKS:-10}" ${BENCH_BEFORE:+--before "$BENCH_BEFORE"} \
+  --out "$scratch/probe.json"
 # The page in headless Chromium beside a blank page (make bench builds the site first).
 node bench/web_probe.mjs --site build/web/site --runs "$runs" --seconds "${IDLE_SECONDS:-10}" \
   --clicks "${BENCH_CLICKS:-10}" --out "$scratch/web.json"
@@ -26,4 +28,5 @@ node bench/web_probe.mjs --site build/web/site --runs "$runs" --seconds "${IDLE_
 node bench/web_lighthouse.mjs --site build/web/site --runs "${LIGHTHOUSE_RUNS:-3}" \
   --out "$scratch/lighthouse.json"
 python3 bench/results.py --benchmarks "$scratch/benchmarks.json" --probe "$scratch/probe.json" \
-  --web "$scratch/web.json" --lighthouse "$scratch/lighthouse.json" --out bench/RESULTS.md
+  --web "$scratch/web.json" --lighthouse "$scratch/lighthouse.json" \
+  --before-name "${BENCH_BEFORE_NAME:-the build before}" --out bench/RESULTS.md

@@ -496,6 +496,8 @@ def main():
     parser.add_argument('--binary', required=True, help='the release build of the program')
     parser.add_argument('--without-journal', required=True,
                         help='bench/quardovin_without_journal, the window before the journal')
+    parser.add_argument('--before', help='a release build of an earlier version, whose clicks '
+                        'are measured by turns with the program\'s')
     parser.add_argument('--bare', required=True, help='bench/bare_window')
     parser.add_argument('--naive', required=True, help='bench/naive_poll_loop')
     parser.add_argument('--grafx2', default=shutil.which('grafx2') or '/usr/bin/grafx2')
@@ -554,6 +556,11 @@ def main():
                 one['clicks'] = {}
                 for who, binary in (pair if run % 2 == 0 else pair[::-1]):
                     one['clicks'][who] = probe_clicks(x, binary, args.clicks)
+                # And beside the earlier build, by turns likewise.
+                if args.before:
+                    pair = [('now', args.binary), ('before', args.before)]
+                    for who, binary in (pair if run % 2 == 0 else pair[::-1]):
+                        one['clicks'][who] = probe_clicks(x, binary, args.clicks)
                 runs.append(one)
         finally:
             os.unlink(conf)

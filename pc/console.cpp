@@ -116,7 +116,7 @@ void Write(char c) {
 
 uint8_t ReadKey() {
   auto& keys = pc::TheMachine().keyboard;
-  while (keys.empty()) pc::CurrentHost().Pump(true);
+  while (keys.empty()) pc::CurrentHost().Pump(pc::TheMachine(), {true, pc::Awaited::kKey});
   const uint8_t code = keys.front();
   keys.pop_front();
   return code;
@@ -124,6 +124,6 @@ uint8_t ReadKey() {
 
 bool KeyPressed() {
   auto& keys = pc::TheMachine().keyboard;
-  if (keys.empty()) pc::CurrentHost().Pump(false);
+  if (keys.empty()) pc::CurrentHost().Pump(pc::TheMachine(), {false, pc::Awaited::kKey});
   return !keys.empty();
 }

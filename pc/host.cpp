@@ -9,7 +9,7 @@ namespace pc {
 namespace {
 class NullHost final : public Host {
  public:
-  void Pump(bool) override {}
+  void Pump(Machine&, const Poll&) override {}
   void WriteOutput(std::string_view bytes) override {
     std::fwrite(bytes.data(), 1, bytes.size(), stdout);
     std::fflush(stdout);

@@ -34,33 +34,33 @@ void ResetMachine() {
   theMachine = Machine{};
 }
 
-void PushKey(uint8_t code) {
-  if (theMachine.keyboard.size() < kKeyboardCapacity) theMachine.keyboard.push_back(code);
+void PushKey(Machine& machine, uint8_t code) {
+  if (machine.keyboard.size() < kKeyboardCapacity) machine.keyboard.push_back(code);
 }
 
-void PushExtendedKey(uint8_t scanCode) {
-  if (theMachine.keyboard.size() + 1 < kKeyboardCapacity) {
-    theMachine.keyboard.push_back(0);
-    theMachine.keyboard.push_back(scanCode);
+void PushExtendedKey(Machine& machine, uint8_t scanCode) {
+  if (machine.keyboard.size() + 1 < kKeyboardCapacity) {
+    machine.keyboard.push_back(0);
+    machine.keyboard.push_back(scanCode);
   }
 }
 
-void PushKeyCodes(const std::vector<uint8_t>& codes) {
+void PushKeyCodes(Machine& machine, const std::vector<uint8_t>& codes) {
   for (size_t i = 0; i < codes.size(); ++i) {
     if (codes[i] == 0 && i + 1 < codes.size())
-      PushExtendedKey(codes[++i]);
+      PushExtendedKey(machine, codes[++i]);
     else
-      PushKey(codes[i]);
+      PushKey(machine, codes[i]);
   }
 }
 
-void PushMouseEvent(MouseEvent event) {
-  auto& queue = theMachine.mouseEvents;
+void PushMouseEvent(Machine& machine, MouseEvent event) {
+  auto& queue = machine.mouseEvents;
   if (!queue.empty() && queue.back().buttons == event.buttons) {
     // The last queued state is a plain move when its buttons equal the state before it:
     // then only the latest position matters. A press or release keeps its own position.
     const uint16_t before =
-        queue.size() > 1 ? queue[queue.size() - 2].buttons : theMachine.mouse.buttons;
+        queue.size() > 1 ? queue[queue.size() - 2].buttons : machine.mouse.buttons;
     if (before == event.buttons) {
       queue.back() = event;
       return;

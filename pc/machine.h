@@ -101,13 +101,13 @@ Machine& TheMachine();
 void ResetMachine();
 
 // Hardware input, called by hosts. Keys go to the keyboard buffer as on a PC.
-void PushKey(uint8_t code);
-void PushExtendedKey(uint8_t scanCode);
+void PushKey(Machine& machine, uint8_t code);
+void PushExtendedKey(Machine& machine, uint8_t scanCode);
 // Key codes as a host's input gives them: 0 and the code after it go in as one extended key.
-void PushKeyCodes(const std::vector<uint8_t>& codes);
+void PushKeyCodes(Machine& machine, const std::vector<uint8_t>& codes);
 // A new hardware mouse state. Moves with unchanged buttons are merged into the last move, so
 // presses and releases are never lost or dropped, and are seen in order, each with its own
 // position; the queue grows only with button changes.
-void PushMouseEvent(MouseEvent event);
+void PushMouseEvent(Machine& machine, MouseEvent event);
 
 }  // namespace pc

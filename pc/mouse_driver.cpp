@@ -47,7 +47,7 @@ void Reset(MouseDriverState& mouse, Registers& regs) {
 
 void GetState(MouseDriverState& mouse, Registers& regs) {
   auto& events = TheMachine().mouseEvents;
-  if (events.empty()) CurrentHost().Pump(false);
+  if (events.empty()) CurrentHost().Pump(TheMachine(), {false, Awaited::kMouse});
   if (!events.empty()) {
     const MouseEvent e = events.front();
     events.pop_front();

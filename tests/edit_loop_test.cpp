@@ -394,7 +394,9 @@ TEST_F(SessionTest, ClicksPaintPickAndRunTools) {
   ++actions;
   host.Call([this] { model.At(1, 10, 14) = hand; });
   host.Press(RightCell(4, 4).x, RightCell(4, 4).y, 2);
-  host.Call([] { pc::PushMouseEvent({RightCell(5, 5).x, RightCell(5, 5).y, 2}); });
+  host.Call([] {
+    pc::PushMouseEvent(pc::TheMachine(), {RightCell(5, 5).x, RightCell(5, 5).y, 2});
+  });
   host.Release(RightCell(6, 6).x, RightCell(6, 6).y);
   Check("after a second button");
   Paint(2, 7, 7);

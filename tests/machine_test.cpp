@@ -30,11 +30,12 @@ TEST_F(MouseQueueTest, ClicksQueuedWhileTheProgramIsBusyAreNeverDropped) {
   auto point = [](int i) { return std::make_pair(1 + i % 600, 1 + (i * 7) % 470); };
   for (int i = 0; i < kClicks; ++i) {
     const auto [x, y] = point(i);
-    for (int step = 5; step >= 0; --step) pc::PushMouseEvent({x + step, y, 0});  // moving there
+    for (int step = 5; step >= 0; --step)
+      pc::PushMouseEvent(pc::TheMachine(), {x + step, y, 0});  // moving there
     const uint16_t button = static_cast<uint16_t>(1 << (i % 3));
-    pc::PushMouseEvent({x, y, button});
-    pc::PushMouseEvent({x + 1, y + 1, button});  // a move with the button held
-    pc::PushMouseEvent({x + 2, y + 2, 0});
+    pc::PushMouseEvent(pc::TheMachine(), {x, y, button});
+    pc::PushMouseEvent(pc::TheMachine(), {x + 1, y + 1, button});  // a move with the button held
+    pc::PushMouseEvent(pc::TheMachine(), {x + 2, y + 2, 0});
   }
   // The moves fold: the moves between two button changes leave one state, so each click queues
   // four (the move there, the press, the move held, the release).
@@ -54,21 +55,21 @@ TEST_F(MouseQueueTest, ClicksQueuedWhileTheProgramIsBusyAreNeverDropped) {
 
 TEST_F(MouseQueueTest, MovesFoldIntoTheNewestPositionAndAChangeKeepsItsOwn) {
   pc::TheMachine().mouse.buttons = 0;
-  for (int x = 0; x < 1000; ++x) pc::PushMouseEvent({x, 10, 0});
+  for (int x = 0; x < 1000; ++x) pc::PushMouseEvent(pc::TheMachine(), {x, 10, 0});
   EXPECT_EQ(Queued(), (Queue{{999, 10, 0}}));
-  pc::PushMouseEvent({20, 30, 1});  // a press
-  for (int x = 0; x < 100; ++x) pc::PushMouseEvent({x, 40, 1});
-  pc::PushMouseEvent({50, 60, 0});  // a release
-  pc::PushMouseEvent({70, 80, 0});
-  pc::PushMouseEvent({90, 100, 0});
+  pc::PushMouseEvent(pc::TheMachine(), {20, 30, 1});  // a press
+  for (int x = 0; x < 100; ++x) pc::PushMouseEvent(pc::TheMachine(), {x, 40, 1});
+  pc::PushMouseEvent(pc::TheMachine(), {50, 60, 0});  // a release
+  pc::PushMouseEvent(pc::TheMachine(), {70, 80, 0});
+  pc::PushMouseEvent(pc::TheMachine(), {90, 100, 0});
   EXPECT_EQ(Queued(), (Queue{{999, 10, 0}, {20, 30, 1}, {99, 40, 1}, {50, 60, 0}, {90, 100, 0}}));
 }
 
 TEST_F(MouseQueueTest, AMoveRightAfterAPolledChangeIsNotFoldedIntoIt) {
-  pc::TheMachine().mouse.buttons = 1;  // the driver has seen the press
-  pc::PushMouseEvent({5, 5, 0});       // the release
-  pc::PushMouseEvent({6, 6, 0});
-  pc::PushMouseEvent({7, 7, 0});
+  pc::TheMachine().mouse.buttons = 1;               // the driver has seen the press
+  pc::PushMouseEvent(pc::TheMachine(), {5, 5, 0});  // the release
+  pc::PushMouseEvent(pc::TheMachine(), {6, 6, 0});
+  pc::PushMouseEvent(pc::TheMachine(), {7, 7, 0});
   EXPECT_EQ(Queued(), (Queue{{5, 5, 0}, {7, 7, 0}}));
 }
 

@@ -72,7 +72,7 @@ TEST_F(MouseTest, ThePointerCannotLeaveItsRange) {
   const std::pair<int, int> tries[] = {{0, 0}, {639, 479}, {-50, 700}, {320, 240}};
   const std::pair<int, int> seen[] = {{1, 1}, {638, 478}, {1, 478}, {320, 240}};
   for (size_t i = 0; i < std::size(tries); ++i) {
-    pc::PushMouseEvent({tries[i].first, tries[i].second, 0});
+    pc::PushMouseEvent(pc::TheMachine(), {tries[i].first, tries[i].second, 0});
     int16_t x, y;
     uint16_t buttons;
     MouseGetState(x, y, buttons);
@@ -84,7 +84,7 @@ TEST_F(MouseTest, ThePointerCannotLeaveItsRange) {
 TEST_F(MouseTest, WaitClickNeedsARelease) {
   ASSERT_TRUE(MouseReset());
   host.Press(10, 10, 1).Move(20, 20).Move(30, 30).Release(35, 35).Move(40, 40).Press(50, 60, 2);
-  pc::PushMouseEvent({5, 5, 1});  // held already when the wait begins
+  pc::PushMouseEvent(pc::TheMachine(), {5, 5, 1});  // held already when the wait begins
   int16_t x, y;
   uint16_t buttons;
   MouseWaitClick(x, y, buttons);
@@ -189,7 +189,7 @@ TEST_F(MouseTest, ThePointerIsDrawnOverTheFrameAndNeverIntoThePlane) {
   MouseSetCursorShape(arrowShape);
   SetFillStyle(SolidFill, 6);
   Bar(0, 0, 639, 479);
-  pc::PushMouseEvent({100, 100, 0});
+  pc::PushMouseEvent(pc::TheMachine(), {100, 100, 0});
   int16_t x, y;
   uint16_t b;
   MouseGetState(x, y, b);
@@ -217,8 +217,8 @@ namespace {
 // Presses made before the driver is reset (on the text screen, say) are no clicks for the
 // program that resets it.
 TEST_F(MouseTest, ResetDropsInputFromBeforeIt) {
-  pc::PushMouseEvent({10, 10, 1});
-  pc::PushMouseEvent({10, 10, 0});
+  pc::PushMouseEvent(pc::TheMachine(), {10, 10, 1});
+  pc::PushMouseEvent(pc::TheMachine(), {10, 10, 0});
   ASSERT_TRUE(MouseReset());
   host.Click(100, 200, 2);
   int16_t x, y;

@@ -103,7 +103,7 @@ Frame ScriptHost::CurrentFrame() {
   return frame;
 }
 
-void ScriptHost::Pump(bool) {
+void ScriptHost::Pump(Machine& machine, const Poll&) {
   ++pumps;
   if (onPoll) onPoll();
   // The user acts only while the program is waiting: a poll first sees nothing new, the next
@@ -124,10 +124,10 @@ void ScriptHost::Pump(bool) {
         step.action();
         continue;
       case Step::kKeys:
-        for (uint8_t code : step.keys) PushKey(code);
+        for (uint8_t code : step.keys) PushKey(machine, code);
         return;
       case Step::kMouse:
-        for (const MouseEvent& e : step.mouse) PushMouseEvent(e);
+        for (const MouseEvent& e : step.mouse) PushMouseEvent(machine, e);
         return;
       case Step::kClose:
         RequestClose();

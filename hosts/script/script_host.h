@@ -87,7 +87,7 @@ class ScriptHost final : public Host {
   // The frame a viewer sees now.
   static Frame CurrentFrame();
 
-  void Pump(bool blocking) override;
+  void Pump(Machine& machine, const Poll& poll) override;
   void WriteOutput(std::string_view bytes) override;
   void DriverCalled(const Registers& in, const Registers& out) override;
 

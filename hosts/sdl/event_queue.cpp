@@ -93,6 +93,10 @@ bool NextEvent(SDL_Event& event, int timeoutMs) {
   }
 }
 
+bool NextQueuedEvent(SDL_Event& event) {
+  return TakeQueued(event);
+}
+
 void QueueEvent(const SDL_Event& event) {
   const std::lock_guard<std::mutex> held(lock);
   queue.push_back(event);

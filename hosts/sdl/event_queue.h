@@ -17,6 +17,10 @@ void KeepEventsInOwnQueue();
 // for one up to `timeoutMs` (0: not at all, -1: until one comes). False when none came.
 bool NextEvent(SDL_Event& event, int timeoutMs);
 
+// The next event the host's queue holds, asking SDL for nothing (its display may be gone). False
+// when it holds none.
+bool NextQueuedEvent(SDL_Event& event);
+
 // Puts an event the host makes of its own at the end of the queue, after everything received.
 void QueueEvent(const SDL_Event& event);
 

@@ -21,10 +21,17 @@ int endedWith = -1;
 std::thread::id programThread;
 // The host's end, run before a lost display ends the process.
 void (*hostEnd)(int code) = nullptr;
+// Set while the host's poll takes a lost display as DisplayLost (the program's thread only).
+bool throwing = false;
 
 // Xlib calls its I/O error handler with the display and ends the process when it returns, so
-// this one never returns. The display is passed as an opaque pointer.
+// this one never returns: it throws out of Xlib's call (whose frames carry unwind tables and hold
+// nothing the host uses again), or ends the process. The display is passed as an opaque pointer.
 int OnIoError(void*) {
+  if (throwing && std::this_thread::get_id() == programThread) {
+    throwing = false;  // the host makes no display call again
+    throw DisplayLost{};
+  }
   CloseForLostDisplay();
 }
 
@@ -39,6 +46,14 @@ bool EndOnLostDisplay() {
       reinterpret_cast<SetIoErrorHandler>(os::LoadedSymbol("libX11.so.6", "XSetIOErrorHandler"));
   if (set != nullptr) set(OnIoError);
   return set != nullptr;
+}
+
+LostDisplayThrows::LostDisplayThrows() : before_(throwing) {
+  throwing = std::this_thread::get_id() == programThread;
+}
+
+LostDisplayThrows::~LostDisplayThrows() {
+  throwing = before_;
 }
 
 void ProgramEndedWith(int code) {

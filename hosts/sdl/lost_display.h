@@ -11,6 +11,24 @@ namespace pc {
 // open; false where the display is no X11 one (nothing then changes).
 bool EndOnLostDisplay();
 
+// What a display lost on the program's thread inside the host's poll throws, out of the display
+// library's own call, so that the host can go on without the display: the input the window
+// received before still reaches the program, and only then the close.
+struct DisplayLost {};
+
+// While one lives, a display lost on the program's thread throws DisplayLost there rather than
+// closing at once.
+class LostDisplayThrows {
+ public:
+  LostDisplayThrows();
+  ~LostDisplayThrows();
+  LostDisplayThrows(const LostDisplayThrows&) = delete;
+  LostDisplayThrows& operator=(const LostDisplayThrows&) = delete;
+
+ private:
+  bool before_;
+};
+
 // The program has ended with `code`: a display lost after it ends the process with that code.
 void ProgramEndedWith(int code);
 

@@ -20,6 +20,7 @@
 #include "hosts/sdl/window_size.h"
 #include "hosts/window/error_box.h"
 #include "hosts/window/host_policy.h"
+#include "hosts/window/input_order.h"
 #include "hosts/window/journal.h"
 #include "hosts/window/leftovers.h"
 #include "hosts/window/screenshot.h"
@@ -122,35 +123,42 @@ class SdlHost final : public Host {
   // Ends the host at the program's end and remembers the window; the process ends right after.
   void Close();
 
-  void Pump(bool blocking) override;
+  void Pump(Machine& machine, const Poll& poll) override;
   void WriteOutput(std::string_view bytes) override;
   // What the program wrote on standard output (its last few kilobytes).
   const std::string& Output() const { return output_; }
   SDL_Window* Window() const { return window_; }
   // The journal that looks at what the program drew once it is shown; null: none.
   void KeepJournal(Journal* journal) { journal_ = journal; }
+  // The display went while the program ran: the window is gone, and nothing may ask SDL of it.
+  bool LostDisplay() const { return displayLost_; }
 
  private:
+  void PumpWindow(Machine& machine, const Poll& poll);
+  void PumpWithoutDisplay(Machine& machine, const Poll& poll);
+  bool TakeTurns(Machine& machine, const Poll& poll);
+  void Carry(const WindowAct& act, Machine& machine);
   void HandleEvent(const SDL_Event& event);
   void DrainEvents();
+  void TakeAllTheDisplayHas();
   void HandleWindowEvent(const SDL_WindowEvent& event);
   void HandleKeyDown(const SDL_KeyboardEvent& event);
   void HandleMouseButton(const SDL_MouseButtonEvent& event, bool pressed);
   void ResyncButtons();
   void PushMouse(int windowX, int windowY, uint16_t buttons);
   void ToggleFullscreen();
-  void TakeScreenshot();
+  void TakeScreenshot(const Machine& machine);
   void ShowNotice(const std::string& line);
   void EndNoticeIfDue(Uint64 now);
   void RememberWindow();
 
   PresentPace Pace() const { return PresentPace{presents_, lastPresentMs_, frameIntervalMs_}; }
-  bool FrameChanged(Uint64 now) const;
-  Uint64 NextDeadline(Uint64 now) const;
-  void PresentIfDue(Uint64 now);
-  void Present(Uint64 now);
-  void UpdateSystemPointer();
-  void JournalLook(Uint64 now);
+  bool FrameChanged(const Machine& machine, Uint64 now) const;
+  Uint64 NextDeadline(const Machine& machine, Uint64 now) const;
+  void PresentIfDue(Machine& machine, Uint64 now);
+  void Present(Machine& machine, Uint64 now);
+  void UpdateSystemPointer(const Machine& machine);
+  void JournalLook(const Machine& machine, Uint64 now);
 
   SDL_Window* window_ = nullptr;
   Journal* journal_ = nullptr;
@@ -159,7 +167,9 @@ class SdlHost final : public Host {
   Uint64 presents_ = 0;           // frames presented so far
   uint64_t drawnAtLastPoll_ = 0;  // the text screen's and the plane's versions, summed
   WindowInput input_;             // key, text and button translation
-  int windowWidth_ = 0;           // the window's size as the events handled so far tell it
+  InputOrder order_;              // what the window received and the program has yet to take
+  bool displayLost_ = false;
+  int windowWidth_ = 0;  // the window's size as the events handled so far tell it
   int windowHeight_ = 0;
   int windowedWidth_ = 0;  // the size to go back to when fullscreen ends
   int windowedHeight_ = 0;
@@ -236,7 +246,7 @@ void SdlHost::RememberWindow() {
     std::fprintf(stderr, "quardovin: the window is not remembered: %s\n", error.c_str());
 }
 
-void SdlHost::TakeScreenshot() {
+void SdlHost::TakeScreenshot(const Machine& machine) {
   // In the blink phase the window shows, from the machine, so without the pointer.
   const bool blinkOn = shown_.whole ? shown_.blinkOn : BlinkOn(SDL_GetTicks64());
   std::string trouble;
@@ -244,10 +254,10 @@ void SdlHost::TakeScreenshot() {
   if (!trouble.empty())
     std::fprintf(stderr, "quardovin: the pictures folder is not read from %s\n", trouble.c_str());
   std::string path, error;
-  if (SaveScreenshot(LogicalScreen(TheMachine(), blinkOn), folder, std::time(nullptr), path, error))
+  if (SaveScreenshot(LogicalScreen(machine, blinkOn), folder, std::time(nullptr), path, error))
     return;
   std::fprintf(stderr, "quardovin: no screenshot: %s\n", error.c_str());
-  if (fromDesktop_) ShowNotice("no screenshot: " + error);
+  if (fromDesktop_ && !displayLost_) ShowNotice("no screenshot: " + error);
 }
 
 void SdlHost::ShowNotice(const std::string& line) {
@@ -269,39 +279,91 @@ void SdlHost::WriteOutput(std::string_view bytes) {
   if (output_.size() > kKeptOutput) output_.erase(0, output_.size() - kKeptOutput);
 }
 
-void SdlHost::Pump(bool blocking) {
+void SdlHost::Pump(Machine& machine, const Poll& poll) {
+  if (!displayLost_) {
+    try {
+      const LostDisplayThrows throws;
+      PumpWindow(machine, poll);
+      return;
+    } catch (const DisplayLost&) {
+      displayLost_ = true;
+    }
+  }
+  PumpWithoutDisplay(machine, poll);
+}
+
+void SdlHost::PumpWindow(Machine& machine, const Poll& poll) {
   // A program that drew since its last poll is busy; a blink is the window's own doing.
-  const Machine& machine = TheMachine();
   const uint64_t drawn = machine.text.version + machine.plane.version;
-  const bool busy = !blocking && drawn != drawnAtLastPoll_;
+  const bool busy = !poll.blocking && drawn != drawnAtLastPoll_;
   drawnAtLastPoll_ = drawn;
+  // What waited behind an act the program has now caught up with, first: it came before anything
+  // the window has not handed over yet.
+  const bool fed = TakeTurns(machine, poll);
   Uint64 now = SDL_GetTicks64();
-  PresentIfDue(now);
-  JournalLook(now);
+  PresentIfDue(machine, now);
+  JournalLook(machine, now);
   now = SDL_GetTicks64();
   EndNoticeIfDue(now);
   // The wait ends at an event, at the window's next deadline (none: 0), or soon for a busy
-  // program. Deadlines lie within a blink cycle or a refresh of now, or at a notice's end.
-  Uint64 deadline = NextDeadline(now);
+  // program; at once when the program has input to take. Deadlines lie within a blink cycle or a
+  // refresh of now, or at a notice's end.
+  Uint64 deadline = NextDeadline(machine, now);
   if (noticeEndMs_ != 0 && (deadline == 0 || noticeEndMs_ < deadline)) deadline = noticeEndMs_;
   if (busy && (deadline == 0 || deadline > now + kPollWaitMs)) deadline = now + kPollWaitMs;
+  if (fed) deadline = now;
   // One call both takes what is queued and, when nothing is, sleeps until an event or the
   // deadline. A timed wait can end a little before the millisecond it was given; one more
   // makes sure the deadline has passed, so that a blink does not cost a second wake-up.
   SDL_Event event;
-  if (NextEvent(event,
-                deadline == 0 ? -1 : static_cast<int>(deadline > now ? deadline - now + 1 : 0))) {
+  const int timeout = fed             ? 0
+                      : deadline == 0 ? -1
+                                      : static_cast<int>(deadline > now ? deadline - now + 1 : 0);
+  if (NextEvent(event, timeout)) {
     HandleEvent(event);
     DrainEvents();
   }
+  TakeTurns(machine, poll);
   now = SDL_GetTicks64();
-  PresentIfDue(now);
-  JournalLook(now);
+  PresentIfDue(machine, now);
+  JournalLook(machine, now);
 }
 
-void SdlHost::JournalLook(Uint64 now) {
+void SdlHost::PumpWithoutDisplay(Machine& machine, const Poll& poll) {
+  // What the window received before its display went is the user's as ever; then it closes.
+  SDL_Event event;
+  while (NextQueuedEvent(event)) HandleEvent(event);
+  if (TakeTurns(machine, poll) || !order_.Empty()) return;
+  RequestClose();
+}
+
+bool SdlHost::TakeTurns(Machine& machine, const Poll& poll) {
+  while (const std::optional<WindowAct> act = order_.Next(machine, poll.awaited))
+    Carry(*act, machine);
+  return poll.awaited == Awaited::kMouse ? !machine.mouseEvents.empty() : !machine.keyboard.empty();
+}
+
+void SdlHost::Carry(const WindowAct& act, Machine& machine) {
+  if (CarryEditAct(act, machine)) return;
+  switch (act.kind) {
+    case WindowAct::Kind::kScreenshot:
+      TakeScreenshot(machine);
+      break;
+    case WindowAct::Kind::kFullscreen:
+      if (!displayLost_) ToggleFullscreen();
+      break;
+    case WindowAct::Kind::kClose:
+      // The program registered what closing means now; the handler ends the program.
+      RequestClose();
+    case WindowAct::Kind::kUndo:
+    case WindowAct::Kind::kRedo:
+      break;
+  }
+}
+
+void SdlHost::JournalLook(const Machine& machine, Uint64 now) {
   // After the frame: the journal never holds back what the user sees.
-  if (journal_ != nullptr && (minimised_ || !FrameChanged(now))) journal_->Look();
+  if (journal_ != nullptr && (minimised_ || !FrameChanged(machine, now))) journal_->Look();
 }
 
 void SdlHost::DrainEvents() {
@@ -317,8 +379,12 @@ void SdlHost::DrainEvents() {
 void SdlHost::HandleEvent(const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT:
-      // The program registered what closing means now; the handler ends the program.
-      RequestClose();
+      // A close comes after everything the window received before it. A signal's, a hang-up's
+      // or the session's has no place among the display's events, and Windows hands a close
+      // over before the input queued ahead of it: so first everything the display has made.
+      TakeAllTheDisplayHas();
+      order_.Act(WindowAct{WindowAct::Kind::kClose, {}});
+      break;
     case SDL_WINDOWEVENT:
       HandleWindowEvent(event.window);
       break;
@@ -329,7 +395,7 @@ void SdlHost::HandleEvent(const SDL_Event& event) {
       input_.Release();
       break;
     case SDL_TEXTINPUT:
-      PushKeyCodes(input_.Text(event.text.text));
+      order_.Keys(input_.Text(event.text.text));
       break;
     case SDL_MOUSEMOTION:
       PushMouse(event.motion.x, event.motion.y, input_.Buttons());
@@ -341,6 +407,15 @@ void SdlHost::HandleEvent(const SDL_Event& event) {
     default:
       break;
   }
+}
+
+void SdlHost::TakeAllTheDisplayHas() {
+  if (displayLost_) return;  // it has nothing more
+  SyncWithDisplay(window_);
+  SDL_PumpEvents();
+  SDL_Event event;
+  while (NextEvent(event, 0))
+    if (event.type != SDL_QUIT) HandleEvent(event);  // one close is enough
 }
 
 void SdlHost::HandleWindowEvent(const SDL_WindowEvent& event) {
@@ -387,15 +462,11 @@ void SdlHost::HandleKeyDown(const SDL_KeyboardEvent& event) {
   const KeyPress press = ToKeyPress(event);
   // The input hears every press, so that the text of one the window takes stays away too.
   const KeyAction action = input_.Press(press);
-  const WindowCommand command = WindowCommandOf(press);
-  if (command == WindowCommand::kScreenshot) {
-    TakeScreenshot();
+  if (const std::optional<WindowAct> act = ActOfKey(WindowCommandOf(press), action)) {
+    order_.Act(*act);
     return;
   }
-  // Undo and redo in the editor; elsewhere the key is the program's as ever.
-  if (EditorTakes(command)) return;
-  if (action.toggleFullscreen) ToggleFullscreen();
-  PushKeyCodes(action.codes);
+  order_.Keys(action.codes);
 }
 
 void SdlHost::HandleMouseButton(const SDL_MouseButtonEvent& event, bool pressed) {
@@ -404,6 +475,7 @@ void SdlHost::HandleMouseButton(const SDL_MouseButtonEvent& event, bool pressed)
 }
 
 void SdlHost::ResyncButtons() {
+  if (displayLost_) return;  // nobody can press or release on a display that is gone
   // SDL's own idea of the buttons (SDL_GetMouseState) misses a release made while the window
   // was hidden just as its events do; the display server's does not.
   const Uint32 real = SDL_GetGlobalMouseState(nullptr, nullptr);
@@ -420,9 +492,10 @@ void SdlHost::ResyncButtons() {
 }
 
 void SdlHost::PushMouse(int windowX, int windowY, uint16_t buttons) {
-  const Point p =
-      WindowToScreen(PictureBox(windowWidth_, windowHeight_), windowX, windowY, TheMachine().mouse);
-  PushMouseEvent(MouseEvent{p.x, p.y, buttons});
+  // Mapped with the window's size as its events tell it so far; the driver keeps the point in
+  // its own range when the program takes it.
+  const Point p = WindowToScreen(PictureBox(windowWidth_, windowHeight_), windowX, windowY);
+  order_.Mouse(MouseEvent{p.x, p.y, buttons});
 }
 
 void SdlHost::ToggleFullscreen() {
@@ -455,29 +528,29 @@ void SdlHost::ToggleFullscreen() {
   repaintAll_ = true;
 }
 
-bool SdlHost::FrameChanged(Uint64 now) const {
-  return repaintAll_ || NeedsPresent(TheMachine(), BlinkOn(now), shown_);
+bool SdlHost::FrameChanged(const Machine& machine, Uint64 now) const {
+  return repaintAll_ || NeedsPresent(machine, BlinkOn(now), shown_);
 }
 
-Uint64 SdlHost::NextDeadline(Uint64 now) const {
-  return pc::NextDeadline(TheMachine(), now, FrameChanged(now), Pace(), minimised_);
+Uint64 SdlHost::NextDeadline(const Machine& machine, Uint64 now) const {
+  return pc::NextDeadline(machine, now, FrameChanged(machine, now), Pace(), minimised_);
 }
 
-void SdlHost::PresentIfDue(Uint64 now) {
-  UpdateSystemPointer();
-  if (minimised_ || !FrameChanged(now)) return;
+void SdlHost::PresentIfDue(Machine& machine, Uint64 now) {
+  UpdateSystemPointer(machine);
+  if (minimised_ || !FrameChanged(machine, now)) return;
   if (!PresentDue(now, Pace())) return;  // NextDeadline wakes us
-  Present(now);
+  Present(machine, now);
 }
 
-void SdlHost::UpdateSystemPointer() {
-  const bool shown = SystemPointerShown(TheMachine());
+void SdlHost::UpdateSystemPointer(const Machine& machine) {
+  const bool shown = SystemPointerShown(machine);
   if (shown == systemPointerShown_) return;
   systemPointerShown_ = shown;
   SDL_ShowCursor(systemPointerShown_ ? SDL_ENABLE : SDL_DISABLE);
 }
 
-void SdlHost::Present(Uint64 now) {
+void SdlHost::Present(Machine& machine, Uint64 now) {
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (surface == nullptr) return;
   SDL_Surface* canvas = surface;
@@ -503,8 +576,7 @@ void SdlHost::Present(Uint64 now) {
   const PixelTarget target{static_cast<uint32_t*>(canvas->pixels), canvas->pitch / 4,
                            std::min(canvas->w, windowWidth_), std::min(canvas->h, windowHeight_)};
   std::vector<SDL_Rect> changed;
-  for (const Box& box :
-       PresentFrame(TheMachine(), BlinkOn(now), palette, textImage_, shown_, target))
+  for (const Box& box : PresentFrame(machine, BlinkOn(now), palette, textImage_, shown_, target))
     changed.push_back(ToSdl(box));
   if (SDL_MUSTLOCK(canvas)) SDL_UnlockSurface(canvas);
   if (canvas != surface)
@@ -562,6 +634,15 @@ int RunOnWindow(void (*program)(), const WindowOptions& options) {
   AtLostDisplayEnd(EndRunJournal);
   const int code = RunProgramOn(host, program);
   ProgramEndedWith(code);
+  if (host.LostDisplay()) {
+    // As a display lost elsewhere ends: nothing more is asked of SDL, whose teardown would ask
+    // the display that is gone.
+    std::fflush(stdout);
+    std::fputs(LostDisplayNote(code, LastCommittedFile()).c_str(), stderr);
+    EndRunJournal(code);
+    std::fflush(nullptr);
+    os::EndProcessNow(code);
+  }
   EndRunJournal(code);
   std::fflush(stdout);
   if (const auto text = ErrorBoxText(options.fromDesktop, code, host.Output(),

@@ -8,12 +8,22 @@
 
 namespace pc {
 
+#if defined(SDL_VIDEO_DRIVER_X11)
+namespace {
+
+// The window's X11 display and window; false when it is on no X11 display.
+bool X11Window(SDL_Window* window, SDL_SysWMinfo& info) {
+  SDL_VERSION(&info.version);
+  return SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11;
+}
+
+}  // namespace
+#endif
+
 bool ServerWindowSize(SDL_Window* window, int& width, int& height) {
 #if defined(SDL_VIDEO_DRIVER_X11)
   SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11)
-    return false;
+  if (!X11Window(window, info)) return false;
   using GetGeometry = Status (*)(Display*, Drawable, ::Window*, int*, int*, unsigned*, unsigned*,
                                  unsigned*, unsigned*);
   static const auto getGeometry =
@@ -31,6 +41,21 @@ bool ServerWindowSize(SDL_Window* window, int& width, int& height) {
   return true;
 #else
   (void)window, (void)width, (void)height;
+  return false;
+#endif
+}
+
+bool SyncWithDisplay(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  SDL_SysWMinfo info;
+  if (!X11Window(window, info)) return false;
+  using Sync = int (*)(Display*, int);
+  static const auto sync = reinterpret_cast<Sync>(os::LoadedSymbol("libX11.so.6", "XSync"));
+  if (sync == nullptr) return false;
+  sync(info.info.x11.display, 0);
+  return true;
+#else
+  (void)window;
   return false;
 #endif
 }

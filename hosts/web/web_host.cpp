@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "hosts/window/host_policy.h"
+#include "hosts/window/input_order.h"
 #include "hosts/window/window_commands.h"
 #include "hosts/window/window_input.h"
 #include "hosts/window/window_view.h"
@@ -198,8 +199,9 @@ class WebHost final : public Host {
  public:
   void Open();
   void Close();
+  // The page is going away: the program ends as closing asks, after the input before it.
   void RequestCloseSoon() {
-    closeRequested_ = true;
+    order_.Act(WindowAct{WindowAct::Kind::kClose, {}});
     WakeProgram();
   }
 
@@ -207,7 +209,7 @@ class WebHost final : public Host {
   // tell it: it reaches the program as the left button does.
   void Touch(int x, int y, TouchPhase phase);
 
-  void Pump(bool blocking) override;
+  void Pump(Machine& machine, const Poll& poll) override;
   void WriteOutput(std::string_view bytes) override {
     PageOutput(bytes.data(), static_cast<int>(bytes.size()));
   }
@@ -226,16 +228,12 @@ class WebHost final : public Host {
   void HandleMove(const EmscriptenMouseEvent& event);
   void ResyncButtons(uint16_t realButtons);
   void PushMouse(int clientX, int clientY, uint16_t buttons);
-  void TakeKeys();
-  void Input() {
-    inputArrived_ = true;
-    WakeProgram();
-  }
+  bool TakeTurns(Machine& machine, const Poll& poll);
 
   // The page's clock in whole milliseconds, as the hosts' shared decisions take it.
   static uint64_t Now() { return static_cast<uint64_t>(emscripten_get_now()); }
-  void Present(uint64_t now);
-  void TellPage();
+  void Present(Machine& machine, uint64_t now);
+  void TellPage(const Machine& machine);
 
   uint64_t toldPlane_ = 0;     // the plane's version the page last heard of
   uint64_t toldText_ = ~0ull;  // and the text screen's
@@ -245,16 +243,10 @@ class WebHost final : public Host {
   WindowInput input_;  // key, text and button translation, shared with the window
   int lastX_ = 0;      // the pointer's last place in the viewport, in CSS pixels
   int lastY_ = 0;
-  // Key presses since the program last slept, taken in order inside its next poll: undo and
-  // redo run the program's code, which the page's event handlers must not.
-  struct PendingKey {
-    WindowCommand command;
-    std::vector<uint8_t> codes;  // for the keyboard buffer when no command takes the key
-  };
-  std::deque<PendingKey> keys_;
-  bool inputArrived_ = false;    // the machine got input since the program last slept
-  bool closeRequested_ = false;  // the page is going away: the program ends as closing asks
-  bool pointerHidden_ = false;   // the system's pointer is hidden over the canvas
+  // What the page received and the program has yet to take, handed over inside its polls: undo
+  // and redo run the program's code, which the page's event handlers must not.
+  InputOrder order_;
+  bool pointerHidden_ = false;  // the system's pointer is hidden over the canvas
 
   std::vector<uint32_t> pixels_ = std::vector<uint32_t>(kScreenWidth * kScreenHeight);
   std::array<uint32_t, 16> palette_ = CanvasPalette();
@@ -330,30 +322,23 @@ bool WebHost::HandleKeyDown(const EmscriptenKeyboardEvent& event) {
     return true;
   }
   // The page takes no screenshots (F12 and Print Screen are the browser's); undo and redo are
-  // the editor's, as in the window.
+  // the editor's, as in the window. (Full screen, above, is asked at once: a browser grants it
+  // only inside the key's own event.)
   WindowCommand command = WindowCommandOf(press);
   if (command == WindowCommand::kScreenshot) command = WindowCommand::kNone;
-  std::vector<uint8_t> codes = action.codes;
+  KeyAction typing = action;
   if (const std::string_view text = TypedText(event); !text.empty()) {
     const std::vector<uint8_t> typed = input_.Text(text);
-    codes.insert(codes.end(), typed.begin(), typed.end());
+    typing.codes.insert(typing.codes.end(), typed.begin(), typed.end());
   }
-  if (codes.empty() && command == WindowCommand::kNone)
+  if (typing.codes.empty() && command == WindowCommand::kNone)
     return !TypedText(event).empty();  // a character the code page lacks
-  keys_.push_back(PendingKey{command, std::move(codes)});
+  if (const std::optional<WindowAct> act = ActOfKey(command, typing))
+    order_.Act(*act);
+  else
+    order_.Keys(typing.codes);
   WakeProgram();
   return true;
-}
-
-void WebHost::TakeKeys() {
-  while (!keys_.empty()) {
-    const PendingKey key = std::move(keys_.front());
-    keys_.pop_front();
-    if (EditorTakes(key.command)) continue;
-    if (key.codes.empty()) continue;
-    PushKeyCodes(key.codes);
-    inputArrived_ = true;
-  }
 }
 
 bool WebHost::HandleButton(const EmscriptenMouseEvent& event, bool pressed) {
@@ -376,10 +361,9 @@ void WebHost::Touch(int x, int y, TouchPhase phase) {
   const MouseButton finger = MouseButton::kLeft;
   // The page gives the point on the screen itself (a finger's place is finer than a CSS pixel).
   const auto push = [&](uint16_t buttons) {
-    const Point p =
-        WindowToScreen(Box{0, 0, kScreenWidth, kScreenHeight}, x, y, TheMachine().mouse);
-    PushMouseEvent(MouseEvent{p.x, p.y, buttons});
-    Input();
+    const Point p = WindowToScreen(Box{0, 0, kScreenWidth, kScreenHeight}, x, y);
+    order_.Mouse(MouseEvent{p.x, p.y, buttons});
+    WakeProgram();
   };
   switch (phase) {
     case TouchPhase::kDown:
@@ -407,14 +391,14 @@ void WebHost::PushMouse(int clientX, int clientY, uint16_t buttons) {
   lastX_ = clientX;
   lastY_ = clientY;
   // The canvas is the picture: the page scales it (page.js), so its whole box maps to the screen.
-  const Point p = WindowToScreen(Box{0, 0, canvas.w, canvas.h}, clientX - canvas.x,
-                                 clientY - canvas.y, TheMachine().mouse);
-  PushMouseEvent(MouseEvent{p.x, p.y, buttons});
-  Input();
+  // The driver keeps the point in its own range when the program takes it.
+  const Point p =
+      WindowToScreen(Box{0, 0, canvas.w, canvas.h}, clientX - canvas.x, clientY - canvas.y);
+  order_.Mouse(MouseEvent{p.x, p.y, buttons});
+  WakeProgram();
 }
 
-void WebHost::Present(uint64_t now) {
-  Machine& machine = TheMachine();
+void WebHost::Present(Machine& machine, uint64_t now) {
   const bool driverPointer = !SystemPointerShown(machine);
   if (driverPointer != pointerHidden_) {
     pointerHidden_ = driverPointer;
@@ -428,8 +412,7 @@ void WebHost::Present(uint64_t now) {
 
 // Tells the page what the screen shows when that changed, and the editor's drawing when it
 // changed: the page keeps it (its journal) so that an ended browser loses no drawing.
-void WebHost::TellPage() {
-  const Machine& machine = TheMachine();
+void WebHost::TellPage(const Machine& machine) {
   const bool graphics = machine.mode == VideoMode::kGraphics;
   if (machine.mode != toldMode_ || (!graphics && machine.text.version != toldText_)) {
     toldMode_ = machine.mode;
@@ -451,26 +434,28 @@ void WebHost::TellPage() {
   }
 }
 
-void WebHost::Pump(bool) {
+bool WebHost::TakeTurns(Machine& machine, const Poll& poll) {
+  while (const std::optional<WindowAct> act = order_.Next(machine, poll.awaited)) {
+    if (CarryEditAct(*act, machine)) continue;
+    // The program registered what closing means now; the handler ends the program.
+    if (act->kind == WindowAct::Kind::kClose) RequestClose();
+  }
+  return poll.awaited == Awaited::kMouse ? !machine.mouseEvents.empty() : !machine.keyboard.empty();
+}
+
+void WebHost::Pump(Machine& machine, const Poll& poll) {
   // Nothing in the machine changes without input; only a blinking text screen changes with time.
   // So a poll that finds nothing sleeps until an event, or until the next blink is due.
-  inputArrived_ = false;
-  TakeKeys();
-  Present(Now());
-  TellPage();
-  while (!inputArrived_) {
-    if (closeRequested_) {
-      closeRequested_ = false;
-      RequestClose();  // the program registered what closing means now; it ends the program
-    }
+  for (;;) {
+    const bool fed = TakeTurns(machine, poll);
+    Present(machine, Now());
+    TellPage(machine);
+    if (fed) return;
     const double now = emscripten_get_now();
     // The page shows every frame at once: none is held back for a refresh.
     const uint64_t deadline =
-        NextDeadline(TheMachine(), static_cast<uint64_t>(now), false, PresentPace{}, false);
+        NextDeadline(machine, static_cast<uint64_t>(now), false, PresentPace{}, false);
     SleepUntilWoken(deadline == 0 ? -1 : static_cast<double>(deadline) - now);
-    TakeKeys();
-    Present(Now());
-    TellPage();
   }
 }
 

@@ -63,6 +63,10 @@ Point WindowToScreen(const Box& picture, int windowX, int windowY, const MouseDr
   return {std::clamp(x, mouse.minX, mouse.maxX), std::clamp(y, mouse.minY, mouse.maxY)};
 }
 
+Point WindowToScreen(const Box& picture, int windowX, int windowY) {
+  return WindowToScreen(picture, windowX, windowY, MouseDriverState{});
+}
+
 Box ScaleRect(const Box& picture, int sourceWidth, int sourceHeight, const Rect& source) {
   const Rect r = Clip(source, sourceWidth, sourceHeight);
   if (r.Empty() || picture.Empty()) return {};

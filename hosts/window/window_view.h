@@ -48,6 +48,8 @@ inline int SourceAt(int offset, int pictureSize, int sourceSize) {
 
 // The 640 x 480 point under a window pixel, clamped to the driver's range.
 Point WindowToScreen(const Box& picture, int windowX, int windowY, const MouseDriverState& mouse);
+// The same, clamped to the screen: for a point the driver takes later, in its range then.
+Point WindowToScreen(const Box& picture, int windowX, int windowY);
 
 // The window pixels that show a rectangle of a source image (of sourceWidth x sourceHeight):
 // exactly those whose source pixel lies in it. Empty when none does.
