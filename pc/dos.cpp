@@ -14,6 +14,7 @@
 #include "os/host_paths.h"
 #include "pc/dos_host.h"
 #include "pc/runtime.h"
+#include "pc/saved_files.h"
 #include "pc/start_values.h"
 
 int16_t DosError = 0;
@@ -52,23 +53,11 @@ std::vector<FileRec*>& OpenedFiles() {
   return *files;
 }
 
-// The host path of the last file Close put in place, for a host to tell where it went.
-std::string lastCommitted;
-// The files Close has put in place.
-uint64_t committedFiles = 0;
-PC_START_VALUES(lastCommitted, committedFiles);
 // The files Rewrite made, as they are at load: none.
 [[maybe_unused]] const bool pcStartValuesOfFiles =
     KeepStartValuesOf(__FILE__, "files", UncommittedFiles());
 
 }  // namespace
-
-const std::string& LastCommittedFile() {
-  return lastCommitted;
-}
-uint64_t CommittedFiles() {
-  return committedFiles;
-}
 
 // The file operations, with access to the file's fields.
 struct FileAccess {
@@ -157,8 +146,7 @@ struct FileAccess {
     Forget(file);
     const os::CommitFailure failed = os::Commit(hidden);
     if (failed == os::CommitFailure::kNone) {
-      lastCommitted = hidden.target;
-      ++committedFiles;
+      NoteCommitted(hidden.target);
       return;
     }
     // A failed flush is a failed write: what was written did not reach the disk.

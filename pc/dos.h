@@ -83,12 +83,6 @@ class FileRec {
 void ReadRecord(FileRec& file, void* record, std::source_location where);
 void WriteRecord(FileRec& file, const void* record, std::source_location where);
 
-// The run's files as the PC's other parts, the hosts and the tests see them; the program itself
-// never asks.
-// The host path of the last file Close put in place ("cars/NAME.mat"); empty while none has been.
-const std::string& LastCommittedFile();
-// How many files Close has put in place.
-uint64_t CommittedFiles();
 // Closes every file the program left open (a run-time error leaves them, as DOS did until the
 // program's end closed them), an uncommitted one discarded. For a process that goes on after the
 // program ends, as a test's does: Windows keeps an open file's name, so a folder that holds one

@@ -9,7 +9,7 @@
 
 #include "os/loaded_library.h"
 #include "os/process.h"
-#include "pc/dos.h"
+#include "pc/saved_files.h"
 #include "pc/runtime.h"
 
 namespace pc {

@@ -32,13 +32,13 @@
 #include "os/process.h"
 #include "os/session_end.h"
 #include "os/user_folders.h"
-#include "pc/dos_host.h"
 #include "pc/host.h"
 #include "pc/machine.h"
 #include "pc/mouse_driver.h"
 #include "pc/program_run.h"
 #include "pc/rescue.h"
 #include "pc/runtime.h"
+#include "pc/saved_files.h"
 
 namespace pc {
 namespace {
