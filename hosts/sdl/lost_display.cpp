@@ -9,8 +9,8 @@
 
 #include "os/loaded_library.h"
 #include "os/process.h"
-#include "pc/saved_files.h"
 #include "pc/runtime.h"
+#include "pc/saved_files.h"
 
 namespace pc {
 namespace {

@@ -69,7 +69,8 @@ std::string MachineName() {
 }
 
 std::string HomeFolder() {
-  if (const std::string home = EnvironmentValue(L"USERPROFILE"); windows::IsAbsolute(home)) return home;
+  if (const std::string home = EnvironmentValue(L"USERPROFILE"); windows::IsAbsolute(home))
+    return home;
   wchar_t* profile = nullptr;
   std::string home;
   if (SHGetKnownFolderPath(FOLDERID_Profile, KF_FLAG_DEFAULT, nullptr, &profile) == S_OK)
