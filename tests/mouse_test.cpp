@@ -1,7 +1,6 @@
 // The mouse unit against the driver's call log, the pointer shapes, and the pointer's image.
 #include "program/mouse/mouse.h"
 
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "hosts/script/script_host.h"
@@ -173,7 +172,8 @@ TEST_F(MouseTest, TheOtherShapesUseOnlyTheirCharactersAndHotSpots) {
     EXPECT_EQ(shape->hotY, hy);
     for (const auto& row : shape->rows) {
       ASSERT_EQ(row.Length(), 16u);
-      EXPECT_THAT(std::string(row.View()), testing::Each(testing::AnyOf(' ', '0', '1')));
+      EXPECT_EQ(std::string(row.View()).find_first_not_of(" 01"), std::string::npos)
+          << '"' << std::string(row.View()) << '"';
     }
   }
   // The star is symmetric about its white centre pixel; its last row is empty.

@@ -2,7 +2,6 @@
 // modifier, the text that follows a key, mouse buttons, and buttons held when the window goes.
 #include "hosts/window/window_input.h"
 
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -43,7 +42,7 @@ Gives Press(Key key, const pc::Modifiers& held) {
   const pc::KeyAction action = input.Press({key, held, false});
   EXPECT_FALSE(action.toggleFullscreen);
   const Codes text = input.Text("q");
-  EXPECT_THAT(text, testing::AnyOf(testing::IsEmpty(), testing::ElementsAre('q')));
+  if (!text.empty()) EXPECT_EQ(text, Codes{'q'});
   return {action.codes, !text.empty()};
 }
 
