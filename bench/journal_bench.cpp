@@ -15,6 +15,7 @@
 #include "hosts/script/script_host.h"
 #include "hosts/window/journal.h"
 #include "os/journal_files.h"
+#include "pc/current_host.h"
 #include "pc/graph.h"
 #include "pc/power_on.h"
 #include "pc/runtime.h"
@@ -110,13 +111,13 @@ void BM_JournalLookAfterAChange(benchmark::State& state) {
   EditorScene scene;
   DiskFolder folder;
   pc::Journal journal({folder.path().string(), "drawing-bench-1", "", std::chrono::hours(24)});
-  journal.Look();
+  journal.Look(pc::TheMachine());
   currentPanel = 1, currentColumn = 8, currentRow = 8;
   int n = 0;
   for (auto _ : state) {
     currentColour = static_cast<uint8_t>(1 + n++ % 2);
     PaintCell();
-    journal.Look();
+    journal.Look(pc::TheMachine());
   }
   state.SetLabel("with PaintCell");
 }
@@ -127,8 +128,8 @@ void BM_JournalLookUnchanged(benchmark::State& state) {
   EditorScene scene;
   DiskFolder folder;
   pc::Journal journal({folder.path().string(), "drawing-bench-1", "", std::chrono::hours(24)});
-  journal.Look();
-  for (auto _ : state) journal.Look();
+  journal.Look(pc::TheMachine());
+  for (auto _ : state) journal.Look(pc::TheMachine());
 }
 BENCHMARK(BM_JournalLookUnchanged)->Unit(benchmark::kMicrosecond);
 

@@ -11,6 +11,7 @@
 
 #include "hosts/script/script_host.h"
 #include "pc/console.h"
+#include "pc/current_host.h"
 #include "pc/dos.h"
 #include "pc/graph.h"
 #include "pc/interrupts.h"

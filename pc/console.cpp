@@ -1,7 +1,7 @@
 // The console over the machine's text screen and keyboard buffer.
 #include "pc/console.h"
 
-#include "pc/host.h"
+#include "pc/current_host.h"
 #include "pc/machine.h"
 #include "pc/start_values.h"
 

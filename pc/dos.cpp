@@ -14,7 +14,6 @@
 #include "os/host_paths.h"
 #include "pc/dos_host.h"
 #include "pc/runtime.h"
-#include "pc/saved_files.h"
 #include "pc/start_values.h"
 
 int16_t DosError = 0;
@@ -233,6 +232,26 @@ void FindNext(SearchRec& search) {
   search.size = entry.size;
   DosError = 0;
 }
+
+namespace pc {
+
+std::vector<ListedFile> ListedFiles(std::string_view dosPattern) {
+  const int16_t programsError = DosError;
+  const auto slash = dosPattern.find_last_of("\\/");
+  const std::string folder(slash == std::string_view::npos ? "" : dosPattern.substr(0, slash + 1));
+  std::vector<ListedFile> files;
+  SearchRec search;
+  FindFirst(dosPattern, Archive, search);
+  while (DosError == 0) {
+    const std::string name(std::string_view(search.name));
+    files.push_back({name, HostPath(folder + name)});
+    FindNext(search);
+  }
+  DosError = programsError;
+  return files;
+}
+
+}  // namespace pc
 
 void MkDir(std::string_view path, std::source_location where) {
   const std::string host = pc::HostPath(path);

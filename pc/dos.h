@@ -83,12 +83,6 @@ class FileRec {
 void ReadRecord(FileRec& file, void* record, std::source_location where);
 void WriteRecord(FileRec& file, const void* record, std::source_location where);
 
-// Closes every file the program left open (a run-time error leaves them, as DOS did until the
-// program's end closed them), an uncommitted one discarded. For a process that goes on after the
-// program ends, as a test's does: Windows keeps an open file's name, so a folder that holds one
-// cannot be removed.
-void CloseProgramFiles();
-
 }  // namespace pc
 
 // A file of records of one type, as the language's "file of T".

@@ -1,5 +1,5 @@
 // The host side of the DOS file services: DOS paths matched onto the host's names, the names a
-// search reports, and the host's errors as DOS error numbers.
+// search reports, the host's errors as DOS error numbers, and the files put in place.
 #include "pc/dos_host.h"
 
 #include <algorithm>
@@ -8,6 +8,7 @@
 
 #include "os/file_calls.h"
 #include "os/file_info.h"
+#include "pc/start_values.h"
 
 namespace pc {
 
@@ -94,7 +95,26 @@ int32_t ClampSize(int64_t size) {
   return static_cast<int32_t>(std::min<int64_t>(size, std::numeric_limits<int32_t>::max()));
 }
 
+// The host path of the last file Close put in place, for a host to tell where it went.
+std::string lastCommitted;
+// The files Close has put in place.
+uint64_t committedFiles = 0;
+PC_START_VALUES(lastCommitted, committedFiles);
+
 }  // namespace
+
+const std::string& LastCommittedFile() {
+  return lastCommitted;
+}
+
+uint64_t CommittedFiles() {
+  return committedFiles;
+}
+
+void NoteCommitted(const std::string& hostPath) {
+  lastCommitted = hostPath;
+  ++committedFiles;
+}
 
 std::string_view UpToNul(std::string_view path) {
   return path.substr(0, path.find('\0'));

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "pc/host.h"
+
 // DOS paths on the host
 // ---------------------
 // A DOS path ("cars\CAR1.mat") is relative to the current directory; backslash (or slash)
@@ -55,18 +57,18 @@ struct SearchFill {
 
 // A DOS path up to its first NUL, where DOS ends it: the host never sees the rest.
 std::string_view UpToNul(std::string_view path);
-// The host path a DOS path names, matched as described above.
-std::string HostPath(std::string_view dosPath);
 // Fills a search's entries for a DOS path whose last part is the pattern, as DOS would see them:
 // each 8.3 name once, in capitals and sorted, the plain files that exist (and the folders too when
 // `folders`). The DOS error code of the search's start: 0 found, 2 none (18 for a pattern with
 // wildcards), 3 no such folder, or the code of the folder's failure.
 int16_t FillSearch(std::string_view path, bool folders, SearchFill& fill);
-// Whether a host name is a DOS 8.3 name: 1..8 base characters, then optionally a dot and 1..3
-// extension characters, all of A-Z a-z 0-9 ! # $ % & ' ( ) - @ ^ _ ` { } ~.
-bool IsDosName(std::string_view hostName);
 // Whether a DOS name (BASE.EXT) matches a search pattern, DOS style and without regard to case.
 bool MatchesPattern(std::string_view dosName, std::string_view pattern);
+
+// How many files Close has put in place (the last of them: LastCommittedFile, pc/host.h).
+uint64_t CommittedFiles();
+// Close has put a file in place at this host path.
+void NoteCommitted(const std::string& hostPath);
 
 // The steps of a file's life, for the error mapping.
 enum class IoStep : uint8_t { kOpen, kCreate, kRead, kWrite, kClose, kMakeFolder };

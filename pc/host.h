@@ -1,11 +1,19 @@
-// The narrow interface between the machine and the world outside it (a window, a test script).
-// Drawing never shows until a host presents; a host presents only what changed.
+// The hosts' door into the PC: all that a host (the window, the page, the tests' script) does with
+// the machine and the program on it. The program never includes it; a host includes it and of the
+// PC's other headers only those of plain data (tools/checks/layers.py keeps the list). The host
+// gets the machine from the PC's calls to it, never from a global.
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
+#include "pc/hooks.h"
 #include "pc/machine.h"
+#include "pc/pointer_image.h"
 #include "pc/registers.h"
 
 namespace pc {
@@ -24,6 +32,7 @@ struct Poll {
   Awaited awaited = Awaited::kKey;
 };
 
+// Drawing never shows until a host presents; a host presents only what changed.
 class Host {
  public:
   virtual ~Host() = default;
@@ -42,8 +51,62 @@ class Host {
   }
 };
 
-// The host the machine talks to; there is always one while the program runs.
-void SetHost(Host* host);
-Host& CurrentHost();
+// The machine a run starts on.
+struct MachineParts {
+  bool mouse = true;            // false: no mouse driver answers
+  bool graphicsAdapter = true;  // false: detection finds no graphics adapter
+};
+
+// Runs `program` on `host`, on the machine at its power-on state with `parts`, until it ends
+// (Halt, RunError, or a return for 0), and gives its exit code; the host is the one the machine
+// talks to only meanwhile. Anything else the host throws out of its calls leaves as it came.
+int RunProgramOn(Host& host, const std::function<void()>& program, MachineParts parts = {});
+
+// Where a host cannot let the program's end unwind through it (inside a display library's call,
+// inside a window's message at the session's end): does what closing means now, as RequestClose,
+// and gives the exit code the program ended with.
+int CloseInPlace();
+
+// The program's files, for what a host tells of them.
+// The host path of the last file the program put in place ("cars/NAME.mat"); empty while none
+// has been.
+const std::string& LastCommittedFile();
+// The host path a DOS path names ("cars\X.mat"), matched without regard to case as the program
+// opens it.
+std::string HostPath(std::string_view dosPath);
+// Whether a host name is one the program's directory search reports (a DOS 8.3 name).
+bool IsDosName(std::string_view hostName);
+// A file as the program's directory search finds it.
+struct ListedFile {
+  std::string name;      // BASE.EXT in capitals
+  std::string hostPath;  // where it is
+};
+// The plain files the program's search for `dosPattern` ("cars\*.mat") finds, in the order it
+// reports them; the program's own search (its DosError) is left as it was.
+std::vector<ListedFile> ListedFiles(std::string_view dosPattern);
+// Closes every file the program left open (a run-time error leaves them, as DOS did until the
+// program's end closed them), an uncommitted one discarded: for a process that goes on after the
+// program ends (Windows keeps an open file's name).
+void CloseProgramFiles();
+
+// Keeping the user's drawing when saving it fails (the program hands it over, pc/rescue.h).
+// The line the last rescue wrote on standard error; empty while none was made.
+const std::string& RescueNote();
+// The file the last rescue wrote; empty while none was made or no place took it.
+const std::string& RescuedFile();
+// For hosts that keep the drawing in a place of their own meanwhile (the window's journal):
+// when no place of the rescue chain takes the drawing, `keep` is asked to hold these bytes, and
+// answers true with where they are. Null: nothing of the kind.
+using KeepElsewhere = bool (*)(std::span<const uint8_t> bytes, std::string& where);
+void SetKeepElsewhere(KeepElsewhere keep);
 
 }  // namespace pc
+
+// The program's hooks (beside the run-time library's own names, outside any namespace).
+// Does what closing the program's window means now, as the program registered it; called from
+// inside a poll, it ends the program.
+[[noreturn]] void RequestClose();
+// Hands undo or redo to the editor while it takes them; false (nothing done) while it does not.
+bool RequestEditCommand(EditCommand command);
+// The reader of the drawing the program would save now; null while there is none.
+DrawingReader CurrentDrawingReader();

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "pc/host.h"
+#include "pc/current_host.h"
 
 namespace pc {
 namespace {

@@ -1,20 +1,44 @@
-// The program's run on a host.
-#include "pc/program_run.h"
-
+// The program's run on a host, and its end caught: the only places the PC turns the program's
+// end into an exit code.
+#include "pc/current_host.h"
+#include "pc/far_address.h"
+#include "pc/host.h"
 #include "pc/runtime.h"
 
 namespace pc {
+namespace {
 
-int RunProgramOn(Host& host, void (*program)()) {
-  SetHost(&host);
-  int code = 0;
+// The host in place while the program runs, and none after, however the run ends.
+class HostInPlace {
+ public:
+  explicit HostInPlace(Host& host) { SetHost(&host); }
+  ~HostInPlace() { SetHost(nullptr); }
+  HostInPlace(const HostInPlace&) = delete;
+  HostInPlace& operator=(const HostInPlace&) = delete;
+};
+
+}  // namespace
+
+int RunProgramOn(Host& host, const std::function<void()>& program, MachineParts parts) {
+  ResetMachine();
+  ResetSegments();
+  TheMachine().mouse.installed = parts.mouse;
+  TheMachine().hasGraphicsAdapter = parts.graphicsAdapter;
+  const HostInPlace inPlace(host);
   try {
     program();
   } catch (const ProgramEnded& end) {
-    code = end.code;
+    return end.code;
   }
-  SetHost(nullptr);
-  return code;
+  return 0;
+}
+
+int CloseInPlace() {
+  try {
+    RequestClose();
+  } catch (const ProgramEnded& end) {
+    return end.code;
+  }
 }
 
 }  // namespace pc

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "os/rescue_files.h"
+#include "pc/dos_host.h"
 #include "pc/runtime.h"
-#include "pc/saved_files.h"
 #include "pc/start_values.h"
 
 namespace pc {

@@ -17,15 +17,7 @@ namespace pc {
 // services next put a file in place (Close after Rewrite).
 void KeepUntilSaved(std::string_view name, const uint8_t* bytes, size_t size);
 
-// For hosts: the line the last rescue wrote on standard error; empty while none was made.
-const std::string& RescueNote();
-// For hosts: the file the last rescue wrote; empty while none was made or no place took it.
-const std::string& RescuedFile();
-
-// For hosts that keep the drawing in a place of their own meanwhile (the window's journal):
-// when no place of the chain takes the drawing, `keep` is asked to hold these bytes, and answers
-// true with where they are. Null: nothing of the kind.
-using KeepElsewhere = bool (*)(std::span<const uint8_t> bytes, std::string& where);
-void SetKeepElsewhere(KeepElsewhere keep);
+// What hosts read of the rescue (its line, its file) and give it (a place of their own):
+// pc/host.h.
 
 }  // namespace pc

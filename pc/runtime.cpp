@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "pc/current_host.h"
 #include "pc/heap.h"
-#include "pc/host.h"
 #include "pc/start_values.h"
 
 namespace {

@@ -12,6 +12,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "pc/hooks.h"
 #include "pc/pascal_string.h"
 
 // Thrown to end the program: unwinds to the host's runner, which exits with `code`.
@@ -69,32 +70,19 @@ void Dispose(T* object) {
   ::operator delete(static_cast<void*>(object));
 }
 
-// What closing the program's window means at this point of the run. The host calls
-// RequestClose() from inside a poll; the handler ends the program (it must not return).
+// What closing the program's window means at this point of the run. The host asks for it
+// (RequestClose, pc/host.h) from inside a poll; the handler ends the program (it must not return).
 using CloseHandler = void (*)();
 void SetCloseHandler(CloseHandler handler);
-[[noreturn]] void RequestClose();
 
-// The window's own editing keys, beyond what the program reads: undo and redo of the pictures.
-// The host calls RequestEditCommand() from inside a poll; while no handler is set (outside the
-// editor) it returns false and the key is treated as any other.
-enum class EditCommand { kUndo, kRedo };
+// The window's undo and redo (pc/hooks.h): while a handler is set (in the editor) the host hands
+// them to it from inside a poll; while none is, the key is treated as any other.
 using EditCommandHandler = void (*)(EditCommand command);
 void SetEditCommandHandler(EditCommandHandler handler);
-bool RequestEditCommand(EditCommand command);
 
-// What the program would save if it ended now, for a host that keeps it on disk meanwhile (the
-// window's journal, against the ends the program cannot see: SIGKILL, a crash, a power cut).
-// The program sets a reader while there is a drawing to lose; the host calls it from inside a
-// poll, where it reads the screen and changes nothing. Null: there is none.
-struct DrawingOnScreen {
-  std::string_view name;  // what the program calls it (a car's name)
-  const uint8_t* bytes = nullptr;
-  size_t size = 0;
-};
-using DrawingReader = DrawingOnScreen (*)();
+// The program sets a reader of its drawing (pc/hooks.h) while there is one to lose; the host
+// calls it from inside a poll, where it reads the screen and changes nothing. Null: there is none.
 void SetDrawingReader(DrawingReader reader);
-DrawingReader CurrentDrawingReader();
 
 // Functions run, newest first, when the program ends by Halt or RunError (for example to
 // discard a half-written file). A function already registered is not added again.

@@ -77,6 +77,27 @@ TEST(HostPolicy, APollWakesForTheHeldFrameOrTheNextBlinkWhicheverIsFirst) {
   }
 }
 
+TEST(HostPolicy, APollWaitsUntilItsDeadlineABusyOneAMomentAndOneWithInputNotAtAll) {
+  const struct {
+    uint64_t now, deadline;
+    bool busy, fed;
+    int wait;
+  } cases[] = {
+      {1000, 0, false, false, -1},      // waiting for input, nothing due: until an event
+      {1000, 1250, false, false, 251},  // until the blink, and a millisecond past it
+      {1000, 1000, false, false, 0},    // due now: no wait
+      {1000, 990, false, false, 0},     // overdue: no wait
+      {1000, 0, true, false, 6},        // busy: a moment
+      {1000, 1250, true, false, 6},     // busy, with a later deadline: still a moment
+      {1000, 1003, true, false, 4},     // busy, with a sooner deadline: that one
+      {1000, 0, false, true, 0},        // input to take: none
+      {1000, 1250, true, true, 0},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(pc::PollWaitMs(c.now, c.deadline, c.busy, c.fed), c.wait)
+        << c.now << " " << c.deadline << " busy " << c.busy << " fed " << c.fed;
+}
+
 TEST(HostPolicy, TheSystemPointerHidesOnlyWhileTheDriverDrawsItsOwn) {
   const struct {
     VideoMode mode;

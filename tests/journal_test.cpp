@@ -309,19 +309,19 @@ class JournalTest : public JournalWrites {
   static void Paint(pc::Journal& journal, size_t i, uint8_t colour) {
     shown[i] = colour;
     Drawn();
-    journal.Look();
+    journal.Look(pc::TheMachine());
   }
 };
 
 TEST_F(JournalTest, NothingIsWrittenUntilThePicturesChange) {
   pc::Journal journal(Setup(std::chrono::milliseconds(0)));
-  journal.Look();  // the editor opens on its car
-  for (int i = 0; i < 5; ++i) journal.Look();
+  journal.Look(pc::TheMachine());  // the editor opens on its car
+  for (int i = 0; i < 5; ++i) journal.Look(pc::TheMachine());
   Drawn();  // the swatch: drawn, but the pictures are as they were
-  journal.Look();
+  journal.Look(pc::TheMachine());
   SetDrawingReader(nullptr);  // outside the editor the screen changes, no drawing is looked at
   Drawn();
-  journal.Look();
+  journal.Look(pc::TheMachine());
   EXPECT_EQ(journal.End(false), "");
   EXPECT_EQ(journal.Writes(), 0);
   EXPECT_FALSE(fs::exists(folder / "state"));
@@ -330,7 +330,7 @@ TEST_F(JournalTest, NothingIsWrittenUntilThePicturesChange) {
 TEST_F(JournalTest, ABurstOfChangesCostsOneWrite) {
   // A pause longer than the test: only the end makes the write.
   pc::Journal journal(Setup(std::chrono::hours(1)));
-  journal.Look();
+  journal.Look(pc::TheMachine());
   for (size_t i = 0; i < 20; ++i) Paint(journal, i, static_cast<uint8_t>(i % 16));
   EXPECT_EQ(journal.Writes(), 0);
   EXPECT_EQ(journal.End(false), Told(Drawing()));
@@ -356,7 +356,7 @@ TEST_F(JournalTest, ABurstOfChangesCostsOneWrite) {
 
 TEST_F(JournalTest, EachChangeIsWrittenAfterThePause) {
   pc::Journal journal(Setup(std::chrono::milliseconds(20)));
-  journal.Look();
+  journal.Look(pc::TheMachine());
   for (uint8_t colour = 1; colour <= 3; ++colour) {
     Paint(journal, 100, colour);
     const Bytes want(shown.begin(), shown.end());
@@ -373,7 +373,7 @@ TEST_F(JournalTest, EachChangeIsWrittenAfterThePause) {
 
 TEST_F(JournalTest, HoldWritesNowAndTheFilesThenStay) {
   pc::Journal journal(Setup(std::chrono::hours(1)));
-  journal.Look();
+  journal.Look(pc::TheMachine());
   Paint(journal, 7, 9);
   const Bytes last(450, 4);  // what the program's end hands, newer than the last look
   std::string path;
@@ -391,13 +391,13 @@ TEST_F(JournalTest, HoldWritesNowAndTheFilesThenStay) {
 TEST_F(JournalTest, AJournalThatCannotBeWrittenHoldsNothing) {
   test::WriteFileBytes(folder / "state", {1});  // no folder can be made there
   pc::Journal journal(Setup(std::chrono::milliseconds(0)));
-  journal.Look();
+  journal.Look(pc::TheMachine());
   Paint(journal, 1, 1);
   std::string path;
   EXPECT_FALSE(journal.Hold(Bytes(450, 1), path));
   EXPECT_EQ(journal.End(false), "");
   pc::Journal none({"", "drawing-pc-42", "", std::chrono::milliseconds(0)});
-  none.Look();
+  none.Look(pc::TheMachine());
   Paint(none, 1, 2);
   EXPECT_FALSE(none.Hold(Bytes(450, 1), path));
   EXPECT_EQ(none.End(false), "");
@@ -408,7 +408,7 @@ TEST_F(JournalTest, AJournalThatCannotBeWrittenHoldsNothing) {
 // change, or for the end, which writes it.
 TEST_F(JournalTest, AFailedWriteIsMadeAtTheEnd) {
   pc::Journal journal(Setup(std::chrono::milliseconds(0)));
-  journal.Look();
+  journal.Look(pc::TheMachine());
   const auto waitForWrites = [&journal](int n) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (journal.Writes() < n && std::chrono::steady_clock::now() < deadline)
@@ -443,7 +443,7 @@ TEST_F(JournalTest, AStartFindsAWholeDrawingOrNothingWhereverAWriteStopped) {
         std::optional<Bytes> onDisk;
         {
           pc::Journal journal(Setup(std::chrono::hours(1)));
-          journal.Look();  // the editor opens
+          journal.Look(pc::TheMachine());  // the editor opens
           std::string path;
           if (!isFirst) {
             ASSERT_TRUE(journal.Hold(first, path));
@@ -730,7 +730,7 @@ TEST(JournalOfTheProgram, ARecordedSessionRunsAsWithoutTheJournal) {
       [](pc::ScriptHost& s) {
         EveryKindOfChange(s);
         s.Call([] {
-          if (!test::WaitForJournal(test::ShownCar(pc::ScriptHost::CurrentFrame())))
+          if (!test::WaitForJournal(test::ShownCar(pc::ScriptHost::CurrentFrame(pc::TheMachine()))))
             test::FailScenario();
         });
         s.Click(619, 469);
@@ -818,7 +818,8 @@ TEST(JournalOfTheProgram, TheEndsThatSaveTakeTheJournalAwayTheOthersKeepIt) {
           s.Down().Enter().Enter().Keys("new").Enter();
           s.Click(4 * 20 + 10, 469).Click(30, 30).Move(630, 400).Capture();
           s.Call([] {
-            if (!test::WaitForJournal(test::ShownCar(pc::ScriptHost::CurrentFrame())))
+            if (!test::WaitForJournal(
+                    test::ShownCar(pc::ScriptHost::CurrentFrame(pc::TheMachine()))))
               test::FailScenario();
           });
           c.end(s);

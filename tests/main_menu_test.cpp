@@ -422,7 +422,7 @@ TEST_F(MainMenuTest, ExitEndsTheProgramLeavingTheScreenAsItWas) {
   EXPECT_TRUE(host.ended);
   EXPECT_EQ(host.exitCode, 0);
   EXPECT_FALSE(returned);
-  const pc::Frame now = pc::ScriptHost::CurrentFrame();
+  const pc::Frame now = pc::ScriptHost::CurrentFrame(pc::TheMachine());
   ExpectScreen(now, MenuScreen(3));
   EXPECT_TRUE(test::TextCellsEqual(host.frames[0].text, now.text));
   EXPECT_TRUE(now.text.cursorHidden);

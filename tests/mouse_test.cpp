@@ -195,7 +195,7 @@ TEST_F(MouseTest, ThePointerIsDrawnOverTheFrameAndNeverIntoThePlane) {
   MouseGetState(x, y, b);
   MouseShow();
   const auto plane = pc::TheMachine().plane.pixels;
-  const pc::Frame frame = pc::ScriptHost::CurrentFrame();
+  const pc::Frame frame = pc::ScriptHost::CurrentFrame(pc::TheMachine());
   // Pixel (col, row) of the picture sits at (100 - 2 + col, 100 - 1 + row).
   for (int row = 0; row < 16; ++row)
     for (int col = 0; col < 16; ++col) {
@@ -206,7 +206,7 @@ TEST_F(MouseTest, ThePointerIsDrawnOverTheFrameAndNeverIntoThePlane) {
   EXPECT_EQ(pc::TheMachine().plane.pixels, plane);
   EXPECT_EQ(GetPixel(100, 100), 6);  // reading the screen never sees the pointer
   MouseHide();
-  const pc::Frame hidden = pc::ScriptHost::CurrentFrame();
+  const pc::Frame hidden = pc::ScriptHost::CurrentFrame(pc::TheMachine());
   EXPECT_EQ(hidden.Pixel(100, 100), 6);
 }
 

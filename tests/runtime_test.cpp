@@ -118,7 +118,7 @@ class ConsoleTest : public test::MachineTest {
     return pc::TheMachine().text.At(column - 1, row - 1);
   }
   std::string Row(int row, int from, int length) {
-    return pc::ScriptHost::CurrentFrame().TextAt(from, row, length);
+    return pc::ScriptHost::CurrentFrame(pc::TheMachine()).TextAt(from, row, length);
   }
 };
 

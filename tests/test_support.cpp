@@ -29,7 +29,8 @@
 #include "os/journal_files.h"
 #include "os/process.h"
 #include "pc/console.h"
-#include "pc/dos.h"
+#include "pc/current_host.h"
+#include "pc/dos_host.h"
 #include "pc/font_data.h"
 #include "pc/graph.h"
 #include "pc/interrupts.h"
@@ -253,7 +254,7 @@ void WriteScenario(std::FILE* channel, const pc::ScriptHost& host, const std::st
   w.Bytes(errorText.data(), errorText.size());
   w.Pod(host.frames.size());
   for (const auto& frame : host.frames) w.Frame(frame);
-  w.Frame(pc::ScriptHost::CurrentFrame());
+  w.Frame(pc::ScriptHost::CurrentFrame(pc::TheMachine()));
   std::vector<uint8_t> keys(pc::TheMachine().keyboard.begin(), pc::TheMachine().keyboard.end());
   w.Bytes(keys.data(), keys.size());
   const auto& log = pc::DriverCallLog();
@@ -299,7 +300,7 @@ void StartJournal(std::optional<pc::Journal>& journal, pc::ScriptHost& host) {
   setup.pause = std::chrono::milliseconds(0);
   journal.emplace(setup);
   scenarioJournal = &*journal;
-  host.onPoll = [&journal] { journal->Look(); };
+  host.onPoll = [&journal] { journal->Look(pc::TheMachine()); };
   pc::SetKeepElsewhere([](std::span<const uint8_t> bytes, std::string& where) {
     return scenarioJournal->Hold(bytes, where);
   });

@@ -3,10 +3,6 @@
 
 #include <cstring>
 
-#include "pc/interrupts.h"
-#include "pc/mouse_driver.h"
-#include "pc/runtime.h"
-
 namespace pc {
 
 namespace {
@@ -90,8 +86,7 @@ ScriptHost& ScriptHost::Call(std::function<void()> action) {
   return Add({Step::kCall, {}, {}, std::move(action)});
 }
 
-Frame ScriptHost::CurrentFrame() {
-  const Machine& machine = TheMachine();
+Frame ScriptHost::CurrentFrame(const Machine& machine) {
   Frame frame;
   frame.mode = machine.mode;
   frame.text = machine.text;
@@ -118,7 +113,7 @@ void ScriptHost::Pump(Machine& machine, const Poll&) {
     steps_.pop_front();
     switch (step.kind) {
       case Step::kCapture:
-        frames.push_back(CurrentFrame());
+        frames.push_back(CurrentFrame(machine));
         continue;
       case Step::kCall:
         step.action();
@@ -141,29 +136,20 @@ void ScriptHost::WriteOutput(std::string_view bytes) {
 }
 
 void ScriptHost::Run(const std::function<void()>& program) {
-  ResetMachine();
-  ResetSegments();
   ClearDriverCallLog();
-  TheMachine().mouse.installed = !noMouse;
-  TheMachine().hasGraphicsAdapter = !noGraphicsAdapter;
   exitCode = -1;
   ended = scriptExhausted = false;
   output.clear();
   frames.clear();
   pumps = 0;
   idleSeen_ = false;
-  SetHost(this);
   try {
-    program();
+    exitCode =
+        RunProgramOn(*this, program, {.mouse = !noMouse, .graphicsAdapter = !noGraphicsAdapter});
     ended = true;
-    exitCode = 0;
-  } catch (const ProgramEnded& end) {
-    ended = true;
-    exitCode = end.code;
   } catch (const ScriptExhausted&) {
     scriptExhausted = true;
   }
-  SetHost(nullptr);
   // Steps after the end are never delivered; keys left in the buffer stay for inspection.
 }
 

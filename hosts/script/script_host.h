@@ -84,8 +84,8 @@ class ScriptHost final : public Host {
   std::vector<Frame> frames;     // captured frames, in order
   size_t pumps = 0;              // polls that found no pending input
 
-  // The frame a viewer sees now.
-  static Frame CurrentFrame();
+  // The frame a viewer sees now of `machine`.
+  static Frame CurrentFrame(const Machine& machine);
 
   void Pump(Machine& machine, const Poll& poll) override;
   void WriteOutput(std::string_view bytes) override;

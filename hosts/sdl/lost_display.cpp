@@ -9,8 +9,7 @@
 
 #include "os/loaded_library.h"
 #include "os/process.h"
-#include "pc/runtime.h"
-#include "pc/saved_files.h"
+#include "pc/host.h"
 
 namespace pc {
 namespace {
@@ -84,12 +83,7 @@ void CloseForLostDisplay() {
     os::EndProcessNow(endedWith >= 0 ? endedWith : 1);
   }
   closing = true;
-  int code = 0;
-  try {
-    RequestClose();
-  } catch (const ProgramEnded& end) {
-    code = end.code;
-  }
+  const int code = CloseInPlace();
   std::fflush(stdout);
   std::fputs(LostDisplayNote(code, LastCommittedFile()).c_str(), stderr);
   if (hostEnd != nullptr) hostEnd(code);
@@ -105,12 +99,7 @@ void CloseForSessionEnd() {
     os::EndProcessNow(endedWith >= 0 ? endedWith : 0);
   }
   closing = true;
-  int code = 0;
-  try {
-    RequestClose();
-  } catch (const ProgramEnded& end) {
-    code = end.code;
-  }
+  const int code = CloseInPlace();
   std::fflush(nullptr);
   os::EndProcessNow(code);
 }

@@ -34,22 +34,12 @@
 #include "os/user_folders.h"
 #include "pc/host.h"
 #include "pc/machine.h"
-#include "pc/mouse_driver.h"
-#include "pc/program_run.h"
-#include "pc/rescue.h"
-#include "pc/runtime.h"
-#include "pc/saved_files.h"
+#include "pc/palette.h"
 
 namespace pc {
 namespace {
 
 constexpr char kTitle[] = "QUARDOVIN";
-// A program that drew since its last poll may be at work between polls (nothing here knows
-// that it is not animating), so its poll waits at most this long for an event. Any other poll
-// that finds nothing pending is a program waiting for input: nothing it shows can change
-// without an event or the window's own deadline (a blink, a frame held back by the refresh),
-// so the wait lasts until one of them, and an idle window never wakes.
-constexpr Uint64 kPollWaitMs = 5;
 // Presents per second when the display does not tell its refresh rate.
 constexpr int kDefaultRefreshRate = 60;
 // How long a notice stays in the window's title.
@@ -305,21 +295,12 @@ void SdlHost::PumpWindow(Machine& machine, const Poll& poll) {
   JournalLook(machine, now);
   now = SDL_GetTicks64();
   EndNoticeIfDue(now);
-  // The wait ends at an event, at the window's next deadline (none: 0), or soon for a busy
-  // program; at once when the program has input to take. Deadlines lie within a blink cycle or a
-  // refresh of now, or at a notice's end.
+  // Deadlines lie within a blink cycle or a refresh of now, or at a notice's end.
   Uint64 deadline = NextDeadline(machine, now);
   if (noticeEndMs_ != 0 && (deadline == 0 || noticeEndMs_ < deadline)) deadline = noticeEndMs_;
-  if (busy && (deadline == 0 || deadline > now + kPollWaitMs)) deadline = now + kPollWaitMs;
-  if (fed) deadline = now;
-  // One call both takes what is queued and, when nothing is, sleeps until an event or the
-  // deadline. A timed wait can end a little before the millisecond it was given; one more
-  // makes sure the deadline has passed, so that a blink does not cost a second wake-up.
+  // One call both takes what is queued and, when nothing is, sleeps as long as the poll may.
   SDL_Event event;
-  const int timeout = fed             ? 0
-                      : deadline == 0 ? -1
-                                      : static_cast<int>(deadline > now ? deadline - now + 1 : 0);
-  if (NextEvent(event, timeout)) {
+  if (NextEvent(event, PollWaitMs(now, deadline, busy, fed))) {
     HandleEvent(event);
     DrainEvents();
   }
@@ -363,7 +344,7 @@ void SdlHost::Carry(const WindowAct& act, Machine& machine) {
 
 void SdlHost::JournalLook(const Machine& machine, Uint64 now) {
   // After the frame: the journal never holds back what the user sees.
-  if (journal_ != nullptr && (minimised_ || !FrameChanged(machine, now))) journal_->Look();
+  if (journal_ != nullptr && (minimised_ || !FrameChanged(machine, now))) journal_->Look(machine);
 }
 
 void SdlHost::DrainEvents() {

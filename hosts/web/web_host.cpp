@@ -20,13 +20,9 @@
 #include "hosts/window/window_commands.h"
 #include "hosts/window/window_input.h"
 #include "hosts/window/window_view.h"
-#include "pc/dos.h"
-#include "pc/dos_host.h"
 #include "pc/host.h"
 #include "pc/machine.h"
 #include "pc/palette.h"
-#include "pc/program_run.h"
-#include "pc/runtime.h"
 
 namespace pc {
 namespace {
@@ -494,16 +490,9 @@ EMSCRIPTEN_KEEPALIVE void quardovin_touch(int x, int y, int phase) {
 // page lists and names cars as the program does. The car files of "cars" as the program lists them:
 // "NAME.MAT" TAB host path, a line each.
 EMSCRIPTEN_KEEPALIVE const char* quardovin_car_files() {
-  const int16_t programsError = DosError;  // the search must not change what the program sees
   pc::answer.clear();
-  SearchRec search;
-  FindFirst("cars\\*.mat", Archive, search);
-  while (DosError == 0) {
-    const std::string name(std::string_view(search.name));
-    pc::answer += name + '\t' + pc::HostPath("cars\\" + name) + '\n';
-    FindNext(search);
-  }
-  DosError = programsError;
+  for (const pc::ListedFile& file : pc::ListedFiles("cars\\*.mat"))
+    pc::answer += file.name + '\t' + file.hostPath + '\n';
   return pc::answer.c_str();
 }
 

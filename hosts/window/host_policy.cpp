@@ -4,7 +4,7 @@
 #include <string>
 
 #include "hosts/window/window_view.h"
-#include "pc/runtime.h"
+#include "pc/host.h"
 
 namespace pc {
 
@@ -26,6 +26,14 @@ uint64_t NextDeadline(const Machine& machine, uint64_t nowMs, bool frameWaiting,
     if (deadline == 0 || blink < deadline) deadline = blink;
   }
   return deadline;
+}
+
+int PollWaitMs(uint64_t nowMs, uint64_t deadline, bool busy, bool fed) {
+  if (fed) return 0;
+  if (busy && (deadline == 0 || deadline > nowMs + kBusyPollWaitMs))
+    deadline = nowMs + kBusyPollWaitMs;
+  if (deadline == 0) return -1;
+  return deadline > nowMs ? static_cast<int>(deadline - nowMs + 1) : 0;
 }
 
 bool SystemPointerShown(const Machine& machine) {

@@ -1,5 +1,6 @@
 // What every window-like host decides the same way, whatever brings it events and time: the
-// blink's phase and its next change, when a poll that finds nothing must wake by itself, when a
+// blink's phase and its next change, when a poll that finds nothing must wake by itself and how
+// long it may wait, when a
 // held-back frame may be shown, whether the system's pointer shows, and whether the editor takes
 // a window command, and what the screen shows. The hosts only wire their events and clocks to
 // these.
@@ -36,6 +37,19 @@ bool PresentDue(uint64_t nowMs, const PresentPace& pace);
 // window is minimised and shows nothing).
 uint64_t NextDeadline(const Machine& machine, uint64_t nowMs, bool frameWaiting,
                       const PresentPace& pace, bool minimised);
+
+// A program that drew since its last poll may be at work between polls (nothing knows that it is
+// not animating), so its poll waits at most this long for an event.
+inline constexpr uint64_t kBusyPollWaitMs = 5;
+
+// How long a poll that found nothing pending waits for an event, in milliseconds from `nowMs`
+// (-1: until one comes). Not at all when the program has input to take (`fed`); a busy program's
+// (`busy`) at most kBusyPollWaitMs; any other is a program waiting for input, whose screen cannot
+// change without an event or the window's own `deadline` (a blink, a frame held back, a notice's
+// end; 0: none), so the wait lasts until one of them and an idle window never wakes. A timed wait
+// can end a little before the millisecond it was given: one more makes sure the deadline has
+// passed, so that a blink does not cost a second wake-up.
+int PollWaitMs(uint64_t nowMs, uint64_t deadline, bool busy, bool fed);
 
 // Whether the system's pointer shows over the picture: not while the driver draws its own.
 bool SystemPointerShown(const Machine& machine);

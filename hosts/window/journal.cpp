@@ -12,8 +12,8 @@
 #include "os/journal_files.h"
 #include "os/process.h"
 #include "os/rescue_files.h"
+#include "pc/host.h"
 #include "pc/machine.h"
-#include "pc/rescue.h"
 
 namespace pc {
 namespace {
@@ -62,14 +62,14 @@ int Journal::Writes() const {
   return writes_;
 }
 
-void Journal::Look() {
+void Journal::Look(const Machine& machine) {
   if (setup_.folder.empty()) return;
   const DrawingReader reader = CurrentDrawingReader();
   if (reader == nullptr) {
     looking_ = nullptr;
     return;
   }
-  const uint64_t version = TheMachine().plane.version;
+  const uint64_t version = machine.plane.version;
   if (reader == looking_ && version == lookedAt_) return;
   lookedAt_ = version;
   const DrawingOnScreen drawing = reader();

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "pc/runtime.h"
+#include "pc/host.h"
 
 namespace pc {
 
@@ -43,7 +43,7 @@ class Journal {
   // the program has a drawing to lose (pc/runtime.h), reads it, and hands one that differs from
   // the last to the writer's thread. Never waits for the disk; costs nothing while nothing
   // changes, and no timer runs: an idle process sleeps.
-  void Look();
+  void Look(const Machine& machine);
   // Writes `bytes` into the journal now unless it holds them already, and waits for that; true
   // with the drawing file's path when it holds them. The files then stay at the end.
   bool Hold(std::span<const uint8_t> bytes, std::string& path);

@@ -10,7 +10,7 @@
 #include "os/rescue_files.h"
 #include "os/stale_files.h"
 #include "os/user_folders.h"
-#include "pc/dos_host.h"
+#include "pc/host.h"
 
 namespace pc {
 

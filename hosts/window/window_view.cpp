@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "pc/font_data.h"
-#include "pc/mouse_driver.h"
+#include "pc/pointer_image.h"
 
 namespace pc {
 namespace {

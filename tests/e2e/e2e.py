@@ -426,9 +426,21 @@ class Xvfb:
         self.remove_leftovers()
 
     def leftovers(self):
-        """The socket and lock files of this server's display that are still there."""
-        paths = (f'/tmp/.X11-unix/X{self.number}', f'/tmp/.X{self.number}-lock')
-        return [path for path in paths if os.path.lexists(path)]
+        """The socket and lock files this server left of its display. Another server may have
+        taken the display number since (tests run side by side): what its lock names as its own,
+        or where a server answers, is not this one's."""
+        socket_path, lock = f'/tmp/.X11-unix/X{self.number}', f'/tmp/.X{self.number}-lock'
+        try:
+            with open(lock) as held:
+                owner = held.read().strip()
+        except FileNotFoundError:
+            owner = None
+        if owner is not None and owner != str(self.process.pid):
+            return []  # the display is another server's now
+        found = [lock] if owner is not None else []
+        if os.path.lexists(socket_path) and not answers(socket_path):
+            found.insert(0, socket_path)
+        return found
 
     def remove_leftovers(self):
         """Removes the socket and lock a killed server leaves, which would keep its display

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Checks that the source folders form the floors HACKING.md draws: each folder includes only the
 folders it stands on, the program's folders reach the PC only through the headers the program
-calls, the operating system's own headers appear only in os/, SDL's only in hosts/sdl/ and
+calls, the hosts reach it only through their door (pc/host.h) and the headers of plain data,
+never through the global machine, the operating system's own headers appear only in os/, SDL's only in hosts/sdl/ and
 emscripten's only in hosts/web/ and the page's entry, and no two units (a source and its header)
 include each other, directly or round a loop.
 
@@ -19,6 +20,12 @@ PROGRAM_FACING = {'pc/' + name for name in (
     'console.h', 'dos.h', 'folder_checks.h', 'graph.h', 'interrupts.h', 'pascal_string.h',
     'rescue.h', 'runtime.h', 'start_values.h')}
 HOSTS = ['hosts/window', 'hosts/sdl', 'hosts/web', 'hosts/script']
+# The PC's headers a host may include: its door, and the plain data of what it shows (the
+# machine's state, the colours, the fonts, the driver's pointer) and of the driver's registers.
+HOST_FACING = {'pc/' + name for name in (
+    'host.h', 'machine.h', 'palette.h', 'font_data.h', 'pointer_image.h', 'registers.h')}
+# A host gets the machine from the PC's calls to it: naming the global is reaching round the door.
+MACHINE_GLOBAL = re.compile(r'\bTheMachine\s*\(')
 
 # What each folder may include besides itself (a folder of the tree, or one of its headers).
 ALLOWED = {
@@ -105,6 +112,8 @@ def check_include(path, folder, kind, header):
         if folder in PROGRAM and target == 'pc':
             return f'{path}: includes {header}, which the program does not call'
         return f'{path}: includes {header}: {folder}/ does not stand on {target}/'
+    if folder in HOSTS and target == 'pc' and header not in HOST_FACING:
+        return f'{path}: includes {header}: a host reaches the PC through pc/host.h'
     return None
 
 
@@ -125,6 +134,9 @@ def check(root):
                     problems.append(problem)
                 if kind == '"' and unit(header) != unit(path):
                     graph.setdefault(unit(path), set()).add(unit(header))
+            if folder in HOSTS and MACHINE_GLOBAL.search(text):
+                problems.append(f'{path}: names TheMachine(): a host gets the machine from the '
+                                'PC\'s calls to it')
     return problems + loops(graph)
 
 

@@ -22,7 +22,8 @@ CLEAN = {
     'hosts/window/window_view.h': '#include "pc/machine.h"\n',
     'hosts/sdl/sdl_host.cpp': '#include <SDL.h>\n#include "hosts/window/window_view.h"\n',
     'hosts/web/web_host.cpp': '#include <emscripten.h>\n#include "hosts/window/window_view.h"\n',
-    'hosts/script/script_host.h': '#include "pc/machine.h"\n',
+    'hosts/script/script_host.h': '#include "pc/machine.h"\n#include "pc/host.h"\n',
+    'hosts/script/script_host.cpp': 'void Pump(pc::Machine& machine) { machine.mode; }\n',
     'carpng/carpng.cpp': '#include "program/shell/program.h"\n#include "os/file_calls.h"\n',
     'app/main.cpp': '#include "hosts/sdl/sdl_host.h"\n#include "program/shell/program.h"\n',
     'tests/dos_test.cpp': '#include <unistd.h>\n#include "hosts/script/script_host.h"\n',
@@ -53,6 +54,13 @@ WRONG = [
     # A source beside the program's layers, or beside the hosts, is in none of them.
     ('program/menu.cpp', '#include <vector>\n', 'in no folder of the floors'),
     ('hosts/other/other_host.cpp', '#include <vector>\n', 'in no folder of the floors'),
+    # A host reaches the PC through its door and the headers of plain data only.
+    ('hosts/sdl/sdl_host.cpp', '#include "pc/runtime.h"\n', 'through pc/host.h'),
+    ('hosts/window/journal.cpp', '#include "pc/rescue.h"\n', 'through pc/host.h'),
+    ('hosts/web/web_host.cpp', '#include "pc/dos.h"\n', 'through pc/host.h'),
+    ('hosts/script/script_host.cpp', '#include "pc/interrupts.h"\n', 'through pc/host.h'),
+    ('hosts/window/window_view.cpp', '#include "pc/mouse_driver.h"\n', 'through pc/host.h'),
+    ('hosts/sdl/sdl_host.cpp', 'void F() { pc::TheMachine().mode; }\n', 'names TheMachine()'),
 ]
 
 

@@ -1,5 +1,5 @@
 // The current host; without one, output goes to the process's standard output and polls return.
-#include "pc/host.h"
+#include "pc/current_host.h"
 
 #include <cstdio>
 
