@@ -341,7 +341,7 @@ int Sheet(const Options& options, std::ostream& err) {
     return Fail(err, kExitFileError, folder + ": " + reason);
   std::vector<SheetCar> cars;
   for (const FolderCar& file : found) {
-    const std::string path = folder + (folder.ends_with('/') ? "" : "/") + file.hostName;
+    const std::string path = folder + (folder.ends_with('/') ? "" : "/") + file.systemName;
     if (auto code = RefuseSameFile(err, path, pngPath)) return *code;
     SheetCar car{file.name, {}};
     if (!CarFromBytes(file.bytes, car.car)) {

@@ -1,4 +1,4 @@
-// The host side of keeping a drawing: where rescued drawings go and how one is written. For
+// The system side of keeping a drawing: where rescued drawings go and how one is written. For
 // hosts and tests; the program calls only pc/rescue.h.
 //
 // A rescued drawing is NAME-YYYYMMDD-HHMMSS.mat (local time; "-2", "-3"... before ".mat" when
@@ -54,7 +54,7 @@ std::vector<RescuePlace> RescuePlaces();
 bool MakePrivateFolders(const std::string& folder);
 
 // Writes `bytes` as a new rescue file for `name` saved at `when` in `folder`, making the folder
-// (and those above it) as needed. The file's host path, or empty with errno set.
+// (and those above it) as needed. The file's path, or empty with errno set.
 std::string WriteRescueFile(const std::string& folder, std::string_view name,
                             std::span<const uint8_t> bytes, std::time_t when);
 

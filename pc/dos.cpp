@@ -11,8 +11,8 @@
 #include "os/atomic_file.h"
 #include "os/file_calls.h"
 #include "os/file_info.h"
-#include "os/host_paths.h"
-#include "pc/dos_host.h"
+#include "os/system_paths.h"
+#include "pc/dos_system.h"
 #include "pc/runtime.h"
 #include "pc/start_values.h"
 
@@ -65,7 +65,7 @@ struct FileAccess {
   static void Reset(FileRec& file, std::source_location where) {
     if (file.name_.empty()) RunError(102, where);
     Release(file);
-    const std::string path = HostPath(file.name_);
+    const std::string path = SystemPath(file.name_);
     const os::Access access = FileMode == 0   ? os::Access::kRead
                               : FileMode == 1 ? os::Access::kWrite
                                               : os::Access::kReadWrite;
@@ -91,7 +91,7 @@ struct FileAccess {
   static void Rewrite(FileRec& file, std::source_location where) {
     if (file.name_.empty()) RunError(102, where);
     Release(file);
-    const std::string target = HostPath(file.name_);
+    const std::string target = SystemPath(file.name_);
     // A folder, or a name the system keeps for a device (Windows' CON, NUL...), takes no file.
     if (os::LookAtName(target).kind == os::Kind::kFolder || os::IsDeviceName(target))
       RunError(5, where);
@@ -244,7 +244,7 @@ std::vector<ListedFile> ListedFiles(std::string_view dosPattern) {
   FindFirst(dosPattern, Archive, search);
   while (DosError == 0) {
     const std::string name(std::string_view(search.name));
-    files.push_back({name, HostPath(folder + name)});
+    files.push_back({name, SystemPath(folder + name)});
     FindNext(search);
   }
   DosError = programsError;
@@ -254,10 +254,10 @@ std::vector<ListedFile> ListedFiles(std::string_view dosPattern) {
 }  // namespace pc
 
 void MkDir(std::string_view path, std::source_location where) {
-  const std::string host = pc::HostPath(path);
-  if (os::MakeFolder(host, os::FolderFor::kAnyone) == 0) return;
+  const std::string folder = pc::SystemPath(path);
+  if (os::MakeFolder(folder, os::FolderFor::kAnyone) == 0) return;
   const int error = errno;
-  if (error == EEXIST && os::IsFolder(host)) return;  // made meanwhile: what was asked for
+  if (error == EEXIST && os::IsFolder(folder)) return;  // made meanwhile: what was asked for
   RunError(pc::DosErrorCode(error, pc::IoStep::kMakeFolder), where);
 }
 

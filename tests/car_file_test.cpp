@@ -15,7 +15,7 @@
 
 #include "os/file_faults.h"
 #include "pc/dos.h"
-#include "pc/dos_host.h"
+#include "pc/dos_system.h"
 #include "pc/folder_checks.h"
 #include "pc/graph.h"
 #include "pc/runtime.h"
@@ -129,7 +129,7 @@ class CarFileTest : public test::MachineTest {
     return hidden;
   }
 
-  // A car file to load: `bytes` as "cars\CAR1.MAT" (under the host name `file`), "cars" made
+  // A car file to load: `bytes` as "cars\CAR1.MAT" (under the system name `file`), "cars" made
   // where it is missing, and CAR1 the name to load.
   static void PlaceCarToLoad(const Bytes& bytes, const std::string& file = "CAR1.MAT") {
     fs::create_directories("cars");

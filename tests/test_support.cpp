@@ -30,7 +30,7 @@
 #include "os/process.h"
 #include "pc/console.h"
 #include "pc/current_host.h"
-#include "pc/dos_host.h"
+#include "pc/dos_system.h"
 #include "pc/font_data.h"
 #include "pc/graph.h"
 #include "pc/interrupts.h"

@@ -15,10 +15,10 @@
 #include <string_view>
 #include <vector>
 
-#include "hosts/window/host_policy.h"
 #include "hosts/window/input_order.h"
 #include "hosts/window/window_commands.h"
 #include "hosts/window/window_input.h"
+#include "hosts/window/window_rules.h"
 #include "hosts/window/window_view.h"
 #include "pc/host.h"
 #include "pc/machine.h"
@@ -488,17 +488,17 @@ EMSCRIPTEN_KEEPALIVE void quardovin_touch(int x, int y, int phase) {
 
 // The page's questions about its cars folder, answered by the program's own DOS services so the
 // page lists and names cars as the program does. The car files of "cars" as the program lists them:
-// "NAME.MAT" TAB host path, a line each.
+// "NAME.MAT" TAB system path, a line each.
 EMSCRIPTEN_KEEPALIVE const char* quardovin_car_files() {
   pc::answer.clear();
   for (const pc::ListedFile& file : pc::ListedFiles("cars\\*.mat"))
-    pc::answer += file.name + '\t' + file.hostPath + '\n';
+    pc::answer += file.name + '\t' + file.systemPath + '\n';
   return pc::answer.c_str();
 }
 
-// The host path of a DOS path, matched without regard to case as the program opens it.
+// The system path of a DOS path, matched without regard to case as the program opens it.
 EMSCRIPTEN_KEEPALIVE const char* quardovin_host_path(const char* dosPath) {
-  pc::answer = pc::HostPath(dosPath);
+  pc::answer = pc::SystemPath(dosPath);
   return pc::answer.c_str();
 }
 

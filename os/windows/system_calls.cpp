@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "os/file_info.h"
-#include "os/host_paths.h"
+#include "os/system_paths.h"
 #include "os/windows/windows_calls.h"
 
 namespace os {

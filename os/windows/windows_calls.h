@@ -19,7 +19,7 @@ std::string PortablePath(std::wstring_view wide);
 // "C:name" (the drive's current folder) and "/name" (the current drive's root) are not.
 bool IsAbsolute(const std::string& path);
 
-// A host path as the W calls take it: UTF-16, backslashes, and a long one made absolute under
+// A path as the W calls take it: UTF-16, backslashes, and a long one made absolute under
 // the \\?\ prefix, past MAX_PATH. False with errno set.
 bool SystemName(const std::string& path, std::wstring& name);
 

@@ -1,7 +1,7 @@
 // The hosts' shared decisions as tables: the blink's phase, when a poll wakes by itself, when a
 // held-back frame is due, the system's pointer, the editor's undo and redo, and what the screen
 // shows.
-#include "hosts/window/host_policy.h"
+#include "hosts/window/window_rules.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@ using pc::PresentPace;
 using pc::VideoMode;
 using pc::WindowCommand;
 
-TEST(HostPolicy, BlinkShowsInTheFirstHalfOfEachCycle) {
+TEST(WindowRules, BlinkShowsInTheFirstHalfOfEachCycle) {
   const struct {
     uint64_t now;
     bool on;
@@ -27,7 +27,7 @@ TEST(HostPolicy, BlinkShowsInTheFirstHalfOfEachCycle) {
   for (const auto& c : cases) EXPECT_EQ(pc::BlinkOn(c.now), c.on) << c.now;
 }
 
-TEST(HostPolicy, AHeldBackFrameIsDueARefreshAfterTheLast) {
+TEST(WindowRules, AHeldBackFrameIsDueARefreshAfterTheLast) {
   const struct {
     uint64_t now;
     PresentPace pace;
@@ -42,7 +42,7 @@ TEST(HostPolicy, AHeldBackFrameIsDueARefreshAfterTheLast) {
   for (const auto& c : cases) EXPECT_EQ(pc::PresentDue(c.now, c.pace), c.due) << c.now;
 }
 
-TEST(HostPolicy, APollWakesForTheHeldFrameOrTheNextBlinkWhicheverIsFirst) {
+TEST(WindowRules, APollWakesForTheHeldFrameOrTheNextBlinkWhicheverIsFirst) {
   Machine blinking;  // text mode with its cursor shown: it blinks
   Machine still;     // text mode, cursor hidden and nothing blinking
   still.text.cursorHidden = true;
@@ -77,7 +77,7 @@ TEST(HostPolicy, APollWakesForTheHeldFrameOrTheNextBlinkWhicheverIsFirst) {
   }
 }
 
-TEST(HostPolicy, APollWaitsUntilItsDeadlineABusyOneAMomentAndOneWithInputNotAtAll) {
+TEST(WindowRules, APollWaitsUntilItsDeadlineABusyOneAMomentAndOneWithInputNotAtAll) {
   const struct {
     uint64_t now, deadline;
     bool busy, fed;
@@ -98,7 +98,7 @@ TEST(HostPolicy, APollWaitsUntilItsDeadlineABusyOneAMomentAndOneWithInputNotAtAl
         << c.now << " " << c.deadline << " busy " << c.busy << " fed " << c.fed;
 }
 
-TEST(HostPolicy, TheSystemPointerHidesOnlyWhileTheDriverDrawsItsOwn) {
+TEST(WindowRules, TheSystemPointerHidesOnlyWhileTheDriverDrawsItsOwn) {
   const struct {
     VideoMode mode;
     int hideLevel;
@@ -121,7 +121,7 @@ void Editor(EditCommand command) {
   taken.push_back(command);
 }
 
-TEST(HostPolicy, UndoAndRedoGoToTheEditorOnlyWhileItTakesThem) {
+TEST(WindowRules, UndoAndRedoGoToTheEditorOnlyWhileItTakesThem) {
   const WindowCommand commands[] = {WindowCommand::kNone, WindowCommand::kScreenshot,
                                     WindowCommand::kUndo, WindowCommand::kRedo};
   taken.clear();
@@ -137,7 +137,7 @@ TEST(HostPolicy, UndoAndRedoGoToTheEditorOnlyWhileItTakesThem) {
   EXPECT_EQ(taken, (std::vector<EditCommand>{EditCommand::kUndo, EditCommand::kRedo}));
 }
 
-TEST(HostPolicy, TheScreensStateIsReadFromWhatTheProgramShows) {
+TEST(WindowRules, TheScreensStateIsReadFromWhatTheProgramShows) {
   using pc::ScreenShows;
   test::TempFolder folder;
   std::filesystem::create_directories(folder.path() / "cars");

@@ -1,6 +1,6 @@
-// The host side of the DOS file services: DOS paths matched onto the host's names, the names a
-// search reports, the host's errors as DOS error numbers, and the files put in place.
-#include "pc/dos_host.h"
+// The DOS file services' side on the operating system: DOS paths matched onto the system's names,
+// the names a search reports, the system's errors as DOS error numbers, and the files put in place.
+#include "pc/dos_system.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -38,18 +38,18 @@ bool IsDosChar(char c) {
   return std::string_view("!#$%&'()-@^_`{}~").find(c) != std::string_view::npos;
 }
 
-std::string JoinHost(const std::string& folder, std::string_view name) {
+std::string JoinPath(const std::string& folder, std::string_view name) {
   if (folder.empty()) return std::string(name);
   if (folder.back() == '/') return folder + std::string(name);
   return folder + "/" + std::string(name);
 }
 
-// Every name in a host folder but "." and ".."; false (errno set) when it cannot be read.
+// Every name in a system folder but "." and ".."; false (errno set) when it cannot be read.
 bool ListFolder(const std::string& folder, std::vector<std::string>& names) {
   return os::ListFolder(folder.empty() ? "." : folder, names);
 }
 
-// The host name in `folder` that a DOS path component names: the first in byte order of those
+// The system name in `folder` that a DOS path component names: the first in byte order of those
 // equal to it without regard to case, or the component itself.
 std::string MatchComponent(const std::string& folder, std::string_view component) {
   if (component == "." || component == "..") return std::string(component);
@@ -95,7 +95,7 @@ int32_t ClampSize(int64_t size) {
   return static_cast<int32_t>(std::min<int64_t>(size, std::numeric_limits<int32_t>::max()));
 }
 
-// The host path of the last file Close put in place, for a host to tell where it went.
+// The system path of the last file Close put in place, for a host to tell where it went.
 std::string lastCommitted;
 // The files Close has put in place.
 uint64_t committedFiles = 0;
@@ -111,8 +111,8 @@ uint64_t CommittedFiles() {
   return committedFiles;
 }
 
-void NoteCommitted(const std::string& hostPath) {
-  lastCommitted = hostPath;
+void NoteCommitted(const std::string& systemPath) {
+  lastCommitted = systemPath;
   ++committedFiles;
 }
 
@@ -128,21 +128,21 @@ int16_t FillSearch(std::string_view path, bool folders, SearchFill& fill) {
   if (cut == 0)
     folder = "/";
   else if (cut != std::string_view::npos)
-    folder = HostPath(path.substr(0, cut));
+    folder = SystemPath(path.substr(0, cut));
   std::vector<std::string> names;
   if (!ListFolder(folder, names))
     return static_cast<int16_t>(errno == ENOENT ? 3 : DosErrorCode(errno, IoStep::kOpen));
-  // What DOS would see: 8.3 names only, in capitals, each once (the first host name wins).
-  std::vector<std::pair<std::string, std::string>> seen;  // DOS name, host name
+  // What DOS would see: 8.3 names only, in capitals, each once (the first system name wins).
+  std::vector<std::pair<std::string, std::string>> seen;  // DOS name, system name
   for (const auto& name : names)
     if (IsDosName(name)) seen.emplace_back(UpperCase(name), name);
   std::sort(seen.begin(), seen.end());
   seen.erase(std::unique(seen.begin(), seen.end(),
                          [](const auto& a, const auto& b) { return a.first == b.first; }),
              seen.end());
-  for (const auto& [dosName, hostName] : seen) {
+  for (const auto& [dosName, systemName] : seen) {
     if (!MatchesPattern(dosName, pattern)) continue;
-    const os::FileInfo info = os::Look(JoinHost(folder, hostName));
+    const os::FileInfo info = os::Look(JoinPath(folder, systemName));
     if (!info.Exists()) continue;  // a dangling link
     if (info.kind == os::Kind::kFile)
       fill.entries.push_back({dosName, false, ClampSize(info.size)});
@@ -153,19 +153,19 @@ int16_t FillSearch(std::string_view path, bool folders, SearchFill& fill) {
   return 0;
 }
 
-std::string HostPath(std::string_view dosPath) {
+std::string SystemPath(std::string_view dosPath) {
   dosPath = UpToNul(dosPath);
-  std::string host;
-  if (!dosPath.empty() && IsSeparator(dosPath.front())) host = "/";
+  std::string path;
+  if (!dosPath.empty() && IsSeparator(dosPath.front())) path = "/";
   size_t start = 0;
   while (start < dosPath.size()) {
     size_t end = start;
     while (end < dosPath.size() && !IsSeparator(dosPath[end])) ++end;
     if (end > start)
-      host = JoinHost(host, MatchComponent(host, dosPath.substr(start, end - start)));
+      path = JoinPath(path, MatchComponent(path, dosPath.substr(start, end - start)));
     start = end + 1;
   }
-  return host.empty() ? std::string(".") : host;
+  return path.empty() ? std::string(".") : path;
 }
 
 bool IsDosName(std::string_view name) {

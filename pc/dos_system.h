@@ -1,6 +1,6 @@
-// The host side of the DOS file services: how DOS paths map onto the host's names and how the
-// host's errors become DOS error numbers. For the services themselves, tools and tests; the
-// program calls only pc/dos.h.
+// The DOS file services' side on the operating system: how DOS paths map onto the system's names
+// and how the system's errors become DOS error numbers. For the services themselves, tools and
+// tests; the program calls only pc/dos.h.
 #pragma once
 
 #include <cstdint>
@@ -10,11 +10,11 @@
 
 #include "pc/host.h"
 
-// DOS paths on the host
-// ---------------------
+// DOS paths on the system
+// -----------------------
 // A DOS path ("cars\CAR1.mat") is relative to the current directory; backslash (or slash)
-// separates its components, and a leading one starts at the host's root. Each component is
-// matched without regard to (ASCII) case against the names that exist; when several host names
+// separates its components, and a leading one starts at the system's root. Each component is
+// matched without regard to (ASCII) case against the names that exist; when several system names
 // fold to the same, the first in byte order is taken, as the directory search reports it. A
 // component that matches nothing is used as given, so a new file gets the name as written.
 // Symbolic links are followed wherever they lead, but only to plain files and folders: a link to
@@ -24,8 +24,8 @@
 // file: the search does not report it, and opening or creating it is refused with 5 before the
 // device is touched.
 //
-// Error numbers of the I/O check, from the host's errno
-// -----------------------------------------------------
+// Error numbers of the I/O check, from the system's errno
+// -------------------------------------------------------
 //   ENOENT                         2 file not found (opening an existing file whose folder
 //                                    exists); 3 path not found (anything else)
 //   ENOTDIR ENAMETOOLONG ELOOP     3 path not found
@@ -55,7 +55,7 @@ struct SearchFill {
   size_t next = 0;
 };
 
-// A DOS path up to its first NUL, where DOS ends it: the host never sees the rest.
+// A DOS path up to its first NUL, where DOS ends it: the system never sees the rest.
 std::string_view UpToNul(std::string_view path);
 // Fills a search's entries for a DOS path whose last part is the pattern, as DOS would see them:
 // each 8.3 name once, in capitals and sorted, the plain files that exist (and the folders too when
@@ -67,12 +67,12 @@ bool MatchesPattern(std::string_view dosName, std::string_view pattern);
 
 // How many files Close has put in place (the last of them: LastCommittedFile, pc/host.h).
 uint64_t CommittedFiles();
-// Close has put a file in place at this host path.
-void NoteCommitted(const std::string& hostPath);
+// Close has put a file in place at this system path.
+void NoteCommitted(const std::string& systemPath);
 
 // The steps of a file's life, for the error mapping.
 enum class IoStep : uint8_t { kOpen, kCreate, kRead, kWrite, kClose, kMakeFolder };
-// The DOS error number for a host errno at a step (the table above).
+// The DOS error number for a system errno at a step (the table above).
 int DosErrorCode(int error, IoStep step);
 
 }  // namespace pc

@@ -1,5 +1,5 @@
 // The hosts' shared decisions.
-#include "hosts/window/host_policy.h"
+#include "hosts/window/window_rules.h"
 
 #include <string>
 
