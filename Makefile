@@ -31,9 +31,8 @@ check: deps checks
 
 # Every tree and every test: the debug tree's with those that need the release, fuzz and web
 # trees and the Debian package (ctest's all-trees preset: labels needs-*), the window's tests on
-# the release build's program in place of this tree's.
-# The Windows build (make windows) runs its tests under wine beside the native ones: they take the
-# debug build's e2e_frames and the release build's program to compare with.
+# the release build's program in place of this tree's; and beside them the Windows build's under
+# wine, which take the debug build's e2e_frames and the release build's program to compare with.
 test: deps checks node_modules/.package-lock.json
 	@# The site and the Windows programs side by side: SDL2's and libpng's builds from Debian's
 	@# sources wait on the network and on their configure steps more than they compute.
