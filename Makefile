@@ -1,7 +1,7 @@
 # Two commands for a newcomer: `make run` and `make test`. Both install what they need first.
 # `make check` is the developer's loop: the debug build and its own tests, a minute or two.
-.PHONY: all deps build run check test checks format fuzz bench web windows install package icons \
-  clean
+.PHONY: all deps build run check test checks format fuzz bench web windows install package \
+  release release-check icons clean
 
 # The fuzz targets, each fuzzed for FUZZ_SECONDS by `make fuzz`.
 FUZZ_TARGETS := car_file_load catalogue_names menu_keys editor_clicks
@@ -109,6 +109,16 @@ install:
 # packager's plain CMake build, its tests but the end-to-end ones): build/quardovin_VERSION_ARCH.deb.
 package: deps
 	tools/build-package.sh
+
+# Every file a user downloads (the Debian package, the Windows zip and installer, the site as an
+# archive) in build/dist with SHA256SUMS, from the commit's own time (tools/release.sh).
+release: deps
+	tools/release.sh
+
+# Builds the release twice from two clean clones of the commit and compares them byte for byte
+# (tools/release-check.sh; not part of make test: two full builds).
+release-check: deps
+	tools/release-check.sh
 
 # Draws the icons from the default car again and puts them over the shipped ones in data/icons/.
 icons: build

@@ -12,23 +12,42 @@
 #include "hosts/sdl/sdl_host.h"
 #include "os/file_info.h"
 #include "os/process.h"
+#include "os/system_paths.h"
 #include "program/shell/program.h"
 
 #ifndef QUARDOVIN_VERSION
 #error "QUARDOVIN_VERSION comes from the project's version"
 #endif
-#if !defined(QUARDOVIN_NOTICES) || !defined(QUARDOVIN_SOURCE_NOTICES) || \
-    !defined(QUARDOVIN_BUILT_PROGRAM)
-#error "QUARDOVIN_NOTICES, QUARDOVIN_SOURCE_NOTICES and QUARDOVIN_BUILT_PROGRAM come from CMake"
+#ifndef QUARDOVIN_NOTICES
+#error "QUARDOVIN_NOTICES comes from CMake"
 #endif
 
 namespace {
 
 constexpr char kUsage[] = "Usage: quardovin [--fullscreen | --window] [--scale N] [-C DIR]\n";
 
+#ifdef _WIN32
+// The car file, the ends and where to read on, as Windows names them.
+#define QUARDOVIN_CAR_FILE "cars\\NAME.mat"
+#define QUARDOVIN_ENDS                                                          \
+  "closed at. Closing it (its close button, Alt+F4), logging off or shutting\n" \
+  "down, and Ctrl+C, Ctrl+Break or closing the console it was started from\n"   \
+  "save the car in the editor as EXIT does; README.txt beside quardovin.exe\n"  \
+  "tells the rest.\n"
+// The installed notices' file, beside the program.
+constexpr char kNoticesFile[] = "THIRD-PARTY.txt";
+#else
+#define QUARDOVIN_CAR_FILE "cars/NAME.mat"
+#define QUARDOVIN_ENDS                                                        \
+  "closed at. Closing it, SIGINT, SIGTERM, SIGHUP or a lost display in the\n" \
+  "editor save the car as EXIT does; man quardovin tells the rest.\n"
+constexpr char kNoticesFile[] = "THIRD-PARTY.md";
+#endif
+
 constexpr char kHelp[] =
-    "Draws the two 15 x 15-cell pictures of a car in 16 colours and saves them as\n"
-    "cars/NAME.mat in the current folder.\n"
+    "Draws the two 15 x 15-cell pictures of a car in 16 colours and saves them "
+    "as\n" QUARDOVIN_CAR_FILE
+    " in the current folder.\n"
     "\n"
     "  -C, --directory=DIR  work in DIR, as if started there (on its folder cars)\n"
     "      --fullscreen     start in full screen\n"
@@ -43,18 +62,20 @@ constexpr char kHelp[] =
     "\n"
     "Keys of the window: F12 or Print Screen saves a screenshot; in the editor\n"
     "Ctrl+Z undoes a change of the pictures and Ctrl+Y or Ctrl+Shift+Z redoes it;\n"
-    "Alt+Enter toggles full screen. The window opens at the size it was last\n"
-    "closed at. Closing it, SIGINT, SIGTERM, SIGHUP or a lost display in the\n"
-    "editor save the car as EXIT does; man quardovin tells the rest.\n";
+    "Alt+Enter toggles full screen. The window opens at the size it was last\n" QUARDOVIN_ENDS;
 
-// Where the font notices are: the installed tree's, or the source tree's for the program a build
-// tree holds (run by its path), which has no installed tree beside it.
-const char* Notices(const char* program) {
-  if (program != nullptr && std::strpbrk(program, "/\\") != nullptr) {
-    const os::FileInfo running = os::Look(program), built = os::Look(QUARDOVIN_BUILT_PROGRAM);
-    if (running.kind == os::Kind::kFile && built.kind == os::Kind::kFile &&
-        running.device == built.device && running.node == built.node)
-      return QUARDOVIN_SOURCE_NOTICES;
+// Where the font notices are: beside the program run by its path when they are there (the zip's
+// and the installer's on Windows, a build tree's link to the source tree's), else the installed
+// tree's. Nothing of the build's own folders is built in.
+std::string Notices(const char* program) {
+  const std::string_view path = program != nullptr ? program : "";
+  const size_t cut = path.find_last_of("/\\");
+  if (cut != std::string_view::npos) {
+    std::string beside = std::string(path.substr(0, cut + 1)) + kNoticesFile;
+    if (os::Look(beside).kind == os::Kind::kFile) {
+      if (!os::IsAbsolutePath(beside)) beside = os::CurrentFolder() + "/" + beside;
+      return os::PathForPeople(beside);
+    }
   }
   return QUARDOVIN_NOTICES;
 }
@@ -80,7 +101,7 @@ int main(int argc, char** argv) {
       return 0;
     case CommandLine::Action::kVersion:
       std::printf("quardovin %s\nThird-party notices: %s\n", QUARDOVIN_VERSION,
-                  Notices(argc > 0 ? argv[0] : nullptr));
+                  Notices(argc > 0 ? argv[0] : nullptr).c_str());
       return 0;
     case CommandLine::Action::kRun:
       break;

@@ -4,6 +4,7 @@
 #include <getopt.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -226,10 +227,26 @@ std::optional<int> RefuseSameFile(std::ostream& err, const std::string& input,
                   "; it is not written over");
 }
 
+// Whether an output names one of Windows' devices as no user means one: a device's name with an
+// extension ("nul.png", "con.mat") or any device but the null device ("COM1", "PRN"), which the
+// editor refuses as a car's name too. A bare NUL, in any folder, writes nothing, as asked.
+bool IsRefusedDevice(const std::string& path) {
+  if (!os::IsDeviceName(path)) return false;
+  const size_t cut = path.find_last_of("/\\:");
+  std::string name = path.substr(cut == std::string::npos ? 0 : cut + 1);
+  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return name != "NUL";
+}
+
 // Writes a file's bytes to an output by the rules; `kind` names them in messages ("a PNG
 // picture").
 int WriteOut(std::ostream& err, const std::string& path, std::span<const uint8_t> bytes,
              std::string_view kind, os::OutputRules rules) {
+  if (IsRefusedDevice(path))
+    return Fail(err, kExitFileError,
+                path +
+                    ": a name Windows keeps for a device (CON, NUL, COM1 ...), with any "
+                    "extension, not a file; name another file (NUL alone writes nothing)");
   std::string reason;
   switch (os::WriteOutput(path, bytes, rules, reason)) {
     case os::IoResult::kDone:

@@ -13,6 +13,7 @@
 #include "os/file_info.h"
 #include "os/system_paths.h"
 #include "pc/dos_system.h"
+#include "pc/file_step.h"
 #include "pc/runtime.h"
 #include "pc/start_values.h"
 
@@ -63,6 +64,7 @@ struct FileAccess {
   static void Assign(FileRec& file, std::string_view name) { file.name_ = UpToNul(name); }
 
   static void Reset(FileRec& file, std::source_location where) {
+    BeginFileStep(FileStep::kOpen, file.name_);
     if (file.name_.empty()) RunError(102, where);
     Release(file);
     const std::string path = SystemPath(file.name_);
@@ -89,6 +91,7 @@ struct FileAccess {
   }
 
   static void Rewrite(FileRec& file, std::source_location where) {
+    BeginFileStep(FileStep::kCreate, file.name_);
     if (file.name_.empty()) RunError(102, where);
     Release(file);
     const std::string target = SystemPath(file.name_);
@@ -105,6 +108,7 @@ struct FileAccess {
   }
 
   static void Read(FileRec& file, void* record, std::source_location where) {
+    BeginFileStep(FileStep::kRead, file.name_);
     if (file.state_ == FileState::kClosed) RunError(103, where);
     if (file.state_ == FileState::kOutput) RunError(5, where);
     std::vector<unsigned char> buffer(file.recordSize_);
@@ -120,6 +124,7 @@ struct FileAccess {
   }
 
   static void Write(FileRec& file, const void* record, std::source_location where) {
+    BeginFileStep(FileStep::kWrite, file.name_);
     if (file.state_ == FileState::kClosed) RunError(103, where);
     if (file.state_ == FileState::kInput) RunError(5, where);
     // A write that stores nothing is a full disk, 101, as ENOSPC is.
@@ -128,6 +133,7 @@ struct FileAccess {
   }
 
   static void Close(FileRec& file, std::source_location where) {
+    BeginFileStep(FileStep::kClose, file.name_);
     if (file.state_ == FileState::kClosed) RunError(103, where);
     const int fd = file.handle_;
     const Uncommitted* rewritten = UncommittedOf(&file);
@@ -254,6 +260,7 @@ std::vector<ListedFile> ListedFiles(std::string_view dosPattern) {
 }  // namespace pc
 
 void MkDir(std::string_view path, std::source_location where) {
+  pc::BeginFileStep(pc::FileStep::kMakeFolder, path);
   const std::string folder = pc::SystemPath(path);
   if (os::MakeFolder(folder, os::FolderFor::kAnyone) == 0) return;
   const int error = errno;

@@ -10,6 +10,7 @@
 #include "os/file_info.h"
 #include "os/system_paths.h"
 #include "pc/dos_system.h"
+#include "pc/file_step.h"
 #include "pc/runtime.h"
 
 namespace {
@@ -42,10 +43,12 @@ void ProbeSystemFolder(const std::string& folder, Saving saving, std::source_loc
 }  // namespace
 
 void CheckFolderWritable(std::string_view folder, std::source_location where) {
+  pc::BeginFileStep(pc::FileStep::kCheckFolder, folder);
   ProbeSystemFolder(pc::SystemPath(folder), Saving::kWritesAFile, where);
 }
 
 void CheckFolderCanBeMade(std::string_view path, std::source_location where) {
+  pc::BeginFileStep(pc::FileStep::kCheckNewFolder, path);
   const std::string made = pc::SystemPath(path);
   if (const os::FileInfo held = os::LookAtName(made); held.Exists()) {
     if (os::IsFolder(made)) return;

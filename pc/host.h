@@ -84,6 +84,26 @@ struct ListedFile {
 // The plain files the program's search for `dosPattern` ("cars\*.mat") finds, in the order it
 // reports them; the program's own search (its DosError) is left as it was.
 std::vector<ListedFile> ListedFiles(std::string_view dosPattern);
+// The file step the DOS services began last, and on which DOS path: when the program ends by the
+// I/O check's run-time error, the step that failed, for a host that says in words what failed
+// where the report gives only a number.
+enum class FileStep : uint8_t {
+  kNone,
+  kOpen,            // Reset: a file opened to be read
+  kRead,            // a record read
+  kCreate,          // Rewrite: a file made to be written
+  kWrite,           // a record written
+  kClose,           // Close: a written file put in place
+  kMakeFolder,      // MkDir
+  kCheckFolder,     // a folder checked for what saving does in it
+  kCheckNewFolder,  // a folder that saving would make, checked
+};
+struct FileStepBegun {
+  FileStep step = FileStep::kNone;
+  std::string dosPath;  // as the program named it ("cars\NEW.mat")
+};
+// The step begun last; kNone while none was.
+const FileStepBegun& LastFileStep();
 // Closes every file the program left open (a run-time error leaves them, as DOS did until the
 // program's end closed them), an uncommitted one discarded: for a process that goes on after the
 // program ends (Windows keeps an open file's name).

@@ -1168,9 +1168,11 @@ TEST_F(CarpngTest, ImportWritesIntoAStreamWithoutForce) {
 #endif
 
 #ifdef _WIN32
-// Windows' devices: a name such as NUL is a device in any folder and with any extension, written
-// into and never replaced; a named pipe is a stream; a folder is refused.
-TEST_F(CarpngTest, EveryCommandWritesIntoAWindowsDeviceOrPipeAndReplacesNone) {
+// Windows' devices: a bare NUL in any folder is the null device, written into and never replaced;
+// any other device's name, and any with an extension (NUL.png is NUL too), is refused as the
+// editor refuses it for a car, before any device is opened; a named pipe is a stream; a folder is
+// refused.
+TEST_F(CarpngTest, EveryCommandWritesIntoNulOrAPipeAndRefusesOtherDevicesAndFolders) {
   WriteCar("CAR.MAT", RandomCar(74));
   WriteAs(folder / "car.png", DrawCar(RandomCar(75), 2), Form::kRgb);
   fs::create_directory("cars");
@@ -1194,13 +1196,26 @@ TEST_F(CarpngTest, EveryCommandWritesIntoAWindowsDeviceOrPipeAndReplacesNone) {
     const Bytes expected = ReadBytes("expected");
     fs::remove("expected");
     const auto before = Snapshot(folder.path());
-    for (const char* device : {"NUL", "nul.png", "cars\\NUL.MAT", "DIR\\Nul"}) {
+    for (const char* device : {"NUL", "nul", "DIR\\Nul", "cars/NUL"}) {
       SCOPED_TRACE(device);
       std::replace_copy(command.begin(), command.end(), args.begin(), std::string("OUT"),
                         std::string(device));
       const ToolRun run = InProcess(args);
       EXPECT_EQ(run.code, 0) << run.err;
       EXPECT_EQ(run.err, "");
+      EXPECT_TRUE(Snapshot(folder.path()) == before) << "a file made or changed";
+    }
+    for (const char* device : {"nul.png", "cars\\NUL.MAT", "con.mat", "CON", "COM1", "lpt1.png",
+                               "PRN", "AUX.txt", "DIR/com9.mat"}) {
+      SCOPED_TRACE(device);
+      std::replace_copy(command.begin(), command.end(), args.begin(), std::string("OUT"),
+                        std::string(device));
+      const ToolRun run = InProcess(args);
+      EXPECT_EQ(run.code, 1);
+      EXPECT_EQ(run.err, "carpng: " + std::string(device) +
+                             ": a name Windows keeps for a device (CON, NUL, COM1 ...), with any "
+                             "extension, not a file; name another file (NUL alone writes "
+                             "nothing)\n");
       EXPECT_TRUE(Snapshot(folder.path()) == before) << "a file made or changed";
     }
     // A pipe's reading end, read on a thread of its own while the tool writes.

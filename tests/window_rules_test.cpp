@@ -1,6 +1,6 @@
 // The hosts' shared decisions as tables: the blink's phase, when a poll wakes by itself, when a
-// held-back frame is due, the system's pointer, the editor's undo and redo, and what the screen
-// shows.
+// held-back frame is due, the system's pointer, the editor's undo and redo, what the screen
+// shows, and what the title tells of typed text.
 #include "hosts/window/window_rules.h"
 
 #include <gtest/gtest.h>
@@ -187,6 +187,36 @@ TEST(WindowRules, TheScreensStateIsReadFromWhatTheProgramShows) {
                {ScreenShows::kWarning, "warning"}, {ScreenShows::kList, "list"},
                {ScreenShows::kEditor, "editor"}};
   for (const auto& c : names) EXPECT_EQ(pc::ScreenShowsName(c.shows), c.name);
+}
+
+// Capitals type nothing in a name, which the title tells; anywhere else, and for any other text,
+// it tells nothing.
+TEST(WindowRules, TheTitleTellsOfCapitalsTypedIntoANameOnly) {
+  using pc::ScreenShows;
+  const ScreenShows all[] = {ScreenShows::kText,  ScreenShows::kMenu,    ScreenShows::kName,
+                             ScreenShows::kCopy,  ScreenShows::kWarning, ScreenShows::kList,
+                             ScreenShows::kEditor};
+  const struct {
+    std::vector<uint8_t> codes;
+    bool capital;
+  } texts[] = {
+      {{'a'}, false},     {{'z', '0', '9'}, false},
+      {{'A'}, true},      {{'Z'}, true},
+      {{'a', 'B'}, true}, {{'@'}, false},
+      {{'['}, false},     {{142}, false},  // Ä
+      {{'H'}, true},      {{}, false},
+  };
+  for (const ScreenShows shows : all) {
+    const bool field = shows == ScreenShows::kName || shows == ScreenShows::kCopy;
+    for (const auto& text : texts) {
+      const std::string_view notice = pc::TypedTextNotice(shows, text.codes);
+      EXPECT_EQ(!notice.empty(), field && text.capital)
+          << pc::ScreenShowsName(shows) << " " << text.codes.size();
+      if (!notice.empty()) {
+        EXPECT_NE(notice.find("capital letters type nothing"), notice.npos);
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -82,6 +82,28 @@ TEST(WindowsNames, TheFolderOfAPathPartedByEitherSlash) {
   for (const auto& c : cases) EXPECT_EQ(os::FolderOf(c.path), c.folder) << c.path;
 }
 
+// Absolute: a drive and a separator, or a share; shown to people with "\" alone.
+TEST(WindowsNames, AbsolutePathsAndPathsAsPeopleReadThem) {
+  const struct {
+    const char* path;
+    bool absolute;
+    const char* shown;
+  } cases[] = {
+      {"C:/Users/me/cars", true, "C:\\Users\\me\\cars"},
+      {"C:\\Users\\me", true, "C:\\Users\\me"},
+      {"//server/share/cars", true, "\\\\server\\share\\cars"},
+      {"\\\\server\\share", true, "\\\\server\\share"},
+      {"C:cars", false, "C:cars"},
+      {"/cars", false, "\\cars"},
+      {"cars/CAR1.mat", false, "cars\\CAR1.mat"},
+      {"", false, ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(os::IsAbsolutePath(c.path), c.absolute) << c.path;
+    EXPECT_EQ(os::PathForPeople(c.path), c.shown) << c.path;
+  }
+}
+
 // A machine in a fresh folder with "cars", as the program finds it.
 class WindowsDosTest : public test::MachineTest {
  protected:
@@ -278,6 +300,33 @@ TEST_F(WindowsFilesTest, RenamesReplaceOrRefuseInOneStep) {
   EXPECT_EQ(test::ReadFileBytes("SECOND"), Bytes{3});
   EXPECT_EQ(os::Link("OLD", "SECOND"), -1);
   EXPECT_EQ(errno, EEXIST);
+}
+
+// A file whose name starts with a dot is hidden from Explorer, as from ls: the save's and the
+// journal's temporaries; the file they become is shown again, whichever way it is put in place.
+TEST_F(WindowsFilesTest, DotFilesAreHiddenAndWhatTheyBecomeIsNot) {
+  const auto hidden = [](const std::string& path) {
+    const DWORD attributes = GetFileAttributesW(fs::path(path).wstring().c_str());
+    EXPECT_NE(attributes, INVALID_FILE_ATTRIBUTES) << path;
+    return (attributes & FILE_ATTRIBUTE_HIDDEN) != 0;
+  };
+  for (const os::Replace replace : {os::Replace::kAlways, os::Replace::kNever}) {
+    const std::string target = replace == os::Replace::kAlways ? "CAR1.MAT" : "CAR2.MAT";
+    os::HiddenFile file;
+    ASSERT_TRUE(os::CreateBeside(target, "tmp", file));
+    EXPECT_TRUE(file.path.find("/.quardovin-") != std::string::npos ||
+                file.path.starts_with(".quardovin-"))
+        << file.path;
+    EXPECT_TRUE(hidden(file.path)) << file.path;
+    ASSERT_TRUE(os::WriteAll(file.fd, Bytes(450, 3)));
+    ASSERT_EQ(os::Commit(file, replace), os::CommitFailure::kNone);
+    EXPECT_FALSE(hidden(target)) << target;
+    EXPECT_EQ(test::ReadFileBytes(target), Bytes(450, 3));
+  }
+  const os::Fd plain = os::CreateNew("PLAIN.MAT");
+  ASSERT_NE(plain, os::kNoFile);
+  os::Close(plain);
+  EXPECT_FALSE(hidden("PLAIN.MAT"));
 }
 
 TEST_F(WindowsFilesTest, LooksTellFilesFoldersDevicesAndTheMissing) {

@@ -16,6 +16,7 @@
 
 #include "hosts/sdl/event_queue.h"
 #include "hosts/sdl/lost_display.h"
+#include "hosts/sdl/message_box.h"
 #include "hosts/sdl/sdl_keys.h"
 #include "hosts/sdl/window_size.h"
 #include "hosts/window/error_box.h"
@@ -154,10 +155,11 @@ class SdlHost final : public Host {
   Journal* journal_ = nullptr;
   SDL_Surface* shadow_ = nullptr;  // 32-bit buffer drawn into when the window surface is not 32-bit
   Uint64 frameIntervalMs_ = 1000 / kDefaultRefreshRate;
-  Uint64 presents_ = 0;           // frames presented so far
-  uint64_t drawnAtLastPoll_ = 0;  // the text screen's and the plane's versions, summed
-  WindowInput input_;             // key, text and button translation
-  InputOrder order_;              // what the window received and the program has yet to take
+  Uint64 presents_ = 0;              // frames presented so far
+  uint64_t drawnAtLastPoll_ = 0;     // the text screen's and the plane's versions, summed
+  const Machine* polled_ = nullptr;  // the machine of the poll whose events are being handled
+  WindowInput input_;                // key, text and button translation
+  InputOrder order_;                 // what the window received and the program has yet to take
   bool displayLost_ = false;
   int windowWidth_ = 0;  // the window's size as the events handled so far tell it
   int windowHeight_ = 0;
@@ -270,6 +272,7 @@ void SdlHost::WriteOutput(std::string_view bytes) {
 }
 
 void SdlHost::Pump(Machine& machine, const Poll& poll) {
+  polled_ = &machine;
   if (!displayLost_) {
     try {
       const LostDisplayThrows throws;
@@ -375,9 +378,16 @@ void SdlHost::HandleEvent(const SDL_Event& event) {
     case SDL_KEYUP:
       input_.Release();
       break;
-    case SDL_TEXTINPUT:
-      order_.Keys(input_.Text(event.text.text));
+    case SDL_TEXTINPUT: {
+      const std::vector<uint8_t> codes = input_.Text(event.text.text);
+      const std::string_view notice =
+          TypedTextNotice(polled_ != nullptr ? WhatTheScreenShows(polled_->mode, polled_->text)
+                                             : ScreenShows::kText,
+                          codes);
+      if (!notice.empty()) ShowNotice(std::string(notice));
+      order_.Keys(codes);
       break;
+    }
     case SDL_MOUSEMOTION:
       PushMouse(event.motion.x, event.motion.y, input_.Buttons());
       break;
@@ -607,7 +617,7 @@ int RunOnWindow(void (*program)(), const WindowOptions& options) {
   const std::vector<std::string> told = TidyAtStart(setup.folder);
   for (const std::string& line : told) std::fputs(line.c_str(), stderr);
   if (const auto notice = StartNoticeText(told); notice && options.fromDesktop)
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, kTitle, notice->c_str(), host.Window());
+    ShowMessageBox(host.Window(), os::BoxKind::kInformation, kTitle, PathsForPeople(*notice));
   Journal journal(setup);
   runJournal = &journal;
   host.KeepJournal(&journal);
@@ -627,8 +637,9 @@ int RunOnWindow(void (*program)(), const WindowOptions& options) {
   EndRunJournal(code);
   std::fflush(stdout);
   if (const auto text = ErrorBoxText(options.fromDesktop, code, host.Output(),
-                                     RescueNote().empty() ? journalNote : RescueNote()))
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, kTitle, text->c_str(), nullptr);
+                                     RescueNote().empty() ? journalNote : RescueNote(),
+                                     FailureWordsNow(code), !RescuedFile().empty()))
+    ShowMessageBox(host.Window(), os::BoxKind::kError, kTitle, *text);
   host.Close();
   return code;
 }

@@ -87,4 +87,12 @@ std::string_view ScreenShowsName(ScreenShows shows) {
   return "text";
 }
 
+std::string_view TypedTextNotice(ScreenShows shows, std::span<const uint8_t> codes) {
+  if (shows != ScreenShows::kName && shows != ScreenShows::kCopy) return {};
+  for (const uint8_t code : codes)
+    if (code >= 'A' && code <= 'Z')
+      return "capital letters type nothing in a name: small letters and digits (Caps Lock off)";
+  return {};
+}
+
 }  // namespace pc

@@ -2,11 +2,12 @@
 // blink's phase and its next change, when a poll that finds nothing must wake by itself and how
 // long it may wait, when a
 // held-back frame may be shown, whether the system's pointer shows, and whether the editor takes
-// a window command, and what the screen shows. The hosts only wire their events and clocks to
-// these.
+// a window command, what the screen shows, and what the title tells of typed text. The hosts only
+// wire their events and clocks to these.
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "hosts/window/window_commands.h"
@@ -72,5 +73,10 @@ enum class ScreenShows : uint8_t {
 ScreenShows WhatTheScreenShows(VideoMode mode, const TextScreen& text);
 // Its name for a page's script: "text", "menu", "name", "copy", "warning", "list", "editor".
 std::string_view ScreenShowsName(ScreenShows shows);
+
+// What the window's title tells for typed text (code page 437 codes) on a screen: in a name
+// field, where a capital letter types nothing (Caps Lock on, or Shift held), that capitals type
+// nothing; empty when there is nothing to tell. The program takes the text as ever.
+std::string_view TypedTextNotice(ScreenShows shows, std::span<const uint8_t> codes);
 
 }  // namespace pc

@@ -172,4 +172,12 @@ std::string FolderOf(const std::string& path) {
   return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
+bool IsAbsolutePath(std::string_view path) {
+  return path.starts_with('/');
+}
+
+std::string PathForPeople(std::string_view path) {
+  return std::string(path);
+}
+
 }  // namespace os

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "os/system_paths.h"
 #include "os/windows/windows_calls.h"
 
 namespace os {
@@ -69,14 +70,8 @@ std::string MachineName() {
 }
 
 std::string HomeFolder() {
-  if (const std::string home = EnvironmentValue(L"USERPROFILE"); windows::IsAbsolute(home))
-    return home;
-  wchar_t* profile = nullptr;
-  std::string home;
-  if (SHGetKnownFolderPath(FOLDERID_Profile, KF_FLAG_DEFAULT, nullptr, &profile) == S_OK)
-    home = windows::PortablePath(profile);
-  CoTaskMemFree(profile);
-  return home;
+  if (const std::string home = EnvironmentValue(L"USERPROFILE"); IsAbsolutePath(home)) return home;
+  return windows::KnownFolder(FOLDERID_Profile);
 }
 
 std::string UsersTemporaryFolder() {

@@ -8,6 +8,7 @@
 #include "os/file_info.h"
 #include "os/journal_files.h"
 #include "os/rescue_files.h"
+#include "os/system_paths.h"
 #include "os/windows/windows_calls.h"
 
 namespace os {
@@ -19,12 +20,7 @@ std::string UserFolder(const char* variable, REFKNOWNFOLDERID known) {
   if (variable != nullptr) {
     if (std::string path = EnvironmentFolder(variable); !path.empty()) return path;
   }
-  wchar_t* folder = nullptr;
-  std::string path;
-  if (SHGetKnownFolderPath(known, KF_FLAG_DEFAULT, nullptr, &folder) == S_OK)
-    path = windows::PortablePath(folder);
-  CoTaskMemFree(folder);
-  return path;
+  return windows::KnownFolder(known);
 }
 
 }  // namespace
@@ -40,7 +36,7 @@ std::string EnvironmentFolder(const char* variable) {
   if (n == 0 || n >= size) return "";
   value.resize(n);
   const std::string path = windows::PortablePath(value);
-  return windows::IsAbsolute(path) ? path : "";
+  return IsAbsolutePath(path) ? path : "";
 }
 
 std::string RuntimeFolder() {

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <io.h>
+#include <shlobj.h>
 
 #include <cerrno>
 #include <memory>
@@ -20,22 +21,6 @@ constexpr DWORD kDiskQuotaExceeded = 1295;
 
 bool StartsWith(std::wstring_view text, std::wstring_view start) {
   return text.substr(0, start.size()) == start;
-}
-
-// The names Windows keeps for devices, in every folder and with any extension.
-bool IsReservedName(std::string_view name) {
-  // The name up to its first dot (or a stream's colon), less the spaces Windows drops.
-  name = name.substr(0, name.find_first_of(".:"));
-  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
-  std::string upper(name);
-  for (char& c : upper)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  if (upper == "CON" || upper == "PRN" || upper == "AUX" || upper == "NUL") return true;
-  if (!upper.starts_with("COM") && !upper.starts_with("LPT")) return false;
-  const std::string_view number = std::string_view(upper).substr(3);
-  // COM1 to COM9, and the superscript digits ¹ ² ³ Windows takes for 1 2 3.
-  return (number.size() == 1 && number[0] >= '1' && number[0] <= '9') || number == "\xC2\xB9" ||
-         number == "\xC2\xB2" || number == "\xC2\xB3";
 }
 
 }  // namespace
@@ -71,8 +56,13 @@ std::string PortablePath(std::wstring_view wide) {
   return path;
 }
 
-bool IsAbsolute(const std::string& path) {
-  return (path.size() >= 3 && path[1] == ':' && path[2] == '/') || path.starts_with("//");
+std::string KnownFolder(const GUID& folder) {
+  wchar_t* path = nullptr;
+  std::string known;
+  if (SHGetKnownFolderPath(folder, KF_FLAG_DEFAULT, nullptr, &path) == S_OK)
+    known = PortablePath(path);
+  CoTaskMemFree(path);
+  return known;
 }
 
 bool SystemName(const std::string& path, std::wstring& name) {
@@ -222,18 +212,3 @@ int DescriptorOf(HANDLE handle) {
 }
 
 }  // namespace os::windows
-
-namespace os {
-
-bool IsDeviceName(const std::string& path) {
-  if (path.starts_with("\\\\?\\")) return false;  // a name taken literally, never a device
-  const size_t cut = path.find_last_of("\\/");
-  std::string_view name = path;
-  if (cut != std::string::npos)
-    name.remove_prefix(cut + 1);
-  else if (name.size() >= 2 && name[1] == ':')
-    name.remove_prefix(2);  // "C:NUL", on a drive's current folder
-  return windows::IsReservedName(name);
-}
-
-}  // namespace os

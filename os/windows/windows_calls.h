@@ -9,15 +9,18 @@
 
 namespace os::windows {
 
+// Every sharing: a file opened by os/ never keeps another program from it.
+inline constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
 // UTF-8 as UTF-16; false (errno EILSEQ) for bytes that are no UTF-8.
 bool Wide(std::string_view utf8, std::wstring& wide);
 // UTF-16 as UTF-8 (a lone surrogate becomes U+FFFD).
 std::string Narrow(std::wstring_view wide);
 // A folder Windows names, with "/" between its parts as the portable code joins them.
 std::string PortablePath(std::wstring_view wide);
-// Whether a path, "/" between its parts, is absolute: a drive and a separator, or a share.
-// "C:name" (the drive's current folder) and "/name" (the current drive's root) are not.
-bool IsAbsolute(const std::string& path);
+
+// A folder Windows knows (FOLDERID_...), "/" between its parts; empty when it has none.
+std::string KnownFolder(const GUID& folder);
 
 // A path as the W calls take it: UTF-16, backslashes, and a long one made absolute under
 // the \\?\ prefix, past MAX_PATH. False with errno set.

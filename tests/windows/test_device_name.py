@@ -1,7 +1,7 @@
 """A car named like a Windows device (CON, NUL, COM1... which an 8-letter car name can be) is
 refused as DOS refused a file in a device's place: run-time error 5 at the save, no file made,
-the console never opened, and the drawing kept in the rescue folder. Started from the Start
-menu's entry (--from-desktop) the report is shown in a message box too."""
+the console never opened, and the drawing kept in the rescue folder (the message box a start
+from the Start menu shows: test_error_box.py)."""
 
 import os
 import re
@@ -46,20 +46,6 @@ class DeviceName(unittest.TestCase):
                 self.assertRegex(app.process.stderr.read().decode(),
                                  r'^quardovin: the drawing was kept in C:/users/[^/]+/AppData/'
                                  rf'Local/Quardovin/rescue/{kept}\r\n$')
-
-    def test_from_the_start_menu_a_message_box_tells_it_too(self):
-        reference = e2e.Reference(OPTIONS.frames)
-        wine = wine_e2e.Wine(OPTIONS.wine)
-        with e2e.Xvfb() as x, \
-                wine_e2e.WineApp(x, wine, OPTIONS.exe, args=['--from-desktop']) as app:
-            self.paint_and_exit(reference, app, 'con')
-            box = app.wait_for(lambda: [w for w in app.windows() if w != app.window],
-                               'the message box')[0]
-            self.assertIsNone(app.process.poll(), 'the program ended with the box up')
-            x.xdotool('key', '--window', box, 'Return')
-            app.ends_with(5)
-            self.assertRegex(app.process.stdout.read(), REPORT)
-            self.assertEqual(len(app.rescued()), 1)
 
 
 if __name__ == '__main__':

@@ -1,7 +1,8 @@
 """The journal on Windows: while the editor runs, the drawing is kept in
 %LOCALAPPDATA%\\Quardovin, so that a run killed from outside (Task Manager's End task, a crash)
 loses at most the last second; the next start makes it a rescue file in
-%LOCALAPPDATA%\\Quardovin\\rescue and says so, and the journal goes."""
+%LOCALAPPDATA%\\Quardovin\\rescue and says so (from the Start menu in a box owned by the window,
+which can be closed as ever after it), and the journal goes."""
 
 import os
 import unittest
@@ -47,7 +48,11 @@ class Journal(unittest.TestCase):
                                  'the journal holding the drawing')
                     app.process.kill()  # the process itself: wine's loader runs the program
                     app.process.wait()
-                with wine_e2e.WineApp(x, wine, OPTIONS.exe, forget=False) as again:
+                # From the Start menu the start tells it in a box owned by the window, which
+                # goes on to the menu once the box is closed, and closes as ever.
+                with wine_e2e.WineApp(x, wine, OPTIONS.exe, forget=False,
+                                      args=['--from-desktop']) as again:
+                    x.xdotool('key', '--window', again.owned_box(), 'Return')
                     again.wait_for_frame(reference.frame('first'), 'the menu')
                     again.close_window()
                     again.ends_with(0)

@@ -1,6 +1,7 @@
-"""The same clicks draw the same car file with the Windows program under wine as with the Linux
-build: the same 450 bytes, among them colours 10 (LF) and 13 (CR), which a file written in text
-mode would change, and nothing on standard output."""
+"""The same keys and clicks draw the same car file with the Windows program under wine as with the
+Linux build: the same 450 bytes, among them colours 10 (LF) and 13 (CR), which a file written in
+text mode would change, and nothing on standard output. A capital letter typed into the name
+types nothing, as ever, and the window's title says so on both systems."""
 
 import os
 import unittest
@@ -15,7 +16,8 @@ class SameCar(unittest.TestCase):
     def test_a_new_car_painted_and_exited_is_the_linux_builds_byte_for_byte(self):
         reference = e2e.Reference(OPTIONS.frames)
         wine = wine_e2e.Wine(OPTIONS.wine)
-        name, pointer = 'win1', (200, 400)
+        # The capital N types nothing: the car is WIN1.
+        name, typed, pointer = 'win1', 'wiNn1', (200, 400)
         # (colour, panel, column, row) painted in turn.
         paints = [(10, 1, 1, 1), (13, 1, 2, 1), (10, 2, 15, 15), (1, 1, 8, 8), (13, 2, 3, 4),
                   (15, 2, 7, 12), (10, 1, 15, 1)]
@@ -31,7 +33,15 @@ class SameCar(unittest.TestCase):
         saved = {}
         for system, start in starts.items():
             with self.subTest(system=system), e2e.Xvfb() as x, start(x) as app:
-                app.reach_editor(reference, name, pointer)
+                app.wait_for_frame(reference.frame('first'), 'the menu')
+                app.key('Return')
+                app.type(typed)
+                app.wait_for(lambda: 'capital letters type nothing' in app.title(),
+                             'the title telling that the capital typed nothing')
+                app.key('Return')
+                app.wait_for(lambda: app.shot().logical(0, 0) == 15, 'the editor screen')
+                app.move(*pointer)
+                app.wait_for_frame(reference.frame('editor', name, *pointer), 'the editor')
                 for point in clicks:
                     app.click(*point)
                 shot = app.wait_for_frame(frame, 'the painted editor')

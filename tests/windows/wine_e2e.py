@@ -9,6 +9,7 @@ use the prefix take the CTest resource lock "wine-user" one at a time.
 import argparse
 import glob
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -120,3 +121,31 @@ class WineApp(e2e.App):
         result = subprocess.run(['xdotool', 'search', '--onlyvisible', '--name', '^QUARDOVIN$'],
                                 env=self.x.env(), capture_output=True, text=True)
         return [int(w) for w in result.stdout.split()]
+
+    def owned_box(self):
+        """The message box the program shows, once it is there, after checking that it is the
+        window's own (the display server's WM_TRANSIENT_FOR names the window), stacked above it,
+        and drawn (its own pixels are not of one colour), while the program waits for it."""
+        box = self.wait_for(lambda: [w for w in self.windows() if w != self.window],
+                            'the message box')[0]
+        env = self.x.env()
+        owner = subprocess.run(['xprop', '-id', str(box), 'WM_TRANSIENT_FOR'], env=env,
+                               capture_output=True, text=True, timeout=e2e.DEFAULT_TIMEOUT).stdout
+        assert re.search(rf'window id # 0x0*{self.window:x}\b', owner), \
+            f'the box {box:#x} is not the window {self.window:#x}\'s own: {owner!r}'
+        # xwininfo lists the root's children from the top of the stack down.
+        tree = subprocess.run(['xwininfo', '-root', '-children'], env=env, capture_output=True,
+                              text=True, timeout=e2e.DEFAULT_TIMEOUT).stdout
+        order = [int(w, 16) for w in re.findall(r'^\s*(0x[0-9a-f]+) ', tree, re.M)]
+        assert order.index(box) < order.index(self.window), f'the box is under the window: {tree}'
+
+        def drawn():
+            xwd = subprocess.run(['xwd', '-id', str(box), '-silent'], env=env,
+                                 capture_output=True, timeout=e2e.DEFAULT_TIMEOUT).stdout
+            ppm = subprocess.run(['/usr/bin/convert', 'xwd:-', 'ppm:-'], input=xwd,
+                                 capture_output=True, timeout=e2e.DEFAULT_TIMEOUT).stdout
+            pixels = e2e._parse_ppm(ppm).rgb if ppm else b''
+            return len(set(pixels[i:i + 3] for i in range(0, len(pixels), 3))) > 2
+        self.wait_for(drawn, 'the box drawn')
+        assert self.process.poll() is None, 'the program ended with the box up'
+        return box

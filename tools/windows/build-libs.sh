@@ -23,7 +23,19 @@ start=$SECONDS
 sudo=""
 [[ $(id -u) -ne 0 ]] && sudo="sudo"
 $sudo "$here/deb_src.py" /etc/apt/sources.list.d/quardovin-windows-src.sources
-$sudo apt-get update -q
+# Another apt-get (another build's, someone's install) may hold the package lists' lock, which
+# apt-get update does not wait for: tried again while it is held, for up to ten minutes.
+mkdir -p "$out"
+for try in $(seq 120); do
+  if $sudo apt-get -o DPkg::Lock::Timeout=600 update -q 2>"$out/apt-update.err"; then
+    break
+  fi
+  if ! grep -q "Could not get lock" "$out/apt-update.err" || [[ $try -eq 120 ]]; then
+    cat "$out/apt-update.err" >&2
+    exit 1
+  fi
+  sleep 5
+done
 
 rm -rf "$src" "$prefix" "$out/libs"
 mkdir -p "$src"

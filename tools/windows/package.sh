@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
-# Packs the Windows build: quardovin-VERSION-win64.zip (both programs, the licence, the
+# Packs the Windows build: quardovin-VERSION-win64.zip (the programs, the licence, the
 # third-party notices and README.txt, as Windows text files) and the installer
-# quardovin-VERSION-setup.exe (packaging/windows/quardovin.nsi), into the --out folder.
+# quardovin-VERSION-setup.exe (packaging/windows/quardovin.nsi), into the --out folder. The
+# programs go without their debug sections, which stay beside the build in --out/symbols for
+# crash reports (each program names its file there, .gnu_debuglink). The same files give the same
+# zip and installer: every time in them is SOURCE_DATE_EPOCH (else the last commit's).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
-usage="usage: package.sh --version V --quardovin EXE --carpng EXE --icon ICO --out DIR"
-version="" quardovin="" carpng="" icon="" out=""
+usage="usage: package.sh --version V --quardovin EXE --console COM --carpng EXE --icon ICO --out DIR"
+version="" quardovin="" console="" carpng="" icon="" out=""
 while [[ $# -gt 0 ]]; do
   case "$1" in
     --version) version="$2" ;;
     --quardovin) quardovin="$2" ;;
+    --console) console="$2" ;;
     --carpng) carpng="$2" ;;
     --icon) icon="$2" ;;
     --out) out="$2" ;;
@@ -17,7 +21,7 @@ while [[ $# -gt 0 ]]; do
   esac
   shift 2
 done
-[[ -n "$version" && -f "$quardovin" && -f "$carpng" && -f "$icon" && -n "$out" ]] || {
+[[ -n "$version" && -f "$quardovin" && -f "$console" && -f "$carpng" && -f "$icon" && -n "$out" ]] || {
   echo "$usage" >&2
   exit 2
 }
@@ -32,8 +36,19 @@ out="$(cd "$out" && pwd)"
 stage="$out/stage"
 rm -rf "$stage"
 mkdir -p "$stage"
-cp "$quardovin" "$stage/quardovin.exe"
-cp "$carpng" "$stage/carpng.exe"
+# What is shipped is stripped; its debug sections are kept in symbols/ under the same name.
+objcopy=x86_64-w64-mingw32-objcopy
+symbols="$out/symbols"
+rm -rf "$symbols"
+mkdir -p "$symbols"
+ship() {
+  local from="$1" name="$2"
+  "$objcopy" --only-keep-debug "$from" "$symbols/$name.debug"
+  (cd "$symbols" && "$objcopy" --strip-all --add-gnu-debuglink="$name.debug" "$from" "$stage/$name")
+}
+ship "$quardovin" quardovin.exe
+ship "$console" quardovin.com
+ship "$carpng" carpng.exe
 # Text with CR LF line ends, which every Windows editor shows as lines.
 crlf() { sed 's/\r$//; s/$/\r/' "$1" >"$2"; }
 crlf "$root/LICENSE" "$stage/LICENSE.txt"
@@ -42,11 +57,14 @@ sed "s/@VERSION@/$version/g" "$root/packaging/windows/README.txt" >"$stage/READM
 crlf "$stage/README.txt.lf" "$stage/README.txt"
 rm "$stage/README.txt.lf"
 
-# The same files give the same zip: one time for all (the last commit's, else now), no extra
-# attributes, a fixed order.
-epoch="$(git -C "$root" log -1 --format=%ct 2>/dev/null || date +%s)"
-files=(quardovin.exe carpng.exe README.txt LICENSE.txt THIRD-PARTY.txt)
-(cd "$stage" && touch -d "@$epoch" "${files[@]}")
+# The same files give the same zip and installer: one time for all (SOURCE_DATE_EPOCH, else the
+# last commit's, else now), which NSIS keeps for each file as well; no extra attributes in the
+# zip, fixed modes, a fixed order.
+epoch="${SOURCE_DATE_EPOCH:-$(git -C "$root" log -1 --format=%ct 2>/dev/null || date +%s)}"
+files=(quardovin.exe quardovin.com carpng.exe README.txt LICENSE.txt THIRD-PARTY.txt)
+# The modes too, which the zip keeps: not whatever umask the builder has.
+(cd "$stage" && chmod 0755 quardovin.exe quardovin.com carpng.exe &&
+  chmod 0644 README.txt LICENSE.txt THIRD-PARTY.txt && touch -d "@$epoch" "${files[@]}")
 zip="$out/quardovin-$version-win64.zip"
 rm -f "$zip"
 (cd "$stage" && TZ=UTC zip -q -X -9 "$zip" "${files[@]}")
@@ -55,4 +73,5 @@ setup="$out/quardovin-$version-setup.exe"
 rm -f "$setup"
 makensis -V2 -INPUTCHARSET UTF8 -DVERSION="$version" -DVERSION4="$version4" \
   -DSTAGE="$stage" -DICON="$icon" -DOUTFILE="$setup" "$root/packaging/windows/quardovin.nsi"
+touch -d "@$epoch" "$zip" "$setup"
 ls -l "$zip" "$setup"

@@ -4,4 +4,5 @@
 set(CMAKE_FIND_LIBRARY_SUFFIXES .a)
 # The libraries' own dependencies (SDL2's Windows system libraries, libpng's zlib) as well.
 set(PKG_CONFIG_ARGN --static CACHE STRING "Arguments to supply to pkg-config" FORCE)
-add_link_options(-static)
+# No link time in the PE header: the same objects give the same program.
+add_link_options(-static -Wl,--no-insert-timestamp)

@@ -11,8 +11,12 @@ set(CMAKE_AR ${QUARDOVIN_MINGW_TRIPLE}-ar CACHE FILEPATH "")
 set(CMAKE_RANLIB ${QUARDOVIN_MINGW_TRIPLE}-ranlib CACHE FILEPATH "")
 
 # The static SDL2 and libpng, kept between builds under build/windows.
-get_filename_component(QUARDOVIN_WINDOWS_PREFIX "${CMAKE_CURRENT_LIST_DIR}/../../build/windows/prefix"
-                       ABSOLUTE)
+get_filename_component(QUARDOVIN_TREE "${CMAKE_CURRENT_LIST_DIR}/../.." ABSOLUTE)
+set(QUARDOVIN_WINDOWS_PREFIX "${QUARDOVIN_TREE}/build/windows/prefix")
+# The same sources give the same programs in any folder: no path of the tree in what is built
+# (assertions' __FILE__, std::source_location), for releases anyone can check.
+set(CMAKE_C_FLAGS_INIT "-ffile-prefix-map=${QUARDOVIN_TREE}/=")
+set(CMAKE_CXX_FLAGS_INIT "-ffile-prefix-map=${QUARDOVIN_TREE}/=")
 set(QUARDOVIN_MINGW_SYSROOT /usr/${QUARDOVIN_MINGW_TRIPLE})
 set(CMAKE_FIND_ROOT_PATH ${QUARDOVIN_WINDOWS_PREFIX} ${QUARDOVIN_MINGW_SYSROOT})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
