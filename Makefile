@@ -57,11 +57,11 @@ test: deps checks node_modules/.package-lock.json
 
 # The browser site in build/web/site: the program built with Debian's emscripten, which finds its
 # JavaScript parser (node-acorn) only through NODE_PATH.
-web: deps
+web: deps node_modules/.package-lock.json
 	NODE_PATH=/usr/share/nodejs cmake --preset web
 	NODE_PATH=/usr/share/nodejs cmake --build --preset web
 	@echo "The site is in build/web/site. Serve it, for example, with"
-	@echo "  python3 -m http.server -d build/web/site --bind 127.0.0.1 8000"
+	@echo "  tools/serve_site.py"
 	@echo "and open http://127.0.0.1:8000/ (README.md, \"In a browser\")."
 
 # The 64-bit Windows build from this machine (tools/windows/, packaging/windows/):

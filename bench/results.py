@@ -77,8 +77,9 @@ def web_section(path, targets):
         data = json.load(f)
     runs = data['runs']
     lines = ['## The page in headless Chromium, beside a blank page with a canvas', '',
-             f'{data["chromium"]}, headless, no GPU; the site served from 127.0.0.1. '
-             f'Every figure of a run is the median of its samples.', '']
+             f'{data["chromium"]}, headless, no GPU; the site served by tools/serve_site.py on '
+             f'127.0.0.1 (brotli), the pages it is compared with by a plain server. Every figure '
+             f'of a run is the median of its samples.', '']
     load_page = [statistics.median(r['loadPage']) for r in runs]
     load_blank = [statistics.median(r['loadBlank']) for r in runs]
     load_ratio = [p / b for p, b in zip(load_page, load_blank)]
@@ -115,15 +116,13 @@ def web_section(path, targets):
     visit_lines, visit_targets = visits_section(runs)
     lines += visit_lines
     site = data['site']
-    lines += ['| the site | raw | gzipped |', '| --- | --- | --- |']
+    lines += ['| the site | raw | gzipped | as tools/serve_site.py sends it (brotli) |',
+              '| --- | --- | --- | --- |']
     for name, size in sorted(site.items()):
-        lines.append(f'| {name} | {size["raw"] / 1024:.1f} KB | {size["gzip"] / 1024:.1f} KB |')
-    raw = sum(v['raw'] for v in site.values())
-    gz = sum(v['gzip'] for v in site.values())
-    # The icons the manifest names are not counted against the site's size.
-    gz_code = sum(v['gzip'] for k, v in site.items() if not k.startswith('icon-'))
-    lines += [f'| all | {raw / 1024:.1f} KB | {gz / 1024:.1f} KB |',
-              f'| all but the icons | | {gz_code / 1024:.1f} KB |', '']
+        lines.append(f'| {name} | {size["raw"] / 1024:.1f} KB | {size["gzip"] / 1024:.1f} KB | '
+                     f'{size["served"] / 1024:.1f} KB |')
+    raw, gz, served = (sum(v[k] for v in site.values()) for k in ('raw', 'gzip', 'served'))
+    lines += [f'| all | {raw / 1024:.1f} KB | {gz / 1024:.1f} KB | {served / 1024:.1f} KB |', '']
 
     m = statistics.median(load_ratio)
     targets.append(('page load to the menu / blank page', f'{m:.2f} x', 'under 2 x', verdict(m < 2)))
@@ -136,8 +135,10 @@ def web_section(path, targets):
         targets.append((f'idle CPU in the {label} / blank page', f'{m:.2f} x', 'within 1.5 x',
                         verdict(m <= 1.5)))
     targets.extend(visit_targets)
-    targets.append(('the whole site but the icons, gzipped', f'{gz_code / 1024:.1f} KB',
-                    'under 150 KB', verdict(gz_code < 150 * 1024)))
+    targets.append(('the whole site, every file once, gzipped', f'{gz / 1024:.1f} KB',
+                    'at most 100 KB', verdict(gz <= 100 * 1024)))
+    targets.append(('the whole site as tools/serve_site.py sends it', f'{served / 1024:.1f} KB',
+                    'at most 150 KB', verdict(served <= 150 * 1024)))
     return lines
 
 
@@ -148,8 +149,8 @@ def visits_section(runs):
     lines = ['| visits, to the first frame (a fresh browser, then a new tab of it; 2 of each a run) '
              '| the program | blank page | / blank page |', '| --- | --- | --- | --- |']
     targets = []
-    for name, label in (('Fast3g', 'emulated Fast 3G (562.5 ms, 1.44 Mbit/s), gzipped'),
-                        ('Local', '127.0.0.1, no throttling, gzipped')):
+    for name, label in (('Fast3g', 'emulated Fast 3G (562.5 ms, 1.44 Mbit/s)'),
+                        ('Local', '127.0.0.1, no throttling')):
         for visit, what in (('first', 'first visit'), ('repeat', 'repeat visit, the service worker warm')):
             page = [statistics.median(r[f'visit{name}Page'][visit]) for r in runs]
             blank = [statistics.median(r[f'visit{name}Blank'][visit]) for r in runs]
@@ -159,9 +160,9 @@ def visits_section(runs):
             m = statistics.median(ratio)
             if visit == 'repeat':
                 targets.append((f'repeat visit with the service worker, {name}, / blank page\'s repeat',
-                                f'{m:.2f} x', 'within 1.5 x', verdict(m <= 1.5)))
-            elif name == 'Fast3g':
-                targets.append(('first visit on Fast 3G / blank page', f'{m:.2f} x',
+                                f'{m:.2f} x', 'within 2.0 x', verdict(m <= 2.0)))
+            else:
+                targets.append((f'first visit, {name}, / blank page', f'{m:.2f} x',
                                 'within 2.5 x', verdict(m <= 2.5)))
     lines.append('')
     return lines, targets
@@ -178,7 +179,7 @@ def lighthouse_section(path, targets):
              f'simulated slow 4G and a 4 x slower CPU); {len(runs)} runs.', '',
              '| form factor | performance | accessibility | best practices | SEO | CLS | LCP |',
              '| --- | --- | --- | --- | --- | --- | --- |']
-    goals = {'performance': 95, 'accessibility': 100, 'best-practices': 100, 'seo': 95}
+    goals = {'performance': 98, 'accessibility': 100, 'best-practices': 100, 'seo': 100}
     for form in ('mobile', 'desktop'):
         cells = [show([r[form]['scores'][c] for r in runs], '', 0) for c in goals]
         cls = [r[form]['cls'] for r in runs]

@@ -1,5 +1,6 @@
 // Lighthouse (from npm, pinned in package.json) on the page in Debian's headless Chromium, mobile
-// and desktop: the four scores and the layout shift, and what each audit that missed found.
+// and desktop, the site served by the README's server (tools/serve_site.py): the four scores and
+// the layout shift, and what each audit that missed found.
 //   node bench/web_lighthouse.mjs --site build/web/site --runs 3 --out lighthouse.json
 import fs from 'node:fs';
 import path from 'node:path';
@@ -8,6 +9,7 @@ import {parseArgs} from 'node:util';
 import lighthouse, {desktopConfig} from 'lighthouse';
 
 import * as web from '../tests/web/web.mjs';
+import {serveSite} from './web_measure.mjs';
 
 const {values} = parseArgs({options: {site: {type: 'string'}, runs: {type: 'string', default: '3'},
                                       out: {type: 'string'}}});
@@ -38,7 +40,7 @@ async function audit(url, formFactor) {
   }, undefined, {pipe: false});
 }
 
-const server = await web.serve(site, '/site/', {gzip: true});
+const server = await serveSite(site);
 const result = {runs: []};
 try {
   for (let run = 0; run < Number(values.runs); ++run) {

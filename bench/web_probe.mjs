@@ -1,7 +1,8 @@
 // The page's probes in Debian's headless Chromium (puppeteer-core), each beside a blank page with a
 // canvas measured in the same run: page load to the first frame (and on an emulated Fast 3G
 // network, a first visit and a repeat visit with the service worker), click to the canvas showing
-// the painted cell, idle CPU of all the browser's processes, and the site's size raw and gzipped.
+// the painted cell, idle CPU of all the browser's processes, and the site's size raw, gzipped and
+// as the README's server (tools/serve_site.py, which serves the site here) sends it.
 //   node bench/web_probe.mjs --site build/web/site --runs 5 --seconds 10 --clicks 10 --out web.json
 import fs from 'node:fs';
 import path from 'node:path';
@@ -9,6 +10,7 @@ import {parseArgs} from 'node:util';
 import zlib from 'node:zlib';
 
 import * as web from '../tests/web/web.mjs';
+import * as m from './web_measure.mjs';
 
 const {values} = parseArgs({options: {site: {type: 'string'}, runs: {type: 'string', default: '5'},
                                       seconds: {type: 'string', default: '10'},
@@ -17,30 +19,17 @@ const {values} = parseArgs({options: {site: {type: 'string'}, runs: {type: 'stri
 const site = path.resolve(values.site);
 const runs = Number(values.runs), seconds = Number(values.seconds), clicks = Number(values.clicks);
 
-// The pages compared with, each a canvas of the same size: `head` runs in the head, `body`
-// after the canvas.
-const referencePage = (title, head, body) => `<!doctype html><html><head><meta charset="utf-8">
-<link rel="icon" href="data:,"><title>${title}</title>${head}</head>
-<body style="margin:0;background:#000"><canvas id="screen" width="640" height="480"></canvas>
-${body}</body></html>`;
-const FILL = `const context = document.getElementById('screen').getContext('2d');
-context.fillStyle = '#0000aa';
-context.fillRect(0, 0, 640, 480);
-performance.mark('quardovin-first-frame');
-document.body.dataset.shown = 'yes';`;
-// The blank page: the canvas drawn once when the page has loaded.
-const BLANK = referencePage('blank', '', `<script>\n${FILL}\n</script>`);
 // Two pages that do one part of the page's start each and then the blank page's fill: what the
 // program's first frame cannot come before. The code: quardovin.js run and quardovin.wasm compiled
 // as index.html does it. The cars: their IndexedDB database opened and read, as at every start.
-const CODE = referencePage('code', `<script>
+const CODE = m.referencePage('code', `<script>
 const compiled = WebAssembly.compileStreaming(fetch('quardovin.wasm'));
 </script>`, `<script src="quardovin.js"></script><script>
 compiled.then(() => {
-${FILL}
+${m.FILL}
 });
 </script>`);
-const CARS = referencePage('cars', `<script>
+const CARS = m.referencePage('cars', `<script>
 const records = new Promise((resolve, reject) => {
   const request = indexedDB.open('/quardovin', 21);
   request.onupgradeneeded = () =>
@@ -53,18 +42,12 @@ const records = new Promise((resolve, reject) => {
 });
 </script>`, `<script>
 records.then(() => {
-${FILL}
+${m.FILL}
 });
 </script>`);
-function pageFolder(name, html, files = []) {
-  const dir = fs.mkdtempSync(path.join(site, '..', `${name}-`));
-  fs.writeFileSync(path.join(dir, 'index.html'), html);
-  for (const file of files) fs.copyFileSync(path.join(site, file), path.join(dir, file));
-  return dir;
-}
-const blankDir = pageFolder('blank', BLANK);
-const codeDir = pageFolder('code', CODE, ['quardovin.js', 'quardovin.wasm']);
-const carsDir = pageFolder('cars', CARS);
+const blankDir = m.pageFolder(site, 'blank', m.BLANK);
+const codeDir = m.pageFolder(site, 'code', CODE, ['quardovin.js', 'quardovin.wasm']);
+const carsDir = m.pageFolder(site, 'cars', CARS);
 
 // CPU time in nanoseconds (the scheduler's, of every thread) of a process and all its
 // descendants. The clock ticks of /proc/PID/stat count 10 ms each: too coarse for 10 s at these
@@ -108,17 +91,6 @@ async function idleShare(browser) {
   return (after - before) / 1e9 / elapsed;
 }
 
-// Milliseconds from the navigation's start to the page's first frame.
-async function loadTime(browser, url) {
-  const page = await browser.newPage();
-  await page.setViewport(web.VIEWPORT);
-  await page.goto(url);
-  await page.waitForSelector('body[data-shown]', {timeout: web.TIMEOUT});
-  const ms = await page.evaluate(() => performance.getEntriesByName('quardovin-first-frame')[0].startTime);
-  await page.close();
-  return ms;
-}
-
 // For each click on a cell: milliseconds from the press's event to the canvas drawn with the new
 // cell, and to the next animation frame after that (the frame that shows it).
 async function clickTimes(page) {
@@ -151,46 +123,23 @@ async function clickTimes(page) {
   return page.evaluate(() => ({drawn: window.probe.drawn, shown: window.probe.shown}));
 }
 
-// DevTools' "Fast 3G": 562.5 ms of latency, 1.44 Mbit/s down, 675 kbit/s up.
-const FAST_3G = {offline: false, latency: 562.5, downloadThroughput: 180000, uploadThroughput: 84375};
-// Milliseconds to the first frame of a load in a new tab on `network` (none: as it comes).
-async function networkLoad(browser, url, network) {
-  const page = await browser.newPage();
-  await page.setViewport(web.VIEWPORT);
-  const session = await page.createCDPSession();
-  await session.send('Network.enable');
-  if (network) await session.send('Network.emulateNetworkConditions', network);
-  await page.goto(url, {timeout: 120000});
-  await page.waitForSelector('body[data-shown]', {timeout: 120000});
-  const ms = await page.evaluate(() => performance.getEntriesByName('quardovin-first-frame')[0].startTime);
-  // The site's worker active: the next visit is served by it.
-  if (url.includes('/site/'))
-    await page.waitForFunction(() => navigator.serviceWorker.getRegistration().then(
-        (registration) => Boolean(registration && registration.active)), {timeout: 120000});
-  await page.close();
-  return ms;
-}
-// A first visit (a fresh browser: nothing cached, no worker) and a repeat visit after it, in a
-// new tab of the same browser, on `network`.
-async function visits(url, network) {
-  return web.withBrowser(async (browser) => {
-    const first = await networkLoad(browser, url, network);
-    return {first, repeat: await networkLoad(browser, url, network)};
-  });
-}
-
+// Each file of the site, once: raw, gzipped (level 9) and as tools/serve_site.py sends it to a
+// browser that takes brotli (its .br copy). Not counted: the compressed copies themselves and the
+// runtime's source map, which only a browser's developer tools fetch.
 function siteSize() {
   const files = {};
   for (const name of fs.readdirSync(site)) {
-    if (name.endsWith('.gz')) continue;  // the precompressed copies
+    if (/\.(gz|br|map)$/.test(name)) continue;
     const data = fs.readFileSync(path.join(site, name));
-    files[name] = {raw: data.length, gzip: zlib.gzipSync(data, {level: 9}).length};
+    const copy = path.join(site, `${name}.br`);
+    files[name] = {raw: data.length, gzip: zlib.gzipSync(data, {level: 9}).length,
+                   served: fs.existsSync(copy) ? fs.statSync(copy).size : data.length};
   }
   return files;
 }
 
 const result = {runs: [], site: siteSize(), seconds, clicks, chromium: ''};
-const server = await web.serve(site, '/site/', {gzip: true});
+const server = await m.serveSite(site);
 const blank = await web.serve(blankDir, '/blank/');
 const code = await web.serve(codeDir, '/code/');
 const cars = await web.serve(carsDir, '/cars/');
@@ -202,22 +151,22 @@ try {
     // they leave running (the wasm's optimising compile) falls on none of the program's loads.
     const loads = (pages) => web.withBrowser(async (browser) => {
       result.chromium = await browser.version();
-      for (const page of Object.values(pages)) await loadTime(browser, page.url);
+      for (const page of Object.values(pages)) await m.loadTime(browser, page.url);
       for (const key of Object.keys(pages)) sample[key] = [];
       for (let i = 0; i < 3; ++i)
-        for (const [key, page] of Object.entries(pages)) sample[key].push(await loadTime(browser, page.url));
+        for (const [key, page] of Object.entries(pages)) sample[key].push(await m.loadTime(browser, page.url));
     });
     await loads({loadBlank: blank, loadPage: server});
     await loads({partsBlank: blank, loadCode: code, loadCars: cars});
     // Visits on a network: each page's first and repeat visit, by turns.
-    for (const [name, network] of [['Fast3g', FAST_3G], ['Local', null]]) {
+    for (const [name, network] of [['Fast3g', m.FAST_3G], ['Local', null]]) {
       for (const key of ['first', 'repeat']) {
         sample[`visit${name}Page`] = sample[`visit${name}Page`] ?? {first: [], repeat: []};
         sample[`visit${name}Blank`] = sample[`visit${name}Blank`] ?? {first: [], repeat: []};
       }
       for (let i = 0; i < 2; ++i) {
         for (const [who, served] of [['Blank', blank], ['Page', server]]) {
-          const visit = await visits(served.url, network);
+          const visit = await m.visits(served, network);
           sample[`visit${name}${who}`].first.push(visit.first);
           sample[`visit${name}${who}`].repeat.push(visit.repeat);
         }

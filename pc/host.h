@@ -62,6 +62,15 @@ struct MachineParts {
 // talks to only meanwhile. Anything else the host throws out of its calls leaves as it came.
 int RunProgramOn(Host& host, const std::function<void()>& program, MachineParts parts = {});
 
+#if !defined(__cpp_exceptions)
+// How the program ends where it cannot unwind to RunProgramOn: a build without exceptions (the
+// page's, whose host makes a fresh program for each start). Halt calls it with the exit code once
+// the exit procedures have run; nothing after it runs. The host sets it before the program starts,
+// and the program's own start (InitRuntime) keeps it.
+using ProgramEnd = void (*)(int code);
+void SetProgramEnd(ProgramEnd end);
+#endif
+
 // Where a host cannot let the program's end unwind through it (inside a display library's call,
 // inside a window's message at the session's end): does what closing means now, as RequestClose,
 // and gives the exit code the program ended with.

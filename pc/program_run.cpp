@@ -25,20 +25,28 @@ int RunProgramOn(Host& host, const std::function<void()>& program, MachineParts 
   TheMachine().mouse.installed = parts.mouse;
   TheMachine().hasGraphicsAdapter = parts.graphicsAdapter;
   const HostInPlace inPlace(host);
+#if defined(__cpp_exceptions)
   try {
     program();
   } catch (const ProgramEnded& end) {
     return end.code;
   }
+#else
+  program();       // an end by Halt comes back only through the host's end (SetProgramEnd)
+#endif
   return 0;
 }
 
 int CloseInPlace() {
+#if defined(__cpp_exceptions)
   try {
     RequestClose();
   } catch (const ProgramEnded& end) {
     return end.code;
   }
+#else
+  RequestClose();  // its Halt ends through the host's end (SetProgramEnd)
+#endif
 }
 
 }  // namespace pc

@@ -8,6 +8,7 @@
 
 #include "pc/current_host.h"
 #include "pc/heap.h"
+#include "pc/host.h"
 #include "pc/start_values.h"
 
 namespace {
@@ -21,6 +22,10 @@ DrawingReader drawingReader = nullptr;
 // itself, the normal one too, is a Halt; a plain return (a test's program) runs none of them.
 std::vector<ExitProc> exitProcs;
 PC_START_VALUES(closeHandler, editCommandHandler, drawingReader, exitProcs);
+#if !defined(__cpp_exceptions)
+// The host's end of the program (no start value: only the page's build has it, which keeps none).
+pc::ProgramEnd programEnd = nullptr;
+#endif
 
 // CRC-16/CCITT of a text: gives each source file a stable segment number.
 uint16_t Crc16(std::string_view text) {
@@ -50,8 +55,19 @@ void InitRuntime() {
 
 void Halt(int code) {
   RunExitProcs();
+#if defined(__cpp_exceptions)
   throw ProgramEnded{code};
+#else
+  if (programEnd != nullptr) programEnd(code);
+  std::abort();  // no host to end it: as an exception nothing catches
+#endif
 }
+
+#if !defined(__cpp_exceptions)
+void pc::SetProgramEnd(ProgramEnd end) {
+  programEnd = end;
+}
+#endif
 
 std::string_view ErrorLocation(const std::source_location& where, char (&buffer)[10]) {
   std::string_view file = where.file_name();

@@ -189,6 +189,36 @@ TEST(WindowRules, TheScreensStateIsReadFromWhatTheProgramShows) {
   for (const auto& c : names) EXPECT_EQ(pc::ScreenShowsName(c.shows), c.name);
 }
 
+TEST(WindowRules, ACapitalIsPassedOverOnlyWhereANameIsAsked) {
+  using pc::ScreenShows;
+  using Codes = std::vector<uint8_t>;
+  const struct {
+    ScreenShows shows;
+    Codes codes;
+    bool passedOver;
+  } cases[] = {
+      {ScreenShows::kName, {'A'}, true},
+      {ScreenShows::kName, {'Z'}, true},
+      {ScreenShows::kCopy, {'Q'}, true},
+      {ScreenShows::kName, {'a'}, false},
+      {ScreenShows::kName, {'0'}, false},
+      {ScreenShows::kName, {'9'}, false},
+      {ScreenShows::kName, {'@'}, false},     // before A
+      {ScreenShows::kName, {'['}, false},     // after Z
+      {ScreenShows::kName, {0, 'H'}, false},  // Up: its scan code is no letter
+      {ScreenShows::kName, {0, 'P', 'B'}, true},
+      {ScreenShows::kName, {}, false},
+      {ScreenShows::kMenu, {'H'}, false},  // the menu takes H and P as Up and Down
+      {ScreenShows::kList, {'P'}, false},
+      {ScreenShows::kWarning, {'A'}, false},  // any key goes on
+      {ScreenShows::kEditor, {'A'}, false},
+      {ScreenShows::kText, {'A'}, false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(pc::PassesOverCapital(c.shows, c.codes), c.passedOver)
+        << pc::ScreenShowsName(c.shows) << " " << c.codes.size() << " codes";
+}
+
 // Capitals type nothing in a name, which the title tells; anywhere else, and for any other text,
 // it tells nothing.
 TEST(WindowRules, TheTitleTellsOfCapitalsTypedIntoANameOnly) {

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "hosts/window/dom_keys.h"
 #include "hosts/window/input_order.h"
 #include "hosts/window/window_commands.h"
 #include "hosts/window/window_input.h"
@@ -44,8 +45,12 @@ EM_JS(void, PageHidePointer, (bool hidden), { Module["page"].hidePointer(hidden)
 EM_JS(void, PageOutput, (const char* bytes, int length), {
   Module["page"].output(HEAPU8.slice(bytes, bytes + length));
 });
-// The program has ended with this exit code.
-EM_JS(void, PageEnded, (int code), { Module["page"].ended(code); });
+// The program has ended with this exit code, having saved the car of `saved` (a host path, empty
+// when it saved none); `rescued` is the line a failed save's rescue wrote on standard error
+// (empty when there was none), which the page says in its own words.
+EM_JS(void, PageEnded, (int code, const char* saved, const char* rescued), {
+  Module["page"].ended(code, UTF8ToString(saved), UTF8ToString(rescued));
+});
 // Whether key presses are the program's now: not while a control of the page has the focus.
 EM_JS(bool, PageTakesKeys, (), { return Module["page"].takesKeys(); });
 // Where the canvas is in the page's viewport: left, top, width, height, in CSS pixels.
@@ -59,6 +64,8 @@ EM_JS(void, PageToggleFullscreen, (), { Module["page"].toggleFullscreen(); });
 // What the screen shows now, for the page's help line and the screen's label: "menu", "name",
 // "copy", "warning", "list" or "editor" (ScreenShowsName).
 EM_JS(void, PageScreenState, (const char* state), { Module["page"].state(UTF8ToString(state)); });
+// A capital letter typed at a name, which the field passes over: the page's help line says so.
+EM_JS(void, PageCapitalIgnored, (), { Module["page"].capitalIgnored(); });
 // The drawing in the editor changed: the car's name and its file's bytes, for the page's journal.
 EM_JS(void, PageDrawing, (const char* name, const uint8_t* bytes, int size), {
   Module["page"].drawing(UTF8ToString(name), HEAPU8.slice(bytes, bytes + size));
@@ -78,6 +85,8 @@ EM_ASYNC_JS(void, SleepUntilWoken, (double timeoutMs), {
     };
   });
 });
+// The program's end: its stack is put away as by a sleep, and nothing wakes it.
+EM_ASYNC_JS(void, SleepForever, (), { await new Promise(function() {}); });
 EM_JS(void, WakeProgram, (), {
   if (Module["wakeProgram"]) Module["wakeProgram"]();
 });
@@ -90,82 +99,11 @@ Box CanvasBox() {
   return Box{box[0], box[1], box[2], box[3]};
 }
 
-// Our key for a DOM key event: named keys and the keypad by their place (KeyboardEvent.code),
-// letters by the layout's letter (KeyboardEvent.key), or by their place where the layout puts no
-// Latin letter on the key, as the window takes them.
-Key ToKey(std::string_view code, std::string_view key) {
-  struct Named {
-    std::string_view code;
-    Key key;
-  };
-  static constexpr Named kNamed[] = {
-      {"ArrowUp", Key::kUp},
-      {"ArrowDown", Key::kDown},
-      {"ArrowLeft", Key::kLeft},
-      {"ArrowRight", Key::kRight},
-      {"Home", Key::kHome},
-      {"End", Key::kEnd},
-      {"PageUp", Key::kPageUp},
-      {"PageDown", Key::kPageDown},
-      {"Insert", Key::kInsert},
-      {"Delete", Key::kDelete},
-      {"Enter", Key::kEnter},
-      {"NumpadEnter", Key::kKeypadEnter},
-      {"Backspace", Key::kBackspace},
-      {"Escape", Key::kEscape},
-      {"Tab", Key::kTab},
-      {"NumpadDecimal", Key::kKeypadPeriod},
-      {"NumpadAdd", Key::kKeypadPlus},
-      {"NumpadSubtract", Key::kKeypadMinus},
-      {"NumpadMultiply", Key::kKeypadMultiply},
-      {"NumpadDivide", Key::kKeypadDivide},
-  };
-  for (const Named& named : kNamed)
-    if (named.code == code) return named.key;
-  auto digitAfter = [&](std::string_view prefix) {
-    return code.size() == prefix.size() + 1 && code.starts_with(prefix) && code.back() >= '0' &&
-                   code.back() <= '9'
-               ? code.back() - '0'
-               : -1;
-  };
-  if (key.size() == 1 && LetterKey(key[0]) != Key::kOther) return LetterKey(key[0]);
-  if (code.size() == 4 && code.starts_with("Key")) return LetterKey(code[3]);
-  if (const int digit = digitAfter("Digit"); digit >= 0)
-    return DigitKey(static_cast<char>('0' + digit));
-  if (const int digit = digitAfter("Numpad"); digit >= 0) return KeypadDigitKey(digit);
-  for (int number = 1; number <= 12; ++number)
-    if (code == "F" + std::to_string(number)) return FunctionKey(number);
-  return Key::kOther;
-}
-
-// The number of Unicode characters of UTF-8 text (its lead bytes).
-size_t CharacterCount(std::string_view utf8) {
-  size_t count = 0;
-  for (char c : utf8) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  return count;
-}
-
-// The text a key press types, as the window's text input gives it: the event's key when it is
-// one character (named keys are words) and the system key is not held (its shortcuts are the
-// browser's); empty otherwise. WindowInput decides whether the text reaches the program.
-std::string_view TypedText(const EmscriptenKeyboardEvent& event) {
-  const std::string_view key = event.key;
-  if (CharacterCount(key) != 1 || event.metaKey) return {};
-  return key;
-}
-
-KeyPress ToKeyPress(const EmscriptenKeyboardEvent& event) {
-  Modifiers held;
-  held.shift = event.shiftKey;
-  // Where the browser reports AltGr as Ctrl and Alt together (Windows), it is AltGr; where it
-  // reports neither (Linux), its characters arrive as text as the window's do.
-  held.altGr = event.ctrlKey && event.altKey;
-  held.ctrl = event.ctrlKey && !held.altGr;
-  held.alt = event.altKey && !held.altGr;
-  // The keypad's keys say Num Lock's state by what they type: digits with it, arrows without.
-  const std::string_view code = event.code;
-  held.numLock = code.starts_with("Numpad") && CharacterCount(event.key) == 1;
-  return KeyPress{ToKey(code, event.key), held, event.repeat != 0};
+// The event as the page's key map reads it.
+DomKeyEvent ToDomKeyEvent(const EmscriptenKeyboardEvent& event) {
+  return DomKeyEvent{
+      event.code,        event.key,          event.shiftKey != 0, event.ctrlKey != 0,
+      event.altKey != 0, event.metaKey != 0, event.repeat != 0,   static_cast<int>(event.keyCode)};
 }
 
 MouseButton ToMouseButton(unsigned short button) {
@@ -235,6 +173,7 @@ class WebHost final : public Host {
   uint64_t toldText_ = ~0ull;  // and the text screen's
   VideoMode toldMode_ = VideoMode::kText;
   std::string toldState_;
+  ScreenShows toldShows_ = ScreenShows::kText;  // what that state is, for the capitals' line
 
   WindowInput input_;  // key, text and button translation, shared with the window
   int lastX_ = 0;      // the pointer's last place in the viewport, in CSS pixels
@@ -309,8 +248,11 @@ EM_BOOL WebHost::OnVisibility(int, const EmscriptenVisibilityChangeEvent* event,
   return false;
 }
 
-bool WebHost::HandleKeyDown(const EmscriptenKeyboardEvent& event) {
-  const KeyPress press = ToKeyPress(event);
+bool WebHost::HandleKeyDown(const EmscriptenKeyboardEvent& domEvent) {
+  const DomKeyEvent event = ToDomKeyEvent(domEvent);
+  // An input method's keys are its own: what it commits comes as text (the page's type field).
+  if (DomComposing(event)) return false;
+  const KeyPress press = DomKeyPress(event);
   // The input hears every press, so that the text of one the window takes stays away too.
   const KeyAction action = input_.Press(press);
   if (action.toggleFullscreen) {
@@ -323,12 +265,14 @@ bool WebHost::HandleKeyDown(const EmscriptenKeyboardEvent& event) {
   WindowCommand command = WindowCommandOf(press);
   if (command == WindowCommand::kScreenshot) command = WindowCommand::kNone;
   KeyAction typing = action;
-  if (const std::string_view text = TypedText(event); !text.empty()) {
+  if (const std::string_view text = DomTypedText(event); !text.empty()) {
     const std::vector<uint8_t> typed = input_.Text(text);
     typing.codes.insert(typing.codes.end(), typed.begin(), typed.end());
   }
   if (typing.codes.empty() && command == WindowCommand::kNone)
-    return !TypedText(event).empty();  // a character the code page lacks
+    return !DomTypedText(event).empty();  // a character the code page lacks
+  // A capital the name field passes over is said on the page's help line.
+  if (PassesOverCapital(toldShows_, typing.codes)) PageCapitalIgnored();
   if (const std::optional<WindowAct> act = ActOfKey(command, typing))
     order_.Act(*act);
   else
@@ -413,8 +357,8 @@ void WebHost::TellPage(const Machine& machine) {
   if (machine.mode != toldMode_ || (!graphics && machine.text.version != toldText_)) {
     toldMode_ = machine.mode;
     toldText_ = machine.text.version;
-    if (const std::string state(ScreenShowsName(WhatTheScreenShows(machine.mode, machine.text)));
-        state != toldState_) {
+    toldShows_ = WhatTheScreenShows(machine.mode, machine.text);
+    if (const std::string state(ScreenShowsName(toldShows_)); state != toldState_) {
       toldState_ = state;
       PageScreenState(state.c_str());
     }
@@ -457,16 +401,31 @@ void WebHost::Pump(Machine& machine, const Poll& poll) {
 
 std::string answer;  // the last answer to the page's questions about its cars (below)
 
+// The program's end on the page, from its return or from Halt: the page's events let go of the
+// host, and the page hears the exit code.
+void LeavePage(int code) {
+  pageHost->Close();
+  pageHost = nullptr;
+  PageEnded(code, LastCommittedFile().c_str(), RescueNote().c_str());
+}
+
+// Halt's end, in a build without exceptions to unwind the program with: every caller of Halt can
+// sleep (hosts/web/CMakeLists.txt), so the program's stack is put away as at a sleep that never
+// ends. Nothing of it runs again; the page makes a fresh program for each start.
+void EndOnPage(int code) {
+  LeavePage(code);
+  SleepForever();
+}
+
 }  // namespace
 
 int RunOnPage(void (*program)()) {
   WebHost host;
   host.Open();
   pageHost = &host;
+  SetProgramEnd(EndOnPage);
   const int code = RunProgramOn(host, program);
-  pageHost = nullptr;
-  host.Close();
-  PageEnded(code);
+  LeavePage(code);
   return code;
 }
 
@@ -497,7 +456,7 @@ EMSCRIPTEN_KEEPALIVE const char* quardovin_car_files() {
 }
 
 // The system path of a DOS path, matched without regard to case as the program opens it.
-EMSCRIPTEN_KEEPALIVE const char* quardovin_host_path(const char* dosPath) {
+EMSCRIPTEN_KEEPALIVE const char* quardovin_system_path(const char* dosPath) {
   pc::answer = pc::SystemPath(dosPath);
   return pc::answer.c_str();
 }

@@ -87,6 +87,19 @@ std::string_view ScreenShowsName(ScreenShows shows) {
   return "text";
 }
 
+bool PassesOverCapital(ScreenShows shows, std::span<const uint8_t> codes) {
+  if (shows != ScreenShows::kName && shows != ScreenShows::kCopy) return false;
+  // An extended key's scan code follows its 0: 0 and "H" is Up, no letter.
+  for (size_t i = 0; i < codes.size(); ++i) {
+    if (codes[i] == 0) {
+      ++i;
+      continue;
+    }
+    if (codes[i] >= 'A' && codes[i] <= 'Z') return true;
+  }
+  return false;
+}
+
 std::string_view TypedTextNotice(ScreenShows shows, std::span<const uint8_t> codes) {
   if (shows != ScreenShows::kName && shows != ScreenShows::kCopy) return {};
   for (const uint8_t code : codes)

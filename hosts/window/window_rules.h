@@ -74,6 +74,10 @@ ScreenShows WhatTheScreenShows(VideoMode mode, const TextScreen& text);
 // Its name for a page's script: "text", "menu", "name", "copy", "warning", "list", "editor".
 std::string_view ScreenShowsName(ScreenShows shows);
 
+// Whether key codes typed while the screen shows `shows` hold a capital letter that a name field
+// passes over (it takes small letters and digits only: Caps Lock on types nothing there), which
+// a host may tell the user of.
+bool PassesOverCapital(ScreenShows shows, std::span<const uint8_t> codes);
 // What the window's title tells for typed text (code page 437 codes) on a screen: in a name
 // field, where a capital letter types nothing (Caps Lock on, or Shift held), that capitals type
 // nothing; empty when there is nothing to tell. The program takes the text as ever.

@@ -3,6 +3,7 @@
 // restart; an added car file is listed, modified and saved under a new name; bad files are
 // refused with nothing written; replacing and deleting ask first.
 import assert from 'node:assert/strict';
+import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
 import {after, before, test} from 'node:test';
 import os from 'node:os';
@@ -43,7 +44,7 @@ test('a new car saved by EXIT is the native file, downloads as it and outlives r
            assert.deepEqual(await web.downloaded(page, 'RACER.MAT'), want);
            // Shown only once durable: IndexedDB holds it, and nothing waits in the stash.
            assert.deepEqual((await web.storedFiles(page)).get('/quardovin/cars/RACER.mat'), want);
-           assert.equal(await page.evaluate(() => localStorage.getItem('quardovin.unsaved')), null);
+           assert.deepEqual(await web.stashed(page), []);
 
            await page.reload();
            await page.waitForSelector('body[data-state=running]');
@@ -108,12 +109,58 @@ test('files that are no car files are refused and nothing is written', async () 
   }
   assert.deepEqual(await web.listedCars(page), []);
   assert.deepEqual([...(await web.storedFiles(page)).keys()], []);
-  assert.equal(await page.evaluate(() => localStorage.getItem('quardovin.unsaved')), null);
+  assert.deepEqual(await web.stashed(page), []);
   // A good file among bad ones is added alone.
   const lines = await web.addFiles(page, web.scratchFile('x y.mat', OLD),
                                    web.scratchFile('GOOD.MAT', OLD));
   assert.deepEqual(lines.map((line) => line.refused), [true, false]);
   assert.deepEqual([...(await web.storedFiles(page)).keys()], ['/quardovin/cars/GOOD.MAT']);
+  });
+});
+
+test('every car comes out in one zip ("Download all") and goes back in from it', async () => {
+  await web.withContext(async (browser) => {
+    const page = await web.open(browser, site().url);
+    await page.waitForSelector('body[data-state=running]');
+    // Names of every length, digits among them (0 too).
+    const cars = {'A.MAT': OLD, 'B0.MAT': Buffer.alloc(450, 1), 'CAR2024.MAT': Buffer.alloc(450, 15),
+                  'EIGHT8CH.MAT': Buffer.from(OLD.map((colour) => 15 - colour))};
+    await web.addFiles(page, ...Object.entries(cars).map(([name, bytes]) => web.scratchFile(name, bytes)));
+    assert.equal(await page.$eval('#all a', (link) => link.textContent), 'Download all 4 cars (cars.zip)');
+    const zip = Buffer.from(await page.$eval('#all a[download="cars.zip"]', async (link) => {
+      const bytes = new Uint8Array(await (await fetch(link.href)).arrayBuffer());
+      return btoa(String.fromCharCode(...bytes));
+    }), 'base64');
+    // A zip any tool reads: the car files by name, each its bytes.
+    const file = web.scratchFile('cars.zip', zip);
+    const listing = execFileSync('python3', ['-c', `import sys, zipfile
+z = zipfile.ZipFile(sys.argv[1])
+assert z.testzip() is None
+for i in z.infolist(): print(i.filename, z.read(i).hex())`, file]).toString().trim().split('\n');
+    assert.deepEqual(listing, Object.entries(cars).map(([name, bytes]) => `${name} ${bytes.toString('hex')}`));
+    // All deleted, then put back from the zip.
+    web.answerDialogs(page, () => true);
+    for (const name of Object.keys(cars))
+      await web.afterChange(page, () => page.click(`#cars button[aria-label="Delete ${name}"]`));
+    assert.deepEqual(await web.listedCars(page), []);
+    const lines = await web.addFiles(page, file);
+    assert.deepEqual(lines.map((line) => line.text),
+                     Object.keys(cars).map((name) => `${name} added from cars.zip.`));
+    assert.deepEqual(await web.listedCars(page), Object.keys(cars));
+    for (const [name, bytes] of Object.entries(cars))
+      assert.deepEqual(await web.downloaded(page, name), bytes, name);
+    // A zip of another tool, packed, with a folder and a file that is no car: the car goes in.
+    const packed = web.scratchFile('packed.zip', Buffer.alloc(0));
+    execFileSync('python3', ['-c', `import sys, zipfile
+with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:
+    z.writestr('cars/', b'')
+    z.writestr('cars/NEW.MAT', bytes(range(16)) * 28 + bytes(2))
+    z.writestr('cars/readme.txt', b'not a car')`, packed]);
+    const more = await web.addFiles(page, packed);
+    assert.deepEqual(more.map((line) => [line.text.split(' ')[0], line.refused]).sort(),
+                     [['NEW.MAT', false], ['readme.txt', true]]);
+    assert.deepEqual(await web.downloaded(page, 'NEW.MAT'),
+                     Buffer.concat([Buffer.from(Array.from({length: 16 * 28}, (_, i) => i % 16)), Buffer.alloc(2)]));
   });
 });
 

@@ -7,30 +7,22 @@ import * as web from './web.mjs';
 
 const options = web.options();
 const run = (...args) => web.runFrames(options.frames, args);
-const points = (clicks) => clicks.map(([x, y]) => `${x},${y}`);
-const POINTER = [300, 420];
-const CLICKS = [web.palettePoint(10), web.cellPoint(1, 7, 7), web.cellPoint(2, 2, 14),
-                web.palettePoint(5), web.cellPoint(1, 15, 1)];
 
 const site = web.serveForFile(options.site, {before, after});
-
-// A new car named `name` with CLICKS painted, its frame shown.
-async function paint(page, name) {
-  await web.newCar(page, name);
-  await web.move(page, ...POINTER);
-  await web.click(page, ...CLICKS);
-  await web.waitForFrame(page, web.expectedCanvas(run('editor', name, ...POINTER, ...points(CLICKS))),
-                         'the editor after the clicks');
-}
 
 test('Start again after EXIT runs the program from its start on the same cars', async () => {
   await web.withContext(async (browser) => {
     const page = await web.open(browser, site().url);
-    await paint(page, 'again');
+    const again = await web.paintNewCar(page, options.frames, 'again');
     await web.afterChange(page, () => web.click(page, web.EXIT));
     assert.equal(await page.$eval('#ended', (ended) => ended.hidden), false);
+    // The car saved, said with its download at hand.
     assert.equal(await page.$eval('#ending', (ending) => ending.textContent),
-                 'The program has ended (exit code 0).');
+                 'AGAIN.MAT was saved. Download AGAIN.MAT');
+    const saved = run('--saved', ...again);
+    assert.deepEqual(await page.$eval('#ending a[download="AGAIN.MAT"]', async (link) =>
+                         btoa(String.fromCharCode(...new Uint8Array(await (await fetch(link.href)).arrayBuffer()))))
+                         .then((text) => Buffer.from(text, 'base64')), saved);
     const file = web.scratchFile('AGAIN.MAT', await web.downloaded(page, 'AGAIN.MAT'));
     await page.click('#again');
     await web.waitForFrame(page, web.expectedCanvas(run('first')), 'the menu again');
@@ -65,7 +57,7 @@ test('a run-time error ends the program with its report shown verbatim', async (
     await web.keys(page, 'Enter');
     await web.waitForEnd(page);
     assert.equal(await page.$eval('#ending', (ending) => ending.textContent),
-                 'The program has ended (exit code 3).');
+                 'The program has ended with an error (exit code 3).');
     assert.match(await page.$eval('#report', (report) => report.textContent),
                  /^Runtime error 003 at [0-9A-F]{4}:[0-9A-F]{4}\.\r\n$/);
   });

@@ -11,34 +11,21 @@ import * as web from './web.mjs';
 
 const options = web.options();
 const run = (...args) => web.runFrames(options.frames, args);
-const points = (clicks) => clicks.map(([x, y]) => `${x},${y}`);
-const POINTER = [300, 420];
-const CLICKS = [web.palettePoint(10), web.cellPoint(1, 7, 7), web.cellPoint(2, 2, 14),
-                web.palettePoint(5), web.cellPoint(1, 15, 1)];
 
 const site = web.serveForFile(options.site, {before, after});
-
-// A new car named `name` with CLICKS painted, its frame shown.
-async function paint(page, name) {
-  await web.newCar(page, name);
-  await web.move(page, ...POINTER);
-  await web.click(page, ...CLICKS);
-  await web.waitForFrame(page, web.expectedCanvas(run('editor', name, ...POINTER, ...points(CLICKS))),
-                         'the editor after the clicks');
-}
 
 test('closing the tab in the editor keeps the drawing; in the menu it writes nothing', async () => {
   await web.withBrowser(async (browser) => {
     let page = await web.open(browser, site().url);
-    await paint(page, 'shut');
+    const shut = await web.paintNewCar(page, options.frames, 'shut');
     await web.closeTab(page);
     page = await web.open(browser, site().url);
     await page.waitForSelector('body[data-state=running]');
     assert.deepEqual(await web.listedCars(page), ['SHUT.MAT']);
     assert.deepEqual(await web.downloaded(page, 'SHUT.MAT'),
-                     run('--saved', 'editor', 'shut', ...POINTER, ...points(CLICKS)));
+                     run('--saved', ...shut));
     // Moved from the stash into IndexedDB before the program started.
-    assert.equal(await page.evaluate(() => localStorage.getItem('quardovin.unsaved')), null);
+    assert.deepEqual(await web.stashed(page), []);
     assert.ok((await web.storedFiles(page)).has('/quardovin/cars/SHUT.mat'));
 
     await web.keys(page, 'Enter');
@@ -55,7 +42,7 @@ test('closing the tab in the editor keeps the drawing; in the menu it writes not
 test('a drawing a closed tab kept is put into the cars when the code comes after them', async () => {
   await web.withBrowser(async (browser) => {
     let page = await web.open(browser, site().url);
-    await paint(page, 'late');
+    const late = await web.paintNewCar(page, options.frames, 'late');
     await web.closeTab(page);
     // The next start reads the cars (and the drawing the closed tab kept) before its wasm comes.
     const release = site().hold('quardovin.wasm');
@@ -69,7 +56,7 @@ test('a drawing a closed tab kept is put into the cars when the code comes after
     await page.waitForSelector('body[data-state=running]', {timeout: web.TIMEOUT});
     assert.deepEqual(await web.listedCars(page), ['LATE.MAT']);
     assert.deepEqual(await web.downloaded(page, 'LATE.MAT'),
-                     run('--saved', 'editor', 'late', ...POINTER, ...points(CLICKS)));
+                     run('--saved', ...late));
   });
 });
 

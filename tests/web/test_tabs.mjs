@@ -1,5 +1,7 @@
 // Two tabs of the page on the same cars, one writer at a time: the same new name saved in both
-// is kept as two cars, never one silently replacing the other; a car deleted in one tab stays
+// is kept as two cars, never one silently replacing the other, and stays so however the cars are
+// read again; a car the panel puts in while the program runs is kept beside a car of its name
+// the program then saves; a car deleted in one tab stays
 // deleted when another, older tab stores a change; a deletion made just before the tab closes
 // stays made.
 import assert from 'node:assert/strict';
@@ -23,34 +25,97 @@ async function twoTabs(browser) {
   return [first, second];
 }
 
-test('the same new name saved in two tabs is kept as two cars', async () => {
-  await web.withContext(async (browser) => {
-    const [first, second] = await twoTabs(browser);
-    // Both named before either saved: neither program's list holds the name.
-    for (const page of [first, second]) {
-      await page.bringToFront();
-      await web.newCar(page, 'same');
-    }
-    await first.bringToFront();
-    await web.afterChange(first, () => web.click(first, ...FIRST, web.EXIT));
-    await second.bringToFront();
-    await web.afterChange(second, () => web.click(second, ...SECOND, web.EXIT));
-    await web.waitForEnd(second);
-    const lines = await second.$$eval('#messages p', (items) => items.map((item) => item.textContent));
-    assert.ok(lines.includes('SAME.MAT was saved in another tab too: this tab\'s car is kept as SAME2.MAT.'),
-              lines.join(' / '));
-    const stored = await web.storedFiles(second);
-    assert.deepEqual([...stored.keys()].sort(), ['/quardovin/cars/SAME.mat', '/quardovin/cars/SAME2.mat']);
-    assert.deepEqual(stored.get('/quardovin/cars/SAME.mat'),
-                     run('--saved', 'editor', 'same', ...FIRST[0], ...points(FIRST)));
-    assert.deepEqual(stored.get('/quardovin/cars/SAME2.mat'),
-                     run('--saved', 'editor', 'same', ...SECOND[0], ...points(SECOND)));
-    await first.bringToFront();
+// Both tabs name BEE before either saves (neither program's list holds it); the second saves
+// first, then the first, which keeps its car as BEE2. The pages, and what each car must hold.
+async function sameNameInTwoTabs(browser) {
+  const [first, second] = await twoTabs(browser);
+  for (const page of [first, second]) {
+    await page.bringToFront();
+    await web.newCar(page, 'bee');
+  }
+  await second.bringToFront();
+  await web.afterChange(second, () => web.click(second, ...SECOND, web.EXIT));
+  await first.bringToFront();
+  await web.afterChange(first, () => web.click(first, ...FIRST, web.EXIT));
+  await web.waitForEnd(first);
+  const lines = await first.$$eval('#messages p', (items) => items.map((item) => item.textContent));
+  assert.ok(lines.includes('BEE.MAT was saved in another tab too: this tab\'s car is kept as BEE2.MAT.'),
+            lines.join(' / '));
+  return {first, second, cars: {'BEE.MAT': run('--saved', 'editor', 'bee', ...SECOND[0], ...points(SECOND)),
+                                'BEE2.MAT': run('--saved', 'editor', 'bee', ...FIRST[0], ...points(FIRST))}};
+}
+
+// Two cars, each with its own bytes, listed, downloadable and stored; no line left in the stash.
+async function assertBothCars(page, cars, when) {
+  assert.deepEqual(await web.listedCars(page), Object.keys(cars), when);
+  for (const [dosName, bytes] of Object.entries(cars))
+    assert.deepEqual(await web.downloaded(page, dosName), bytes, `${dosName} ${when}`);
+  const stored = await web.storedFiles(page);
+  assert.deepEqual([...stored.keys()].sort(), ['/quardovin/cars/BEE.mat', '/quardovin/cars/BEE2.mat'], when);
+  assert.deepEqual(stored.get('/quardovin/cars/BEE.mat'), cars['BEE.MAT'], when);
+  assert.deepEqual(stored.get('/quardovin/cars/BEE2.mat'), cars['BEE2.MAT'], when);
+  assert.deepEqual(await web.stashed(page), [], when);
+}
+
+// After the conflict, each way the cars are read again.
+const AFTERWARDS = {
+  'a reload': async ({first}) => {
     await first.reload();
     await first.waitForSelector('body[data-state=running]');
-    assert.deepEqual(await web.listedCars(first), ['SAME.MAT', 'SAME2.MAT']);
+    return first;
+  },
+  'Start again': async ({first}) => {
+    await afterChangeShown(first, () => first.click('#again'));
+    return first;
+  },
+  'every tab closed and the site opened again': async ({first, second}, browser) => {
+    await web.closeTab(first);
+    await web.closeTab(second);
+    const page = await web.open(browser, site().url);
+    await page.waitForSelector('body[data-state=running]');
+    return page;
+  },
+};
+
+// Start again, and the cars listed by its start.
+async function afterChangeShown(page, action) {
+  await action();
+  await page.waitForSelector('body[data-state=running]');
+}
+
+for (const [way, readAgain] of Object.entries(AFTERWARDS)) {
+  test(`the same new name saved in two tabs is two cars, each its own, after ${way}`, async () => {
+    await web.withContext(async (browser) => {
+      const conflict = await sameNameInTwoTabs(browser);
+      await assertBothCars(conflict.first, conflict.cars, 'at once');
+      const page = await readAgain(conflict, browser);
+      await assertBothCars(page, conflict.cars, `after ${way}`);
+    });
   });
-});
+}
+
+test('a car the panel puts in while the program runs is kept beside the program\'s of its name',
+     async () => {
+       await web.withContext(async (browser) => {
+         const page = await web.open(browser, site().url);
+         await page.waitForSelector('body[data-state=running]');
+         await web.newCar(page, 'bee');
+         const added = Buffer.alloc(450, 13);
+         await web.addFiles(page, web.scratchFile('BEE.MAT', added));
+         await web.afterChange(page, () => web.click(page, ...FIRST, web.EXIT));
+         await web.waitForEnd(page);
+         const lines = await page.$$eval('#messages p', (items) => items.map((item) => item.textContent));
+         assert.ok(lines.includes('BEE.MAT was put into cars while the program ran: this tab\'s car ' +
+                                  'is kept as BEE2.MAT.'), lines.join(' / '));
+         const mine = run('--saved', 'editor', 'bee', ...FIRST[0], ...points(FIRST));
+         assert.deepEqual(await web.listedCars(page), ['BEE.MAT', 'BEE2.MAT']);
+         assert.deepEqual(await web.downloaded(page, 'BEE.MAT'), added);
+         assert.deepEqual(await web.downloaded(page, 'BEE2.MAT'), mine);
+         const stored = await web.storedFiles(page);
+         assert.deepEqual(stored.get('/quardovin/cars/BEE.MAT'), added);
+         assert.deepEqual(stored.get('/quardovin/cars/BEE2.MAT'), mine);
+       });
+     });
 
 test('a car deleted in one tab stays deleted when an older tab stores a change', async () => {
   await web.withContext(async (browser) => {
@@ -99,7 +164,7 @@ test('a deletion made just before the tab closes stays made', async () => {
     await page.bringToFront();
     await page.click('#cars button[aria-label="Delete LAST.MAT"]');
     await web.waitFor(async () => (await web.listedCars(page)).length === 0 ||
-                                  page.evaluate(() => localStorage.getItem('quardovin.unsaved') !== null),
+                                  (await web.stashed(page)).length > 0,
                       'the deletion made');
     await web.closeTab(page);
     await holder.evaluate(() => { window.holding = false; });

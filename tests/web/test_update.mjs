@@ -38,6 +38,8 @@ test('a new version is taken at the next start, never in a running tab', async (
           (registration) => Boolean(registration && registration.waiting)), {timeout: web.TIMEOUT});
       await other.close();
       await page.bringToFront();
+      // The running tab says a new version starts next time.
+      await page.waitForSelector('#update:not([hidden])', {timeout: web.TIMEOUT});
       await web.click(page, web.palettePoint(4), web.cellPoint(1, 1, 1));
       await web.waitFor(() => page.evaluate(() => document.body.dataset.journal), 'the drawing going on');
       assert.equal(await version(page), 'first');

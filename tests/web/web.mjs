@@ -46,6 +46,7 @@ export const MIRROR = [419, 469], COPY_TO_LEFT = [469, 469], COPY_TO_RIGHT = [51
 // The browser the tests drive: 'chromium' or 'firefox' (options() sets it from --browser).
 export let browserName = 'chromium';
 export const inFirefox = () => browserName === 'firefox';
+export const inWebKit = () => browserName === 'webkit';
 
 // --site (build/web/site), --frames (e2e_frames) and --browser, as CTest hands them.
 export function options() {
@@ -391,6 +392,38 @@ export async function storedFiles(page) {
   return new Map(Object.entries(stored).map(([key, value]) => [key, Buffer.from(value, 'base64')]));
 }
 
+// The keys of the stash in localStorage (a tab's unstored cars each): [] when it holds nothing.
+export async function stashed(page) {
+  return page.evaluate(() => Object.keys(localStorage).filter(
+      (key) => key === 'quardovin.unsaved' || key.startsWith('quardovin.unsaved.')));
+}
+
+// Stores files in IndexedDB as the page stores them ({path: bytes}, paths under /quardovin), from
+// a page of the site's origin (a probe) before the page opens.
+export async function storeFiles(page, files) {
+  const encoded = Object.fromEntries(Object.entries(files).map(([key, bytes]) => [key, bytes.toString('base64')]));
+  await page.evaluate((files) => new Promise((resolve, reject) => {
+    const request = indexedDB.open('/quardovin', 21);
+    request.onupgradeneeded = () => request.result.createObjectStore('FILE_DATA')
+                                       .createIndex('timestamp', 'timestamp', {unique: false});
+    request.onsuccess = () => {
+      const transaction = request.result.transaction('FILE_DATA', 'readwrite');
+      const store = transaction.objectStore('FILE_DATA');
+      store.put({timestamp: new Date(), mode: 0o40777}, '/quardovin/cars');
+      for (const [key, text] of Object.entries(files)) {
+        store.put({timestamp: new Date(), mode: 0o100644,
+                   contents: Uint8Array.from(atob(text), (c) => c.charCodeAt(0))}, key);
+      }
+      transaction.oncomplete = () => {
+        request.result.close();
+        resolve();
+      };
+      transaction.onerror = () => reject(transaction.error);
+    };
+    request.onerror = () => reject(request.error);
+  }), encoded);
+}
+
 // Answers the page's confirmation questions: each one is recorded and accepted or dismissed
 // as `answer()` says at the time.
 export function answerDialogs(page, answer) {
@@ -409,6 +442,25 @@ export async function nameCar(page, name) {
   await keys(page, 'Enter');
   await waitFor(async () => (await page.$eval('#screen', (canvas) => canvas.style.cursor)) === 'none',
                 'the editor');
+}
+
+// The clicks as e2e_frames takes them: "x,y" each.
+export const points = (clicks) => clicks.map(([x, y]) => `${x},${y}`);
+
+// A pointer's place and clicks that paint both pictures in two colours.
+export const PAINTING = {pointer: [300, 420],
+                         clicks: [palettePoint(10), cellPoint(1, 7, 7), cellPoint(2, 2, 14),
+                                  palettePoint(5), cellPoint(1, 15, 1)]};
+
+// A new car named `name` made in the menu and painted as `painting` says, its frame shown equal
+// to e2e_frames' (`frames`, the program). The arguments that give e2e_frames the same car.
+export async function paintNewCar(page, frames, name, {pointer, clicks} = PAINTING) {
+  await newCar(page, name);
+  await move(page, ...pointer);
+  await click(page, ...clicks);
+  const args = ['editor', name, ...pointer, ...points(clicks)];
+  await waitForFrame(page, expectedCanvas(runFrames(frames, args)), 'the editor after the clicks');
+  return args;
 }
 
 // Names a new car in the menu (Return, the name, Return) and waits for the editor.
