@@ -10,8 +10,9 @@
 #include "app/command_line.h"
 #include "app/window_icon.h"
 #include "hosts/sdl/sdl_host.h"
+#include "os/current_folder.h"
 #include "os/file_info.h"
-#include "os/process.h"
+#include "os/standard_streams.h"
 #include "os/system_paths.h"
 #include "program/shell/program.h"
 

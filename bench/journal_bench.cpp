@@ -1,6 +1,6 @@
 // What the window's journal costs: one write of the drawing (both files flushed, the folder
 // flushed) with the bytes it sends to the disk, and the look on the program's thread after a
-// click, with and without a change.
+// click, with and without a change; and a car's commit with its folder's flush and without.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -14,6 +14,8 @@
 
 #include "hosts/script/script_host.h"
 #include "hosts/window/journal.h"
+#include "os/atomic_file.h"
+#include "os/file_calls.h"
 #include "os/journal_files.h"
 #include "pc/current_host.h"
 #include "pc/graph.h"
@@ -80,6 +82,33 @@ void BM_JournalWrite(benchmark::State& state) {
 }
 BENCHMARK(BM_JournalWrite)->Unit(benchmark::kMicrosecond);
 
+// One commit of a car file as the DOS file services make it at EXIT: the hidden file written,
+// flushed, closed, renamed over the car, and its folder flushed before the journal may go;
+// with the folder's flush left out (`flush` 0), what a commit cost before it was made.
+void BM_CarCommit(benchmark::State& state) {
+  DiskFolder folder;
+  const std::string path = (folder.path() / "CAR.mat").string();
+  std::vector<uint8_t> car(450);
+  int n = 0;
+  for (auto _ : state) {
+    car[static_cast<size_t>(n++ % 450)] ^= 1;
+    os::HiddenFile file;
+    if (!os::CreateBeside(path, "tmp", file) || !os::WriteAll(file.fd, car)) {
+      state.SkipWithError("the write failed");
+      break;
+    }
+    if (state.range(0) != 0) {
+      if (os::Commit(file) != os::CommitFailure::kNone) state.SkipWithError("the commit failed");
+      continue;
+    }
+    const os::Fd fd = file.fd;
+    if (os::Flush(fd) != 0 || os::Close(fd) != 0 || os::Rename(file.path, path) != 0)
+      state.SkipWithError("the commit failed");
+  }
+  state.SetLabel(fs::path(folder.path()).parent_path().string());
+}
+BENCHMARK(BM_CarCommit)->ArgName("flush")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
 // The editor with a car in it, as the window's journal finds it.
 class EditorScene {
  public:
@@ -110,7 +139,8 @@ class EditorScene {
 void BM_JournalLookAfterAChange(benchmark::State& state) {
   EditorScene scene;
   DiskFolder folder;
-  pc::Journal journal({folder.path().string(), "drawing-bench-1", "", std::chrono::hours(24)});
+  pc::Journal journal(
+      {folder.path().string(), "drawing-bench-1", "", std::chrono::hours(24), {}, {}});
   journal.Look(pc::TheMachine());
   currentPanel = 1, currentColumn = 8, currentRow = 8;
   int n = 0;
@@ -127,7 +157,8 @@ BENCHMARK(BM_JournalLookAfterAChange)->Unit(benchmark::kMicrosecond);
 void BM_JournalLookUnchanged(benchmark::State& state) {
   EditorScene scene;
   DiskFolder folder;
-  pc::Journal journal({folder.path().string(), "drawing-bench-1", "", std::chrono::hours(24)});
+  pc::Journal journal(
+      {folder.path().string(), "drawing-bench-1", "", std::chrono::hours(24), {}, {}});
   journal.Look(pc::TheMachine());
   for (auto _ : state) journal.Look(pc::TheMachine());
 }

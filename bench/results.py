@@ -346,6 +346,14 @@ def main():
     if 'BM_JournalWrite:disk_bytes_per_write' in runs:
         lines.append(f'| bytes one write sends to the disk (/proc/self/io write_bytes) | '
                      f'{show(runs["BM_JournalWrite:disk_bytes_per_write"], "bytes", 0)} |')
+    flushed, unflushed = runs.get('BM_CarCommit/flush:1'), runs.get('BM_CarCommit/flush:0')
+    if flushed and unflushed:
+        lines += [f'| a car\'s commit at EXIT: written, flushed, renamed, its folder flushed '
+                  f'before the journal goes | {show([t / 1000 for t in flushed], "ms")} |',
+                  f'| the same commit without the folder\'s flush (before) | '
+                  f'{show([t / 1000 for t in unflushed], "ms")} |',
+                  f'| with the folder\'s flush / without, run by run | '
+                  f'{show([a / b for a, b in zip(flushed, unflushed)], "x")} |']
     writes = [r['program']['burst']['writes'] for r in per_run]
     disk = [r['program']['burst']['disk_bytes'] for r in per_run]
     to_disk = [r['program']['burst']['to_disk_ms'] for r in per_run]

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "os/command_files.h"
-#include "os/process.h"
+#include "os/current_folder.h"
 #include "pc/dos.h"
 #include "pc/dos_system.h"
 #include "program/carfile/car_format.h"

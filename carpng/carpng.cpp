@@ -18,7 +18,9 @@
 #include "os/command_files.h"
 #include "os/file_info.h"
 #include "os/png_io.h"
-#include "os/process.h"
+#include "os/standard_streams.h"
+#include "os/system_paths.h"
+#include "pc/dos_system.h"
 #include "program/carfile/car_format.h"
 #include "program/carfile/car_picture.h"
 #include "program/carfile/default_pictures.h"
@@ -349,6 +351,26 @@ int Import(const Options& options, std::ostream& err) {
   return WriteCar(err, carPath, car, options.force);
 }
 
+// Whether `output` would be a car file of `folder`: a name the catalogue lists (8.3, ".mat" in
+// any case) in that very folder, whatever the path says it by. A picture there would be listed,
+// and loaded, as a car.
+bool CarFileOf(const std::string& folder, const std::string& output) {
+  // A device (Windows' NUL.MAT in any folder) is no file the catalogue lists.
+  if (output == os::kStandardStream || os::IsDeviceName(output)) return false;
+  const std::string into = os::FolderOf(output);
+  std::string name = output.substr(std::min(into.size(), output.size()));
+  while (!name.empty() && (name.front() == '/' || name.front() == '\\')) name.erase(0, 1);
+  if (!pc::IsDosName(name) || name.size() < 4) return false;
+  std::string extension = name.substr(name.size() - 4);
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (extension != ".mat") return false;
+  const os::FileInfo read = os::Look(folder);
+  const os::FileInfo written = os::Look(into.empty() ? "." : into);
+  return read.kind == os::Kind::kFolder && written.kind == os::Kind::kFolder &&
+         read.device == written.device && read.node == written.node;
+}
+
 int Sheet(const Options& options, std::ostream& err) {
   const std::string& folder = options.files[0];
   const std::string& pngPath = options.files[1];
@@ -369,6 +391,10 @@ int Sheet(const Options& options, std::ostream& err) {
     cars.push_back(std::move(car));
   }
   if (cars.empty()) return Fail(err, kExitFileError, folder + ": no car files");
+  if (CarFileOf(folder, pngPath))
+    return Fail(err, kExitFileError,
+                pngPath + ": a car file's name in " + folder +
+                    ", the folder read; the sheet is not written there");
   const SheetLayout layout = LayOutSheet(cars.size(), options.scale);
   if (uint64_t{layout.width} * layout.height > kMaxSheetPixels)
     return UsageError(err, "a sheet of " + std::to_string(cars.size()) + " cars at --scale " +

@@ -105,7 +105,41 @@ CommitFailure Commit(HiddenFile& file, Replace replace) {
     return CommitFailure::kRename;
   }
   file.path.clear();
-  return CommitFailure::kNone;
+  // Before anything that stood for the file's old state goes (a journal, the old car).
+  if (FlushFolderOf(file.target) == 0) return CommitFailure::kNone;
+  // A new name holds nothing else of anyone's: taken back, it leaves nothing half known.
+  if (replace == Replace::kNever) {
+    const int error = errno;
+    Remove(file.target);
+    errno = error;
+  }
+  return CommitFailure::kFlushFolder;
+}
+
+int FlushFolderOf(const std::string& path) {
+#ifdef __EMSCRIPTEN__
+  // The page stores the whole folder at a file's own flush (its IndexedDB): a folder holds
+  // nothing more to flush there, and a second store would be taken for another tab's.
+  static_cast<void>(path);
+  return 0;
+#else
+  int result;
+  do result = FlushFolder(FolderOf(path));
+  while (result != 0 && errno == EINTR);
+  if (result == 0) return 0;
+  switch (errno) {
+    case EINVAL:
+    case ENOTSUP:
+#if EOPNOTSUPP != ENOTSUP
+    case EOPNOTSUPP:
+#endif
+    case ENOSYS:
+    case EACCES:
+      return 0;  // nothing more to be had than the rename itself
+    default:
+      return -1;
+  }
+#endif
 }
 
 void Abandon(HiddenFile& file) {

@@ -1,5 +1,6 @@
 // A file written whole or not at all, for the DOS file services, the hosts and carpng: a hidden
-// file beside the target, written, flushed to disk, closed and renamed over the target.
+// file beside the target, written, flushed to disk, closed and renamed over the target, and the
+// target's folder flushed, so that what is removed after it (a journal) is never the only copy.
 #pragma once
 
 #include <cstddef>
@@ -48,12 +49,20 @@ bool WriteAll(Fd fd, std::span<const uint8_t> bytes);
 // written through), or only where nothing does.
 enum class Replace : uint8_t { kAlways, kNever };
 // The step at which Commit failed.
-enum class CommitFailure : uint8_t { kNone, kFlush, kClose, kRename };
+enum class CommitFailure : uint8_t { kNone, kFlush, kClose, kRename, kFlushFolder };
 
-// Flushes the hidden file to disk, closes it and renames it to its target, so that the target is
-// either what it was or the whole new file. With Replace::kNever a name taken meanwhile fails the
-// rename with EEXIST. On a failure the hidden file is removed and errno says why.
+// Flushes the hidden file to disk, closes it, renames it to its target and flushes the target's
+// folder, so that the target is either what it was or the whole new file, and after a power cut
+// still the new one. With Replace::kNever a name taken meanwhile fails the rename with EEXIST. On
+// a failure the hidden file is removed and errno says why; a failed folder flush (kFlushFolder)
+// leaves the new file in place, not known to be on the disk, unless it took a name nothing held
+// (Replace::kNever), which it then gives up again. A file system that flushes no
+// folder (it says so: EINVAL, ENOTSUP...), or a folder the user may write in but not open, takes
+// the rename as it is.
 CommitFailure Commit(HiddenFile& file, Replace replace = Replace::kAlways);
+// Flushes the folder that holds `path` as Commit does; 0, or -1 with errno set. (In the browser,
+// whose page stores the whole folder at a file's flush, nothing.)
+int FlushFolderOf(const std::string& path);
 
 // Closes the hidden file if it is open and removes it. errno is kept.
 void Abandon(HiddenFile& file);

@@ -6,7 +6,7 @@
 
 #include "os/file_calls.h"
 #include "os/file_info.h"
-#include "os/process.h"
+#include "os/standard_streams.h"
 
 namespace os {
 

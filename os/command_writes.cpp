@@ -7,7 +7,7 @@
 
 #include "os/atomic_file.h"
 #include "os/file_info.h"
-#include "os/process.h"
+#include "os/standard_streams.h"
 
 namespace os {
 

@@ -5,11 +5,14 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
+#include <map>
+#include <utility>
 
 #include "os/file_calls.h"
 #include "os/file_info.h"
+#include "os/local_time.h"
 #include "os/process.h"
-#include "os/system_paths.h"
+#include "os/process_lock.h"
 
 namespace os {
 namespace {
@@ -47,27 +50,37 @@ std::string JournalFolder(const char* stateHome, const char* home) {
   return {};
 }
 
-std::string JournalStem(std::string_view machine, long pid) {
+std::string InstanceStem(std::string_view stem, int instance) {
+  std::string name(stem);
+  if (instance >= 2) name.append(".").append(std::to_string(instance));
+  return name;
+}
+
+std::string JournalStem(std::string_view machine, long pid, int instance) {
   std::string stem(kStemPrefix);
-  return stem.append(machine).append("-").append(std::to_string(pid));
+  return InstanceStem(stem.append(machine).append("-").append(std::to_string(pid)), instance);
 }
 
 JournalOwner JournalOwnerOf(std::string_view name) {
   if (!name.starts_with(kStemPrefix)) return {};
   name.remove_prefix(kStemPrefix.size());
   std::string_view extension;
-  for (const std::string_view known : {kJournalDrawing, kJournalLines})
+  for (const std::string_view known : {kJournalDrawing, kJournalLines, kJournalLock})
     if (name.ends_with(known)) extension = known;
   if (extension.empty()) return {};
   name.remove_suffix(extension.size());
   const auto dash = name.rfind('-');
-  long pid = 0;
-  if (dash == std::string_view::npos || dash == 0 || !Number(name.substr(dash + 1), pid) ||
-      pid > MaxProcessId())
-    return {};
+  if (dash == std::string_view::npos || dash == 0) return {};
+  std::string_view number = name.substr(dash + 1);
+  long pid = 0, instance = 1;
+  if (const auto dot = number.find('.'); dot != std::string_view::npos) {
+    if (!Number(number.substr(dot + 1), instance) || instance < 2 || instance > 1000) return {};
+    number = number.substr(0, dot);
+  }
+  if (!Number(number, pid) || pid > MaxProcessId()) return {};
   const std::string_view machine = name.substr(0, dash);
   if (MachineTagOf(machine) != machine) return {};
-  return {std::string(machine), pid, extension};
+  return {std::string(machine), pid, static_cast<int>(instance), extension};
 }
 
 std::string FormatJournalLines(const JournalLines& lines) {
@@ -117,47 +130,119 @@ std::optional<JournalLines> ParseJournalLines(std::string_view text) {
 }
 
 WriteFailure WriteJournalFile(const std::string& path, std::span<const uint8_t> bytes) {
-  const WriteFailure failure = WriteWhole(path, bytes);
-  if (failure != WriteFailure::kNone) return failure;
-  int result;
-  do result = FlushFolder(FolderOf(path));
-  while (result != 0 && errno == EINTR);
-  return result == 0 ? WriteFailure::kNone : WriteFailure::kCommit;
+  return WriteWhole(path, bytes);
 }
 
-std::string_view JournalFileProblem(SmallFile found) {
-  switch (found) {
-    case SmallFile::kRead:
-      return "";
-    case SmallFile::kMissing:
-      return "it is missing";
-    case SmallFile::kNotAFile:
-      return "not a plain file";
-    case SmallFile::kNotOurs:
-      return "another user's file";
-    case SmallFile::kTooLarge:
-      return "too large";
-    case SmallFile::kFailed:
-      return "it cannot be read";
+bool StillLocked(Fd lock, const std::string& path) {
+  const FileInfo held = LookAtOpen(lock);
+  const FileInfo named = LookAtName(path);
+  return held.Exists() && named.kind == Kind::kFile && held.device == named.device &&
+         held.node == named.node;
+}
+
+bool TakeJournal(const std::string& folder, std::string_view stem, std::string& taken, Fd& lock) {
+  // As many as the rescue's names: more live instances of one number than that are not met.
+  constexpr int kInstances = 1000;
+  lock = kNoFile;
+  for (int instance = 1; instance <= kInstances; ++instance) {
+    taken = InstanceStem(stem, instance);
+    const std::string base = folder + "/" + taken;
+    const bool left = LookAtName(base + std::string(kJournalDrawing)).Exists() ||
+                      LookAtName(base + std::string(kJournalLines)).Exists();
+    const std::string lockPath = base + std::string(kJournalLock);
+    Fd fd;
+    switch (LockFile(lockPath, true, fd)) {
+      case Locked::kHeld:
+        continue;  // a live instance's
+      case Locked::kFailed:
+        if (errno == ENOENT || errno == ENOTDIR) return false;  // no folder to keep it in
+        if (left) continue;
+        // No lock here (a file system without them): kept all the same.
+        return true;
+      case Locked::kTaken:
+        break;
+    }
+    // A journal an earlier run left, which a start could not yet keep elsewhere, or a lock file a
+    // start took away meanwhile: not this run's.
+    if (left || !StillLocked(fd, lockPath)) {
+      Unlock(fd);
+      continue;
+    }
+    lock = fd;
+    return true;
   }
-  return "";
+  errno = EEXIST;
+  return false;
 }
 
-std::vector<std::string> LeftJournals(const std::string& folder) {
-  std::vector<std::string> names, stems;
-  if (folder.empty() || !ListFolder(folder, names)) return stems;
+LeftJournal::LeftJournal(std::string stem, std::string lockPath, Fd lock)
+    : stem_(std::move(stem)), lockPath_(std::move(lockPath)), lock_(lock) {}
+
+LeftJournal::LeftJournal(LeftJournal&& other) noexcept
+    : stem_(std::move(other.stem_)),
+      lockPath_(std::move(other.lockPath_)),
+      lock_(std::exchange(other.lock_, kNoFile)) {}
+
+LeftJournal& LeftJournal::operator=(LeftJournal&& other) noexcept {
+  if (this != &other) {
+    Unlock(lock_);
+    stem_ = std::move(other.stem_);
+    lockPath_ = std::move(other.lockPath_);
+    lock_ = std::exchange(other.lock_, kNoFile);
+  }
+  return *this;
+}
+
+LeftJournal::~LeftJournal() {
+  Unlock(lock_);
+}
+
+void LeftJournal::Done() {
+  // Removed while held: a start that opened it meanwhile finds it held, then gone.
+  if (lock_ != kNoFile) Remove(lockPath_);
+  Unlock(std::exchange(lock_, kNoFile));
+}
+
+std::vector<LeftJournal> LeftJournals(const std::string& folder) {
+  std::vector<std::string> names;
+  std::vector<LeftJournal> left;
+  if (folder.empty() || !ListFolder(folder, names)) return left;
   const std::string here = MachineTag();
+  std::map<std::string, std::pair<JournalOwner, bool>> stems;  // and whether it has a lock file
   for (const std::string& name : names) {
     const JournalOwner owner = JournalOwnerOf(name);
-    // This process's own number is an earlier process's: this one has written nothing yet.
-    if (owner.pid == 0 || owner.machine != here ||
-        (owner.pid != ProcessId() && ProcessRuns(owner.pid)))
-      continue;
-    stems.push_back(name.substr(0, name.size() - owner.extension.size()));
+    if (owner.pid == 0 || owner.machine != here) continue;
+    auto& [found, locked] = stems[name.substr(0, name.size() - owner.extension.size())];
+    found = owner;
+    locked = locked || owner.extension == kJournalLock;
   }
-  std::sort(stems.begin(), stems.end());
-  stems.erase(std::unique(stems.begin(), stems.end()), stems.end());
-  return stems;
+  for (const auto& [stem, found] : stems) {
+    const auto& [owner, hasLock] = found;
+    // This process's own number is an earlier process's: this one has taken no journal yet.
+    const bool numberRuns = owner.pid != ProcessId() && ProcessRuns(owner.pid);
+    const std::string lockPath = folder + "/" + stem + std::string(kJournalLock);
+    // A journal without a lock file is locked all the same, so that two starts never take it
+    // both; its number then tells whether its process runs.
+    Fd lock;
+    const Locked taken = LockFile(lockPath, !hasLock, lock);
+    if (taken == Locked::kHeld) continue;  // its process runs, or another start holds it
+    if (taken == Locked::kFailed) {
+      if (errno == ENOENT) continue;  // gone meanwhile: another start rescued it
+      if (!numberRuns) left.emplace_back(stem, lockPath, kNoFile);
+      continue;
+    }
+    if (!StillLocked(lock, lockPath)) {  // a start that rescued it took it away meanwhile
+      Unlock(lock);
+      continue;
+    }
+    if (!hasLock && numberRuns) {
+      Remove(lockPath);
+      Unlock(lock);
+      continue;
+    }
+    left.emplace_back(stem, lockPath, lock);
+  }
+  return left;
 }
 
 }  // namespace os

@@ -2,18 +2,26 @@
 // its own.
 #include "os/rescue_files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "os/atomic_file.h"
+#include "os/current_folder.h"
 #include "os/file_calls.h"
 #include "os/file_info.h"
-#include "os/process.h"
+#include "os/home_folder.h"
+#include "os/local_time.h"
+#include "os/small_file.h"
 #include "os/user_folders.h"
 
 namespace os {
 namespace {
+
+// A rescue file already there is taken as it is only when it is a plain file of the user's.
+constexpr SmallFileRules kRescueFileRules{.followLinks = false, .oursOnly = true};
 
 bool AbsolutePath(const char* path) {
   return path != nullptr && path[0] == '/';
@@ -82,7 +90,12 @@ std::vector<RescuePlace> RescuePlaces() {
 bool MakePrivateFolders(const std::string& folder) {
   for (size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
     const std::string part = folder.substr(0, slash);
-    if (MakeFolder(part, FolderFor::kOwner) != 0 && errno != EEXIST) return false;
+    // A folder made is flushed into its own: what is written in it next outlives a power cut.
+    if (MakeFolder(part, FolderFor::kOwner) == 0) {
+      if (FlushFolderOf(part) != 0) return false;
+    } else if (errno != EEXIST) {
+      return false;
+    }
     if (slash == std::string::npos) break;
   }
   const FileInfo info = Look(folder);
@@ -101,10 +114,20 @@ std::string WriteRescueFile(const std::string& folder, std::string_view name,
   char stamp[32];
   if (!LocalTime(when, local) || std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local) == 0)
     return {};
+  const std::string stem = (folder == "/" ? "" : folder) + "/" + std::string(name) + "-" + stamp;
+  constexpr int kNames = 1000;
   std::string path;
-  if (WriteUnderNewName((folder == "/" ? "" : folder) + "/" + std::string(name) + "-" + stamp,
-                        ".mat", bytes, 1000, path) != WriteFailure::kNone)
-    return {};
+  // Kept there already, by an earlier start whose rescue could not outlive a restart.
+  std::vector<uint8_t> held;
+  for (int number = 1; number <= kNames; ++number) {
+    path = NumberedName(stem, number, ".mat");
+    const SmallFile found = ReadSmallFile(path, bytes.size(), held, kRescueFileRules);
+    if (found == SmallFile::kMissing) break;
+    if (found == SmallFile::kRead &&
+        std::equal(held.begin(), held.end(), bytes.begin(), bytes.end()))
+      return path;
+  }
+  if (WriteUnderNewName(stem, ".mat", bytes, kNames, path) != WriteFailure::kNone) return {};
   return path;
 }
 
@@ -139,6 +162,10 @@ std::string MissedPlaces(const std::vector<RescueMiss>& missed) {
     text += miss.folder.empty() ? miss.why : miss.folder + ": " + miss.why;
   }
   return text;
+}
+
+bool OutlivesRestart(RescuePlace::Kind kind) {
+  return kind == RescuePlace::Kind::kData || kind == RescuePlace::Kind::kWorking;
 }
 
 std::string_view PlaceNote(RescuePlace::Kind kind) {

@@ -54,7 +54,9 @@ std::vector<RescuePlace> RescuePlaces();
 bool MakePrivateFolders(const std::string& folder);
 
 // Writes `bytes` as a new rescue file for `name` saved at `when` in `folder`, making the folder
-// (and those above it) as needed. The file's path, or empty with errno set.
+// (and those above it) as needed; a file of that name and time that holds these bytes already
+// (a drawing a start kept there before) is taken as it is. The file's path, or empty with
+// errno set.
 std::string WriteRescueFile(const std::string& folder, std::string_view name,
                             std::span<const uint8_t> bytes, std::time_t when);
 
@@ -79,5 +81,9 @@ std::string MissedPlaces(const std::vector<RescueMiss>& missed);
 // What a line says of the place that took a drawing, after its path: nothing for the data
 // folder; for the others what kind of place it is.
 std::string_view PlaceNote(RescuePlace::Kind kind);
+// Whether a place keeps what it holds when the system starts again, or the user logs out: the
+// data and working folders do; the runtime folder is memory, and the system may empty the
+// temporary folder.
+bool OutlivesRestart(RescuePlace::Kind kind);
 
 }  // namespace os

@@ -1,7 +1,7 @@
 // Standard error set aside in a temporary file, over the system's diversion of it.
 #include <cstdio>
 
-#include "os/process.h"
+#include "os/standard_streams.h"
 
 namespace os {
 

@@ -262,7 +262,8 @@ std::vector<ListedFile> ListedFiles(std::string_view dosPattern) {
 void MkDir(std::string_view path, std::source_location where) {
   pc::BeginFileStep(pc::FileStep::kMakeFolder, path);
   const std::string folder = pc::SystemPath(path);
-  if (os::MakeFolder(folder, os::FolderFor::kAnyone) == 0) return;
+  // The folder that holds it flushed too: a car saved in it next must outlive a power cut.
+  if (os::MakeFolder(folder, os::FolderFor::kAnyone) == 0 && os::FlushFolderOf(folder) == 0) return;
   const int error = errno;
   if (error == EEXIST && os::IsFolder(folder)) return;  // made meanwhile: what was asked for
   RunError(pc::DosErrorCode(error, pc::IoStep::kMakeFolder), where);

@@ -123,9 +123,12 @@ void CloseProgramFiles();
 const std::string& RescueNote();
 // The file the last rescue wrote; empty while none was made or no place took it.
 const std::string& RescuedFile();
+// Whether that file is in a place that outlives a restart and a log-out (not in memory, nor in
+// the temporary folder).
+bool RescueLasts();
 // For hosts that keep the drawing in a place of their own meanwhile (the window's journal):
-// when no place of the rescue chain takes the drawing, `keep` is asked to hold these bytes, and
-// answers true with where they are. Null: nothing of the kind.
+// when no place of the rescue chain that outlives a restart takes the drawing, `keep` is asked
+// to hold these bytes, and answers true with where they are. Null: nothing of the kind.
 using KeepElsewhere = bool (*)(std::span<const uint8_t> bytes, std::string& where);
 void SetKeepElsewhere(KeepElsewhere keep);
 

@@ -23,12 +23,14 @@ struct Kept {
   std::vector<uint8_t> bytes;
 };
 Kept kept;
-// The last rescue's line on standard error, and the file it wrote.
+// The last rescue's line on standard error, the file it wrote, and whether that outlives a
+// restart.
 std::string note;
 std::string rescued;
+bool lasts = false;
 // The host's own place for the drawing, asked when no place of the chain takes it.
 KeepElsewhere keepElsewhere = nullptr;
-PC_START_VALUES(kept, note, rescued, keepElsewhere);
+PC_START_VALUES(kept, note, rescued, lasts, keepElsewhere);
 
 // The line of a rescue.
 std::string NoteOf(const os::Rescued& rescue, bool keptElsewhere, const std::string& elsewhere) {
@@ -38,6 +40,8 @@ std::string NoteOf(const os::Rescued& rescue, bool keptElsewhere, const std::str
     const std::string_view where = os::PlaceNote(rescue.kind);
     if (!where.empty()) line.append(", ").append(where);
     if (!missed.empty()) line += " (not in " + missed + ")";
+    if (keptElsewhere)
+      line += "; it is kept in " + elsewhere + " too, which the next start makes a rescue file of";
     return line + "\n";
   }
   std::string line = "quardovin: keeping the drawing failed too (" + missed + ")";
@@ -53,10 +57,12 @@ void RescueAtEnd() {
   if (!drawing.held || CommittedFiles() != drawing.commits) return;  // saved
   const os::Rescued rescue =
       os::KeepInFirstPlace(os::RescuePlaces(), drawing.name, drawing.bytes, std::time(nullptr));
+  rescued = rescue.path;
+  lasts = !rescue.path.empty() && os::OutlivesRestart(rescue.kind);
+  // A copy in memory or in the temporary folder is not all there is of it.
   std::string elsewhere;
   const bool keptElsewhere =
-      rescue.path.empty() && keepElsewhere != nullptr && keepElsewhere(drawing.bytes, elsewhere);
-  rescued = rescue.path;
+      !lasts && keepElsewhere != nullptr && keepElsewhere(drawing.bytes, elsewhere);
   note = NoteOf(rescue, keptElsewhere, elsewhere);
   std::fflush(stdout);  // after the report
   std::fputs(note.c_str(), stderr);
@@ -79,6 +85,10 @@ const std::string& RescueNote() {
 
 const std::string& RescuedFile() {
   return rescued;
+}
+
+bool RescueLasts() {
+  return lasts;
 }
 
 void SetKeepElsewhere(KeepElsewhere keep) {

@@ -56,7 +56,7 @@ TEST_F(AtomicFileTest, HiddenFilesAreNamedByMachineProcessCountAndKind) {
   EXPECT_TRUE(os::HiddenName("probe").ends_with(".probe"));
   os::Abandon(first);
   os::Abandon(second);
-  EXPECT_TRUE(Names() == std::vector<std::string>{"sub"});
+  EXPECT_EQ(Names(), std::vector<std::string>{"sub"});
   EXPECT_TRUE(fs::is_empty("sub"));
 }
 
@@ -105,6 +105,68 @@ TEST_F(AtomicFileTest, CommitPutsTheWholeFileOverWhatHoldsTheName) {
   }
 }
 
+// After the rename the target's folder is flushed, so that what depends on the new file (a
+// journal removed after a save) never outlives it; a flush that fails is told, one the file
+// system cannot make is not.
+TEST_F(AtomicFileTest, TheTargetsFolderIsFlushedAfterTheRename) {
+  fs::create_directory("sub");
+  const Bytes bytes = {4, 5, 6};
+  const struct {
+    const char* what;
+    int error;  // of the folder's flush; 0: none
+    os::Replace replace;
+    os::CommitFailure failed;
+    bool placed;  // the new file holds the name afterwards
+  } cases[] = {
+      {"flushed", 0, os::Replace::kAlways, os::CommitFailure::kNone, true},
+      {"EIO, the old file replaced", EIO, os::Replace::kAlways, os::CommitFailure::kFlushFolder,
+       true},
+      {"EIO, a new name given up", EIO, os::Replace::kNever, os::CommitFailure::kFlushFolder,
+       false},
+      {"a file system that flushes no folder (EINVAL)", EINVAL, os::Replace::kNever,
+       os::CommitFailure::kNone, true},
+      {"nor knows the call (ENOSYS)", ENOSYS, os::Replace::kNever, os::CommitFailure::kNone, true},
+      {"nor the operation (ENOTSUP)", ENOTSUP, os::Replace::kAlways, os::CommitFailure::kNone,
+       true},
+      {"a folder the user may write in, not open (EACCES)", EACCES, os::Replace::kAlways,
+       os::CommitFailure::kNone, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove("sub/TARGET");
+    if (c.replace == os::Replace::kAlways) test::WriteFileBytes("sub/TARGET", {7});
+    os::faults::Reset();
+    std::vector<std::string> calls;
+    os::faults::WatchPaths([&calls](os::Call call, std::string_view path) {
+      calls.push_back(std::string(os::CallName(call)) + " " +
+                      (call == os::Call::kOpen ? "" : std::string(path)));
+    });
+    if (c.error != 0) os::faults::FailNextCall(os::Call::kFlushFolder, c.error);
+    os::HiddenFile file;
+    ASSERT_TRUE(os::CreateBeside("sub/TARGET", "tmp", file));
+    const std::string hidden = file.path;
+    ASSERT_TRUE(os::WriteAll(file.fd, bytes));
+    EXPECT_EQ(os::Commit(file, c.replace), c.failed);
+    if (c.failed != os::CommitFailure::kNone) {
+      EXPECT_EQ(errno, c.error);
+    }
+    const std::string rename =
+        c.replace == os::Replace::kAlways ? "rename " : "rename without replacing ";
+    std::vector<std::string> want{"open ", rename + hidden, rename + "sub/TARGET",
+                                  "flush folder sub"};
+    if (!c.placed) want.push_back("remove sub/TARGET");
+    EXPECT_EQ(calls, want);
+    if (c.placed) {
+      EXPECT_EQ(test::ReadFileBytes("sub/TARGET"), bytes);
+    } else {
+      EXPECT_FALSE(fs::exists("sub/TARGET"));
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator("sub"), fs::directory_iterator()),
+              c.placed ? 1 : 0);
+  }
+  os::faults::WatchPaths(nullptr);
+}
+
 TEST_F(AtomicFileTest, AFailureAtAnyStepKeepsTheTargetAndRemovesTheHiddenFile) {
   const struct {
     os::Call call;
@@ -132,7 +194,7 @@ TEST_F(AtomicFileTest, AFailureAtAnyStepKeepsTheTargetAndRemovesTheHiddenFile) {
     EXPECT_EQ(errno, c.error) << "the reason survives the clean-up";
     EXPECT_EQ(os::faults::FailedCall(), c.call);
     EXPECT_EQ(test::ReadFileBytes("TARGET"), Bytes{7});
-    EXPECT_TRUE(Names() == std::vector<std::string>{"TARGET"});
+    EXPECT_EQ(Names(), std::vector<std::string>{"TARGET"});
   }
   // A write that stores nothing is a full disk.
   os::HiddenFile file;
@@ -141,7 +203,7 @@ TEST_F(AtomicFileTest, AFailureAtAnyStepKeepsTheTargetAndRemovesTheHiddenFile) {
   EXPECT_FALSE(os::WriteAll(file.fd, Bytes(3, 1)));
   EXPECT_EQ(errno, ENOSPC);
   os::Abandon(file);
-  EXPECT_TRUE(Names() == std::vector<std::string>{"TARGET"});
+  EXPECT_EQ(Names(), std::vector<std::string>{"TARGET"});
 }
 
 // Where the file system cannot rename without replacing in one step (renameat2 answers ENOSYS or

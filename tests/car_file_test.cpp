@@ -504,7 +504,12 @@ TEST_F(CarFileTest, AFailureAtAnyCallOfSavingKeepsTheOldFileAndLeavesNoTemporary
         host.output.clear();
         os::faults::Reset();
         os::faults::FailCall(n, error);
+        std::string flushed;  // the folder the last folder flush was asked for
+        os::faults::WatchPaths([&flushed](os::Call c, std::string_view path) {
+          if (c == os::Call::kFlushFolder) flushed = path;
+        });
         const int code = EndCode(SavePictures);
+        os::faults::WatchPaths(nullptr);
         EXPECT_TRUE(HiddenFiles("cars").empty());
         EXPECT_TRUE(HiddenFiles(".").empty());
         if (!os::faults::FailedCall()) {
@@ -516,8 +521,10 @@ TEST_F(CarFileTest, AFailureAtAnyCallOfSavingKeepsTheOldFileAndLeavesNoTemporary
         SCOPED_TRACE(std::string(os::CallName(call)));
         hit.insert(call);
         if (code == -1) {
-          // Only a listing may fail unseen: the folder is then taken as named, or made again.
-          EXPECT_EQ(call, os::Call::kListFolder);
+          // Only a listing may fail unseen (the folder is then taken as named, or made again),
+          // and a folder's flush the user may not make (the rename is all there is then).
+          EXPECT_TRUE(call == os::Call::kListFolder ||
+                      (call == os::Call::kFlushFolder && error == EACCES));
           EXPECT_EQ(test::ReadFileBytes("cars/NEWCAR.mat"), bytes);
           continue;
         }
@@ -525,7 +532,11 @@ TEST_F(CarFileTest, AFailureAtAnyCallOfSavingKeepsTheOldFileAndLeavesNoTemporary
         // found", never "file not found".
         EXPECT_EQ(code, call == os::Call::kOpen && error == ENOENT ? 3 : ExpectedCode(call, error));
         EXPECT_EQ(ReportedCode(), code);
-        if (folderThere) {
+        if (call == os::Call::kFlushFolder && flushed == "cars") {
+          // The car's folder, after its rename: the new car is in place, not known to be on the
+          // disk, and the failure is told all the same.
+          EXPECT_EQ(test::ReadFileBytes("cars/NEWCAR.mat"), bytes);
+        } else if (folderThere) {
           EXPECT_EQ(test::ReadFileBytes("cars/NEWCAR.mat"), old);
         } else {
           EXPECT_FALSE(fs::exists("cars/NEWCAR.mat"));
@@ -535,7 +546,7 @@ TEST_F(CarFileTest, AFailureAtAnyCallOfSavingKeepsTheOldFileAndLeavesNoTemporary
   }
   EXPECT_EQ(hit, (std::set<os::Call>{os::Call::kListFolder, os::Call::kMakeFolder, os::Call::kOpen,
                                      os::Call::kWrite, os::Call::kFlush, os::Call::kClose,
-                                     os::Call::kRename}));
+                                     os::Call::kRename, os::Call::kFlushFolder}));
 }
 
 TEST_F(CarFileTest, AFolderMadeMeanwhileNeverBreaksSaving) {

@@ -76,6 +76,18 @@ struct Picture {
   uint32_t At(uint32_t x, uint32_t y) const { return pixels[size_t{y} * width + x]; }
 };
 
+// Where two pictures first differ, as "x, y" for a test's message; empty when they are the same.
+std::string FirstDifference(const Picture& got, const Picture& want) {
+  if (got.width != want.width || got.height != want.height)
+    return std::to_string(got.width) + " x " + std::to_string(got.height) + ", not " +
+           std::to_string(want.width) + " x " + std::to_string(want.height);
+  const size_t at = static_cast<size_t>(
+      std::mismatch(got.pixels.begin(), got.pixels.end(), want.pixels.begin()).first -
+      got.pixels.begin());
+  if (at == got.pixels.size()) return "";
+  return std::to_string(at % got.width) + ", " + std::to_string(at / got.width);
+}
+
 uint32_t Opaque(uint32_t rgb) {
   return rgb << 8 | 0xFF;
 }
@@ -446,8 +458,7 @@ TEST_F(CarpngTest, ExportDrawsBothPicturesSideBySideWithTheSixteenColours) {
     const Picture picture = ReadPicture(folder / "car.png");
     ASSERT_EQ(picture.width, 31u * c.scale);
     ASSERT_EQ(picture.height, 15u * c.scale);
-    const Picture expected = DrawCar(car, c.scale);
-    EXPECT_TRUE(picture.pixels == expected.pixels);
+    EXPECT_EQ(FirstDifference(picture, DrawCar(car, c.scale)), "");
     // An indexed 4-bit file whose palette is the 16 colours in order.
     const auto chunks = Chunks(ReadBytes("car.png"));
     ASSERT_EQ(chunks.at("IHDR").size(), 13u);
@@ -572,6 +583,14 @@ TEST_F(CarpngTest, ImportRefusesAPaletteIndexBeyondThePalette) {
     four[0] = 12;  // left picture, column 1, row 1, in a palette of 10
     return four;
   }();
+  // The first index past the end, the palette's own length, in a drawing of the indices before
+  // it.
+  const auto atIndex = [&](uint8_t index) {
+    Bytes at = good;
+    for (uint8_t& i : at) i = static_cast<uint8_t>(i % index);
+    at[(14 * scale) * width + 30 * scale] = index;  // right picture, column 15, row 15
+    return at;
+  };
   struct Case {
     const char* what;
     Bytes file;
@@ -593,6 +612,16 @@ TEST_F(CarpngTest, ImportRefusesAPaletteIndexBeyondThePalette) {
        {},
        "left picture, column 1, row 1 (pixel 0, 0): palette index 12 is beyond the palette's 10 "
        "entries"},
+      {"an index of 16 in 16",
+       IndexedPng(width, height, 8, atIndex(16), 16),
+       {},
+       "right picture, column 15, row 15 (pixel 60, 28): palette index 16 is beyond the "
+       "palette's 16 entries"},
+      {"4 bits, an index of 10 in 10",
+       IndexedPng(width, height, 4, atIndex(10), 10),
+       {},
+       "right picture, column 15, row 15 (pixel 60, 28): palette index 10 is beyond the "
+       "palette's 10 entries"},
       {"every index in the palette", IndexedPng(width, height, 8, good, 16), {}, nullptr},
       {"4 bits, every index in the palette", IndexedPng(width, height, 4, good, 16), {}, nullptr},
       {"an opaque tRNS", IndexedPng(width, height, 8, good, 16, Bytes(16, 255)), {}, nullptr},
@@ -697,7 +726,7 @@ TEST_F(CarpngTest, ExportOfUnusualCarFiles) {
       EXPECT_FALSE(fs::exists(folder / "car.png"));
     } else {
       ASSERT_EQ(run.code, 0);
-      EXPECT_TRUE(ReadPicture(folder / "car.png").pixels == DrawCar(c.shows, 2).pixels);
+      EXPECT_EQ(FirstDifference(ReadPicture(folder / "car.png"), DrawCar(c.shows, 2)), "");
     }
   }
 }
@@ -926,7 +955,7 @@ TEST_F(CarpngTest, AFailedWriteLeavesTheTargetAsItWas) {
     const ToolRun run = InProcess(c.args);
     EXPECT_EQ(run.code, 1);
     EXPECT_EQ(run.err, c.message);
-    EXPECT_TRUE(Snapshot(folder.path()) == before) << "files changed or left behind";
+    EXPECT_EQ(Snapshot(folder.path()), before) << "files changed or left behind";
   }
 }
 
@@ -1203,7 +1232,7 @@ TEST_F(CarpngTest, EveryCommandWritesIntoNulOrAPipeAndRefusesOtherDevicesAndFold
       const ToolRun run = InProcess(args);
       EXPECT_EQ(run.code, 0) << run.err;
       EXPECT_EQ(run.err, "");
-      EXPECT_TRUE(Snapshot(folder.path()) == before) << "a file made or changed";
+      EXPECT_EQ(Snapshot(folder.path()), before) << "a file made or changed";
     }
     for (const char* device : {"nul.png", "cars\\NUL.MAT", "con.mat", "CON", "COM1", "lpt1.png",
                                "PRN", "AUX.txt", "DIR/com9.mat"}) {
@@ -1242,7 +1271,7 @@ TEST_F(CarpngTest, EveryCommandWritesIntoNulOrAPipeAndRefusesOtherDevicesAndFold
     const ToolRun refused = InProcess(args);
     EXPECT_EQ(refused.code, 1);
     EXPECT_EQ(refused.err, "carpng: DIR: is a folder\n");
-    EXPECT_TRUE(Snapshot(folder.path()) == before);
+    EXPECT_EQ(Snapshot(folder.path()), before);
   }
 }
 #endif
@@ -1334,7 +1363,7 @@ TEST_F(CarpngTest, ATerminalGetsNoPngAndGivesNone) {
     EXPECT_EQ(run.code, 2);
     EXPECT_EQ(run.err, c.message);
     EXPECT_EQ(terminal.Shown(), Bytes{});
-    EXPECT_TRUE(Snapshot(folder.path()) == before) << "files changed or left behind";
+    EXPECT_EQ(Snapshot(folder.path()), before) << "files changed or left behind";
   }
   // A palette is text: it may be shown.
   const ToolRun run = AsProcess({"palette", "hex"}, {}, terminal.Slave());
@@ -1514,6 +1543,57 @@ class SheetTest : public CarpngTest {
     EXPECT_GT(ink, 0) << name;
   }
 };
+
+// A sheet under a car file's name in the folder it reads would be listed, and loaded, as a car:
+// refused however the path names that folder, in any case; anywhere else, or under another name,
+// it is written.
+TEST_F(SheetTest, ASheetIsNeverWrittenUnderACarFilesNameInTheFolderItReads) {
+  fs::create_directory("cars");
+  fs::create_directory("other");
+  WriteCar("cars/A.MAT", RandomCar(31));
+  WriteCar("cars/B.MAT", RandomCar(32));
+#ifndef _WIN32
+  fs::create_directory_symlink("cars", "link");
+#endif
+  // The sheet of the two, as it is written where it may be.
+  ASSERT_EQ(InProcess({"sheet", "cars", "other/sheet.png"}).code, 0);
+  const Bytes sheet = ReadBytes("other/sheet.png");
+  const struct {
+    const char* folder;
+    const char* output;
+    bool refused;
+  } cases[] = {
+      {"cars", "cars/c.mat", true},
+      {"cars", "cars/C.MAT", true},
+      {"cars", "cars/sheet.Mat", true},
+      {"cars/", "cars/./c.mat", true},
+      {"./cars", "other/../cars/c.mat", true},
+#ifndef _WIN32
+      {"cars", "link/c.mat", true},
+      {"link", "cars/c.mat", true},
+#endif
+      {"cars", "cars/sheet.png", false},
+      {"cars", "cars/LONGNAME9.mat", false},  // no DOS name: never listed
+      {"cars", "cars/c.mat.png", false},
+      {"cars", "other/c.mat", false},
+      {"cars", "c.mat", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.folder) + " " + c.output);
+    const auto before = Snapshot(folder.path());
+    const ToolRun run = InProcess({"sheet", c.folder, c.output});
+    if (c.refused) {
+      EXPECT_EQ(run.code, 1);
+      EXPECT_EQ(run.err, "carpng: " + std::string(c.output) + ": a car file's name in " + c.folder +
+                             ", the folder read; the sheet is not written there\n");
+      EXPECT_EQ(Snapshot(folder.path()), before);
+      continue;
+    }
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(ReadBytes(c.output), sheet);
+    fs::remove(folder / c.output);
+  }
+}
 
 TEST_F(SheetTest, ThreeCarsInCatalogueOrderWithTheirNames) {
   fs::create_directory("cars");
@@ -1828,7 +1908,7 @@ TEST_F(CarpngTest, ErrorsAreOneLineWithTheirExitCodeAndWriteNothing) {
     EXPECT_EQ(run.code, c.code);
     EXPECT_EQ(run.err, std::string(c.message) + "\n");
     EXPECT_EQ(run.out, "");
-    EXPECT_TRUE(Snapshot(folder.path()) == before) << "files changed or left behind";
+    EXPECT_EQ(Snapshot(folder.path()), before) << "files changed or left behind";
   }
 }
 

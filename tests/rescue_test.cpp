@@ -15,12 +15,13 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "os/file_faults.h"
 #include "os/file_info.h"
-#include "os/process.h"
+#include "os/home_folder.h"
 #include "os/rescue_files.h"
 #include "pc/runtime.h"
 #include "tests/patterns.h"
@@ -411,10 +412,11 @@ TEST(FailedSave, KeepsTheDrawingAtEveryStepAndTheReportStaysAsItWas) {
   const int calls = std::stoi(
       std::string(reinterpret_cast<const char*>(test::ReadFileBytes(folder / "calls").data()),
                   test::ReadFileBytes(folder / "calls").size()));
-  // Saving makes 11: four listings (finding "cars" and the car's name in it, for the folder's
-  // making and for the file's), making the folder, creating the hidden file, its two writes
-  // (one a picture), the flush, the close and the rename.
-  ASSERT_EQ(calls, 11);
+  // Saving makes 13: four listings (finding "cars" and the car's name in it, for the folder's
+  // making and for the file's), making the folder and flushing the one that holds it, creating
+  // the hidden file, its two writes (one a picture), the flush, the close, the rename and the
+  // flush of "cars".
+  ASSERT_EQ(calls, 13);
 
   int reported = 0;
   for (int n = 1; n <= calls; ++n) {
@@ -431,7 +433,13 @@ TEST(FailedSave, KeepsTheDrawingAtEveryStepAndTheReportStaysAsItWas) {
     }
     ++reported;
     EXPECT_EQ(test::RunTimeReport(kept.output), kept.exitCode) << kept.output;
-    EXPECT_FALSE(fs::exists(folder / "cars" / "KEEP.mat"));
+    // The last call flushes "cars" after the car took its name: it is there, not known to be on
+    // the disk.
+    if (n == calls) {
+      EXPECT_EQ(test::ReadFileBytes(folder / "cars" / "KEEP.mat"), drawing);
+    } else {
+      EXPECT_FALSE(fs::exists(folder / "cars" / "KEEP.mat"));
+    }
     const auto line = test::FullMatch(kept.errors, kKept);
     ASSERT_TRUE(line) << kept.errors;
     EXPECT_EQ((*line)[3], "");
@@ -450,13 +458,14 @@ TEST(FailedSave, KeepsTheDrawingAtEveryStepAndTheReportStaysAsItWas) {
                   ": Not a directory; " + RuntimeIn(nowhere.runtimeHome) +
                   UsersFolderIn(nowhere.temporary) + ": Not a directory; " +
                   fs::canonical(folder.path()).generic_string() + ": No space left on device)\n");
+    const std::set<std::string> ours{"calls", "cars", "plain"};
     for (const auto& entry : fs::directory_iterator(folder.path()))
-      EXPECT_TRUE(entry.path().filename() == "cars" || entry.path().filename() == "calls" ||
-                  entry.path().filename() == "plain")
+      EXPECT_EQ(ours.count(entry.path().filename().string()), 1u)
           << "left in the working folder: " << entry.path();
   }
-  // Making the folder, creating, both writes, the flush, the close and the rename.
-  EXPECT_EQ(reported, 7);
+  // Making the folder and its flush, creating, both writes, the flush, the close, the rename
+  // and the flush of "cars".
+  EXPECT_EQ(reported, 9);
 }
 
 #ifndef _WIN32  // the runtime folder, /dev/null and links; the Windows chain's own below
@@ -522,7 +531,7 @@ TEST(FailedSave, EachPlaceOfTheChainInTurn) {
            ": No space left on device)\n"},
   };
   // The disk fills at the first write of the car: 101.
-  constexpr int kFirstWrite = 7;
+  constexpr int kFirstWrite = 8;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     fs::remove_all(folder / "cars");

@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <string>
 
+#include "os/home_folder.h"
 #include "os/journal_files.h"
-#include "os/process.h"
 #include "os/rescue_files.h"
 #include "os/user_folders.h"
 #include "tests/test_support.h"

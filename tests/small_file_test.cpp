@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,52 @@ TEST_F(SmallFileTest, AnOpenOrReadThatFailsIsAFailureWithItsReason) {
     std::string bytes;
     os::ReadSmallFile((folder / c.name).string(), 100, bytes);
     EXPECT_EQ(os::faults::CallCount(), c.calls) << c.name;
+  }
+}
+
+// What the name holds changes between the look and the reading: only the file looked at is read,
+// and never past the limit.
+TEST_F(SmallFileTest, AFileSwappedOrGrownAfterTheLookIsNotTaken) {
+  constexpr size_t kLimit = 16;
+  const std::string path = (folder / "file").string();
+  const struct {
+    const char* what;
+    int call;  // the call of the reading before which the disk changes: 1 the open, 2 a read
+    std::function<void()> change;
+    SmallFile want;
+  } cases[] = {
+      {"another file put in its place", 1,
+       [&] {
+         test::WriteFileBytes(folder / "other", {'o', 't', 'h', 'e', 'r'});
+         fs::rename(folder / "other", path);
+       },
+       SmallFile::kNotAFile},
+      {"a folder put in its place", 1,
+       [&] {
+         fs::remove(path);
+         fs::create_directory(path);
+       },
+       SmallFile::kNotAFile},
+      {"grown past the limit", 2,
+       [&] { test::WriteFileBytes(path, std::vector<uint8_t>(kLimit + 5, 'g')); },
+       SmallFile::kTooLarge},
+      {"grown within the limit", 2,
+       [&] { test::WriteFileBytes(path, std::vector<uint8_t>(kLimit, 'g')); }, SmallFile::kRead},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(path);
+    test::WriteFileBytes(path, {'a', 'b'});
+    os::faults::Reset();
+    bool changed = false;
+    os::faults::BeforeCall(c.call, [&] {
+      c.change();
+      changed = true;
+    });
+    std::string bytes = "left from before";
+    EXPECT_EQ(os::ReadSmallFile(path, kLimit, bytes), c.want);
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(bytes, c.want == SmallFile::kRead ? std::string(kLimit, 'g') : "");
   }
 }
 

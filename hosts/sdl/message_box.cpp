@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "hosts/window/error_box.h"
+
 namespace pc {
 namespace {
 
@@ -31,7 +33,13 @@ void ShowMessageBox(SDL_Window* window, os::BoxKind kind, std::string_view title
   if (os::ShowOwnedBox(SystemHandle(window), kind, title, text)) return;
   const Uint32 flags =
       kind == os::BoxKind::kError ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
-  SDL_ShowSimpleMessageBox(flags, std::string(title).c_str(), std::string(text).c_str(), window);
+  // SDL's box is as wide as its longest line: broken into lines that fit the screen it is on.
+  SDL_Rect usable{0, 0, 640, 480};
+  const int display = window != nullptr ? SDL_GetWindowDisplayIndex(window) : 0;
+  if (SDL_GetDisplayUsableBounds(display < 0 ? 0 : display, &usable) != 0)
+    SDL_GetDisplayBounds(0, &usable);
+  SDL_ShowSimpleMessageBox(flags, std::string(title).c_str(),
+                           WrapBoxText(text, BoxColumns(usable.w)).c_str(), window);
 }
 
 }  // namespace pc

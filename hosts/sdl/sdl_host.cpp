@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -32,6 +33,7 @@
 #include "os/hang_up.h"
 #include "os/process.h"
 #include "os/session_end.h"
+#include "os/standard_streams.h"
 #include "os/user_folders.h"
 #include "pc/host.h"
 #include "pc/machine.h"
@@ -348,6 +350,8 @@ void SdlHost::Carry(const WindowAct& act, Machine& machine) {
 void SdlHost::JournalLook(const Machine& machine, Uint64 now) {
   // After the frame: the journal never holds back what the user sees.
   if (journal_ != nullptr && (minimised_ || !FrameChanged(machine, now))) journal_->Look(machine);
+  if (journal_ == nullptr || !fromDesktop_) return;
+  if (const std::optional<std::string> notice = journal_->TakeNotice()) ShowNotice(*notice);
 }
 
 void SdlHost::DrainEvents() {
@@ -595,6 +599,13 @@ void EndRunJournal(int code) {
     journalNote = EndJournal(*journal, code);
 }
 
+// From the journal's writer: the window's wait ends, and its title shows what the journal told.
+void WakeForNotice() {
+  SDL_Event event{};
+  event.type = SDL_USEREVENT;
+  SDL_PushEvent(&event);
+}
+
 }  // namespace
 
 void SetWindowIcon(WindowIcon icon) {
@@ -614,6 +625,7 @@ int RunOnWindow(void (*program)(), const WindowOptions& options) {
   }
   JournalSetup setup = ThisRunsJournal();
   if (!keepJournal) setup.folder.clear();
+  if (options.fromDesktop) setup.noticed = WakeForNotice;
   const std::vector<std::string> told = TidyAtStart(setup.folder);
   for (const std::string& line : told) std::fputs(line.c_str(), stderr);
   if (const auto notice = StartNoticeText(told); notice && options.fromDesktop)

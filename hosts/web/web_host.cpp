@@ -45,7 +45,7 @@ EM_JS(void, PageHidePointer, (bool hidden), { Module["page"].hidePointer(hidden)
 EM_JS(void, PageOutput, (const char* bytes, int length), {
   Module["page"].output(HEAPU8.slice(bytes, bytes + length));
 });
-// The program has ended with this exit code, having saved the car of `saved` (a host path, empty
+// The program has ended with this exit code, having saved the car of `saved` (a system path, empty
 // when it saved none); `rescued` is the line a failed save's rescue wrote on standard error
 // (empty when there was none), which the page says in its own words.
 EM_JS(void, PageEnded, (int code, const char* saved, const char* rescued), {

@@ -3,6 +3,7 @@
 // failed and where, and where the drawing was kept and how to take it back.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,5 +32,15 @@ std::string FailureWordsNow(int code);
 
 // Text with every absolute path in it as people read it on this system (os::PathForPeople).
 std::string PathsForPeople(std::string_view line);
+
+// A box's text broken into lines of at most `columns` characters, for a box that does not wrap
+// by itself (SDL's on X11, which is as wide as its longest line): at spaces, and a word longer
+// than a line (a path) after a "/" or "\" where it has one, else where the line ends. Every
+// character but the spaces lines break at stays, in its order, so a path is shown whole; the
+// lines the text had stay too.
+std::string WrapBoxText(std::string_view text, size_t columns);
+// How many characters a box's line may have on a screen `screenWidth` pixels wide: two thirds
+// of it at 8 pixels a character, from 30 to 80.
+size_t BoxColumns(int screenWidth);
 
 }  // namespace pc

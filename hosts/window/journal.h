@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -14,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "os/file_calls.h"
 #include "pc/host.h"
 
 namespace pc {
@@ -21,11 +23,17 @@ namespace pc {
 // Where a journal is kept and what its lines say of the run.
 struct JournalSetup {
   std::string folder;     // empty: no journal is kept
-  std::string stem;       // both files' name before the extension (os/journal_files.h)
+  std::string stem;       // the files' name before the extension (os/journal_files.h)
   std::string carFolder;  // the folder the car's file goes to
   // From the first change not yet written to its write: a burst of changes costs one write,
   // and the last change is on disk this long after it (and the write's own time).
   std::chrono::milliseconds pause{1000};
+  // Where the line saying that the drawing cannot be kept goes, once a run; null: standard
+  // error.
+  std::function<void(const std::string& line)> tell;
+  // Called on the writer's thread once that line waits for TakeNotice (a window wakes to show
+  // it); null: nothing.
+  std::function<void()> noticed;
 };
 // This run's: the environment's journal folder, this machine and process, the working folder's
 // cars.
@@ -41,9 +49,18 @@ class Journal {
 
   // On the program's thread, after a present: when the screen changed since the last look and
   // the program has a drawing to lose (pc/runtime.h), reads it, and hands one that differs from
-  // the last to the writer's thread. Never waits for the disk; costs nothing while nothing
-  // changes, and no timer runs: an idle process sleeps.
+  // the last to the writer's thread. When the editor opens, the writer takes the journal's lock
+  // (making its folder when it is missing), so that a journal that cannot be kept is told at
+  // once. Never waits for the disk; costs nothing while nothing changes, and no timer runs: an
+  // idle process sleeps.
   void Look(const Machine& machine);
+  // On the program's thread: the line that says the drawing cannot be kept, once, the first
+  // time it is asked after the journal failed (for a window's passing notice); none otherwise.
+  // It went to standard error (or `tell`) when the journal failed.
+  std::optional<std::string> TakeNotice();
+  // Waits until the writer has done what it was given to do at once (the editor's opening, a
+  // write under way); a change that waits for its pause still waits.
+  void Settle();
   // Writes `bytes` into the journal now unless it holds them already, and waits for that; true
   // with the drawing file's path when it holds them. The files then stay at the end.
   bool Hold(std::span<const uint8_t> bytes, std::string& path);
@@ -62,8 +79,12 @@ class Journal {
   void Hand(std::vector<uint8_t> bytes);
   void StartWriter();
   void Writer();
+  bool Prepare();
   bool WriteFiles(const std::vector<uint8_t>& bytes);
+  void Trouble(const std::string& path, int error);
   void WaitForWrites(std::unique_lock<std::mutex>& lock);
+  std::string PathOf(std::string_view extension) const;
+  void ReleaseLock();
 
   const JournalSetup setup_;
   // The program's thread only.
@@ -80,13 +101,20 @@ class Journal {
   Clock::time_point due_;
   std::string car_;
   std::time_t started_ = 0;
-  bool now_ = false;             // write what is pending at once
-  bool quit_ = false;            // the writer ends
-  bool writing_ = false;         // a write is under way
-  bool keep_ = false;            // the files stay at the end whatever it is
-  std::vector<uint8_t> onDisk_;  // what the drawing file holds; empty before the first write
-  bool linesWritten_ = false;
+  bool now_ = false;                   // write what is pending at once
+  bool quit_ = false;                  // the writer ends
+  bool writing_ = false;               // a write is under way
+  bool prepare_ = false;               // the editor opened: take the journal
+  bool keep_ = false;                  // the files stay at the end whatever it is
+  std::vector<uint8_t> onDisk_;        // what the drawing file holds; empty before the first write
+  std::string stem_;                   // the files' name taken (setup_.stem, or an instance of it)
+  std::optional<std::string> notice_;  // the trouble's line, until the window takes it
   int writes_ = 0;
+  // The writer's (and the end's once it has stopped).
+  os::Fd lock_ = os::kNoFile;  // the lock file held while the journal is this run's
+  bool taken_ = false;         // a stem was taken (with its lock, where the system gives one)
+  bool linesWritten_ = false;
+  bool told_ = false;  // the trouble was told: once a run
   std::thread writer_;
 };
 

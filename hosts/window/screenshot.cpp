@@ -6,8 +6,9 @@
 #include <cstring>
 
 #include "os/atomic_file.h"
+#include "os/current_folder.h"
+#include "os/local_time.h"
 #include "os/png_io.h"
-#include "os/process.h"
 #include "pc/machine.h"
 #include "pc/palette.h"
 

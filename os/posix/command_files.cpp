@@ -14,7 +14,7 @@
 
 #include "os/command_writes.h"
 #include "os/file_calls.h"
-#include "os/process.h"
+#include "os/standard_streams.h"
 
 namespace os {
 

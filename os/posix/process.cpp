@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -11,6 +13,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+
+#include "os/current_folder.h"
+#include "os/home_folder.h"
+#include "os/local_time.h"
+#include "os/process_lock.h"
+#include "os/standard_streams.h"
 
 namespace os {
 
@@ -25,6 +33,35 @@ long ProcessId() {
 bool ProcessRuns(long pid) {
   // A process of another user answers EPERM: it runs.
   return pid == ProcessId() || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
+Locked LockFile(const std::string& path, bool make, Fd& fd) {
+  // Non-blocking, so that a FIFO put in its place opens at once, and is then refused.
+  fd = ::open(path.c_str(),
+              O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | (make ? O_CREAT : 0), 0600);
+  if (fd < 0) {
+    fd = kNoFile;
+    return Locked::kFailed;
+  }
+  struct stat st;
+  int error = 0;
+  if (::fstat(fd, &st) != 0)
+    error = errno;
+  else if (!S_ISREG(st.st_mode))
+    error = EINVAL;
+  else if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+    error = errno;
+  if (error == 0) return Locked::kTaken;
+  ::close(fd);
+  fd = kNoFile;
+  errno = error;
+  return error == EWOULDBLOCK ? Locked::kHeld : Locked::kFailed;
+}
+
+void Unlock(Fd fd) {
+  const int error = errno;
+  if (fd != kNoFile) ::close(fd);
+  errno = error;
 }
 
 long MaxProcessId() {

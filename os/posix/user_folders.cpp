@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "os/file_info.h"
+#include "os/home_folder.h"
 #include "os/journal_files.h"
-#include "os/process.h"
 #include "os/rescue_files.h"
 #include "os/small_file.h"
 

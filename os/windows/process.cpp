@@ -5,6 +5,13 @@
 #include <io.h>
 #include <shlobj.h>
 #include <windows.h>
+
+#include "os/current_folder.h"
+#include "os/home_folder.h"
+#include "os/local_time.h"
+#include "os/process_lock.h"
+#include "os/standard_streams.h"
+
 // After windows.h, which it needs.
 #include <sddl.h>
 
@@ -55,6 +62,49 @@ bool ProcessRuns(long pid) {
   if (runs && waitable) runs = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
   CloseHandle(process);
   return runs;
+}
+
+Locked LockFile(const std::string& path, bool make, Fd& fd) {
+  fd = kNoFile;
+  std::wstring name;
+  if (!windows::SystemName(path, name)) return Locked::kFailed;
+  if (windows::IsDevicePath(path)) {
+    errno = EINVAL;
+    return Locked::kFailed;
+  }
+  // Shared for removing too: the start that rescues a journal removes its lock file while it
+  // holds it. A link is opened itself, and refused below.
+  const HANDLE file = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  make ? OPEN_ALWAYS : OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    windows::FailedOn(name);
+    return Locked::kFailed;
+  }
+  BY_HANDLE_FILE_INFORMATION about;
+  OVERLAPPED at = {};
+  int error = 0;
+  if (!GetFileInformationByHandle(file, &about))
+    error = windows::ErrnoOf(GetLastError());
+  else if (about.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))
+    error = EINVAL;
+  else if (!LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at))
+    error = GetLastError() == ERROR_LOCK_VIOLATION ? EWOULDBLOCK : windows::ErrnoOf(GetLastError());
+  if (error != 0) {
+    CloseHandle(file);
+    errno = error;
+    return error == EWOULDBLOCK ? Locked::kHeld : Locked::kFailed;
+  }
+  // The lock goes with the handle: when the descriptor is closed, or the process ends.
+  fd = windows::DescriptorOf(file);
+  return fd == kNoFile ? Locked::kFailed : Locked::kTaken;
+}
+
+void Unlock(Fd fd) {
+  const int error = errno;
+  if (fd != kNoFile) _close(fd);
+  errno = error;
 }
 
 long MaxProcessId() {

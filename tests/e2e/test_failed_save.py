@@ -37,6 +37,34 @@ class FailedSave(unittest.TestCase):
             self.assertEqual(app.process.stderr.read().decode(),
                              f'quardovin: the drawing was kept in {path}\n')
 
+    def test_from_the_desktop_a_box_that_fits_the_screen_tells_it(self):
+        """The box's text is broken into lines: a long rescue folder does not make it wider
+        than the screen, nor move it off the screen's left edge."""
+        reference = e2e.Reference(OPTIONS.frames)
+        with e2e.Xvfb() as x, e2e.UserFolders() as user:
+            deep = os.path.join(user.data, 'd' * 90, 'e' * 90, 'f' * 90)
+            os.makedirs(deep)
+            with e2e.App(x, OPTIONS.binary, user=user, args=['--from-desktop'],
+                         env={'XDG_DATA_HOME': deep}) as app:
+                app.reach_editor(reference, 'wide1')
+                os.makedirs(os.path.join(app.folder, 'cars', 'WIDE1.mat'))
+                app.click(*e2e.EXIT)
+                box = app.wait_for(app.message_box, 'the message box')
+                geometry = dict(line.split('=') for line in
+                                x.xdotool('getwindowgeometry', '--shell', box).split())
+                left, width = int(geometry['X']), int(geometry['WIDTH'])
+                # The line naming the rescue file alone is some 360 characters.
+                self.assertGreaterEqual(left, 0)
+                self.assertLessEqual(left + width, x.width)
+                self.assertLess(width, x.width * 3 // 4)
+                x.xdotool('windowfocus', '--sync', box)
+                x.xdotool('key', 'Return')
+                app.ends_with(5)
+                name = next(iter(e2e.files_in(os.path.join(deep, 'quardovin', 'rescue'))))
+                self.assertEqual(app.process.stderr.read().decode(),
+                                 'quardovin: the drawing was kept in '
+                                 f'{os.path.join(deep, "quardovin", "rescue", name)}\n')
+
 
 if __name__ == '__main__':
     e2e.run_tests()
