@@ -1,5 +1,7 @@
 # Two commands for a newcomer: `make run` and `make test`. Both install what they need first.
-.PHONY: all deps build run test checks format fuzz bench web windows install package release release-check icons clean
+# `make check` is the developer's loop: the debug build and its own tests, a minute or two.
+.PHONY: all deps build run check test checks format fuzz bench web windows install package \
+  release release-check icons clean
 
 # The fuzz targets, each fuzzed for FUZZ_SECONDS by `make fuzz`.
 FUZZ_TARGETS := car_file_load catalogue_names menu_keys editor_clicks
@@ -20,8 +22,17 @@ build: deps
 run: build
 	./build/release/quardovin
 
-# The Windows build (make windows) runs its tests under wine beside the native ones: they take the
-# debug build's e2e_frames and the release build's program to compare with.
+# The inner loop: the debug build and its unit and end-to-end tests (the window on this tree's
+# own program), nothing that needs another tree.
+check: deps checks
+	cmake --preset debug
+	cmake --build --preset debug
+	ctest --preset check
+
+# Every tree and every test: the debug tree's with those that need the release, fuzz and web
+# trees and the Debian package (ctest's all-trees preset: labels needs-*), the window's tests on
+# the release build's program in place of this tree's; and beside them the Windows build's under
+# wine, which take the debug build's e2e_frames and the release build's program to compare with.
 test: deps checks node_modules/.package-lock.json
 	@# The site and the Windows programs side by side: SDL2's and libpng's builds from Debian's
 	@# sources wait on the network and on their configure steps more than they compute.
@@ -38,9 +49,9 @@ test: deps checks node_modules/.package-lock.json
 	@# and the package's follow.
 	nice -n 19 tools/build-package.sh >build/package.out 2>&1 & package=$$!; \
 	  ctest --preset windows >build/windows/ctest.log 2>&1 & windows=$$!; \
-	  ctest --preset debug -E '^$(PACKAGE_TEST)$$'; native=$$?; \
+	  ctest --preset all-trees -E '^$(PACKAGE_TEST)$$'; native=$$?; \
 	  wait $$package; built=$$?; cat build/package.out; \
-	  [ $$built -eq 0 ] && ctest --preset debug -R '^$(PACKAGE_TEST)$$'; packaged=$$?; \
+	  [ $$built -eq 0 ] && ctest --preset all-trees -R '^$(PACKAGE_TEST)$$'; packaged=$$?; \
 	  wait $$windows; status=$$?; cat build/windows/ctest.log; \
 	  [ $$native -eq 0 ] && [ $$packaged -eq 0 ] && [ $$status -eq 0 ]
 
@@ -57,7 +68,7 @@ web: deps node_modules/.package-lock.json
 # build/windows/quardovin-VERSION-win64.zip and quardovin-VERSION-setup.exe. SDL2 and libpng are
 # built once from Debian's sources into build/windows/prefix; the tests run under wine.
 windows: deps
-	@tools/install-deps.sh deps/windows.txt
+	@tools/install-deps.sh tools/deps/windows.txt
 	tools/windows/build-libs.sh
 	cmake --preset windows
 	cmake --build --preset windows

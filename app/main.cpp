@@ -12,9 +12,9 @@
 #include "hosts/sdl/sdl_host.h"
 #include "os/current_folder.h"
 #include "os/file_info.h"
-#include "os/host_paths.h"
 #include "os/standard_streams.h"
-#include "shell/program.h"
+#include "os/system_paths.h"
+#include "program/shell/program.h"
 
 #ifndef QUARDOVIN_VERSION
 #error "QUARDOVIN_VERSION comes from the project's version"

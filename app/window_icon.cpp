@@ -3,8 +3,8 @@
 
 #include <cstddef>
 
-#include "carfile/car_picture.h"
-#include "carfile/default_pictures.h"
+#include "program/carfile/car_picture.h"
+#include "program/carfile/default_pictures.h"
 
 namespace {
 

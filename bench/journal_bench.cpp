@@ -12,8 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "carfile/car_names.h"
-#include "carfile/kept_drawing.h"
 #include "hosts/script/script_host.h"
 #include "hosts/window/journal.h"
 #include "os/atomic_file.h"
@@ -23,8 +21,10 @@
 #include "pc/graph.h"
 #include "pc/power_on.h"
 #include "pc/runtime.h"
-#include "screen/cell_state.h"
-#include "screen/editor_screen.h"
+#include "program/carfile/car_names.h"
+#include "program/carfile/kept_drawing.h"
+#include "program/screen/cell_state.h"
+#include "program/screen/editor_screen.h"
 
 namespace fs = std::filesystem;
 

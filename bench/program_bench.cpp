@@ -9,11 +9,6 @@
 #include <stdexcept>
 #include <string>
 
-#include "carfile/car_file.h"
-#include "carfile/car_names.h"
-#include "editing/edit_loop.h"
-#include "editing/picture_history.h"
-#include "editing/picture_tools.h"
 #include "hosts/script/script_host.h"
 #include "pc/console.h"
 #include "pc/current_host.h"
@@ -24,10 +19,15 @@
 #include "pc/mouse_driver.h"
 #include "pc/power_on.h"
 #include "pc/runtime.h"
-#include "screen/cell_state.h"
-#include "screen/editor_layout.h"
-#include "screen/editor_screen.h"
-#include "shell/program.h"
+#include "program/carfile/car_file.h"
+#include "program/carfile/car_names.h"
+#include "program/editing/edit_loop.h"
+#include "program/editing/picture_history.h"
+#include "program/editing/picture_tools.h"
+#include "program/screen/cell_state.h"
+#include "program/screen/editor_layout.h"
+#include "program/screen/editor_screen.h"
+#include "program/shell/program.h"
 
 namespace fs = std::filesystem;
 

@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build="$PWD/build/release"
 # What only the benchmarks need (the programs compared with), apart from what the tests need.
-tools/install-deps.sh deps/bench-debian.txt
+tools/install-deps.sh tools/deps/bench-debian.txt
 runs="${BENCH_RUNS:-5}"
 scratch="$(mktemp -d "${TMPDIR:-/tmp}/quardovin-bench-XXXXXX")"
 trap 'rm -rf "$scratch"' EXIT

@@ -2,7 +2,7 @@
 // shipped one: the same start (the icon, a remembered or new window), no journal of the drawing.
 #include "app/window_icon.h"
 #include "hosts/sdl/sdl_host.h"
-#include "shell/program.h"
+#include "program/shell/program.h"
 
 int main() {
   pc::SetWindowIcon(DefaultCarIcon());

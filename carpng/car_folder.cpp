@@ -1,15 +1,15 @@
 // Reads a folder of car files through the PC's DOS directory search, from inside the
-// folder so that its host path is taken exactly as given.
+// folder so that its system path is taken exactly as given.
 #include "carpng/car_folder.h"
 
 #include <cerrno>
 #include <cstring>
 
-#include "carfile/car_format.h"
 #include "os/command_files.h"
 #include "os/current_folder.h"
 #include "pc/dos.h"
-#include "pc/dos_host.h"
+#include "pc/dos_system.h"
+#include "program/carfile/car_format.h"
 
 namespace carpng {
 
@@ -63,10 +63,10 @@ bool ReadCarFolder(const std::string& folder, std::vector<FolderCar>& cars, std:
     car.fileName = searchRec.name.Str();
     // As the catalogue does: the found name without its dot and extension.
     car.name = car.fileName.substr(0, car.fileName.size() >= 4 ? car.fileName.size() - 4 : 0);
-    car.hostName = pc::HostPath(car.fileName);
+    car.systemName = pc::SystemPath(car.fileName);
     std::string reason;
-    if (!os::ReadFileStart(car.hostName, car_format::kFileSize, car.bytes, reason)) {
-      error = car.hostName + ": " + reason;
+    if (!os::ReadFileStart(car.systemName, car_format::kFileSize, car.bytes, reason)) {
+      error = car.systemName + ": " + reason;
       return false;
     }
     cars.push_back(std::move(car));

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "carfile/car_format.h"
 #include "os/png_io.h"
 #include "pc/palette.h"
+#include "program/carfile/car_format.h"
 
 namespace carpng {
 

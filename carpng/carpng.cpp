@@ -12,18 +12,18 @@
 #include <ostream>
 #include <string_view>
 
-#include "carfile/car_format.h"
-#include "carfile/car_picture.h"
-#include "carfile/default_pictures.h"
 #include "carpng/car_folder.h"
 #include "carpng/car_image.h"
 #include "carpng/palette_files.h"
 #include "os/command_files.h"
 #include "os/file_info.h"
-#include "os/host_paths.h"
 #include "os/png_io.h"
 #include "os/standard_streams.h"
-#include "pc/dos_host.h"
+#include "os/system_paths.h"
+#include "pc/dos_system.h"
+#include "program/carfile/car_format.h"
+#include "program/carfile/car_picture.h"
+#include "program/carfile/default_pictures.h"
 
 #ifndef CARPNG_VERSION
 #error "CARPNG_VERSION comes from the project's version"
@@ -380,7 +380,7 @@ int Sheet(const Options& options, std::ostream& err) {
     return Fail(err, kExitFileError, folder + ": " + reason);
   std::vector<SheetCar> cars;
   for (const FolderCar& file : found) {
-    const std::string path = folder + (folder.ends_with('/') ? "" : "/") + file.hostName;
+    const std::string path = folder + (folder.ends_with('/') ? "" : "/") + file.systemName;
     if (auto code = RefuseSameFile(err, path, pngPath)) return *code;
     SheetCar car{file.name, {}};
     if (!CarFromBytes(file.bytes, car.car)) {

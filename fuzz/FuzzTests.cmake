@@ -3,7 +3,14 @@
 # fuzz build itself and by the debug build, whose ctest is the one `make test` runs.
 set(QUARDOVIN_FUZZ_SECONDS 4 CACHE STRING "Seconds each fuzz target fuzzes under ctest")
 
+# Labelled fuzz, and needs-fuzz besides (NEEDS_FUZZ_TREE) where another tree than the fuzz build
+# runs them.
 function(quardovin_fuzz_tests fuzz_build_dir)
+  cmake_parse_arguments(PARSE_ARGV 1 run "NEEDS_FUZZ_TREE" "" "")
+  set(labels fuzz)
+  if(run_NEEDS_FUZZ_TREE)
+    list(APPEND labels needs-fuzz)
+  endif()
   set(fuzz_source_dir ${CMAKE_CURRENT_FUNCTION_LIST_DIR})
   foreach(target car_file_load catalogue_names menu_keys editor_clicks)
     set(seeds ${fuzz_build_dir}/fuzz/corpus/${target})
@@ -16,7 +23,7 @@ function(quardovin_fuzz_tests fuzz_build_dir)
              COMMAND ${fuzz_source_dir}/run_target.sh ${fuzz_build_dir}/fuzz/fuzz_${target}
                      ${QUARDOVIN_FUZZ_SECONDS} ${seeds} ${regressions} ${work})
     set_tests_properties(fuzz.${target}.replay fuzz.${target}.run PROPERTIES
-                         TIMEOUT 300 LABELS fuzz
+                         TIMEOUT 300 LABELS "${labels}"
                          ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1")
   endforeach()
 endfunction()

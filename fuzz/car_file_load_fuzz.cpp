@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "carfile/car_file.h"
-#include "carfile/car_names.h"
 #include "fuzz/fuzz_support.h"
 #include "hosts/script/script_host.h"
 #include "pc/graph.h"
 #include "pc/runtime.h"
-#include "screen/editor_screen.h"
+#include "program/carfile/car_file.h"
+#include "program/carfile/car_names.h"
+#include "program/screen/editor_screen.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-// Fuzz target: host names in the folder "cars" (any bytes but '/' and NUL, any length, dot-files,
+// Fuzz target: system names in the folder "cars" (any bytes but '/' and NUL, any length, dot-files,
 // case variants) for plain files, empty files, links inside and outside the folder, dangling
 // links, folders and FIFOs. The catalogue holds only 8.3 names, every car file the folder has,
 // each once, a link under its own name wherever it leads; each loads from its own file; only the
@@ -16,14 +16,14 @@
 #include <string>
 #include <vector>
 
-#include "carfile/car_file.h"
-#include "carfile/car_names.h"
-#include "carfile/catalogue.h"
 #include "fuzz/fuzz_support.h"
 #include "hosts/script/script_host.h"
 #include "os/file_faults.h"
 #include "pc/graph.h"
-#include "screen/editor_screen.h"
+#include "program/carfile/car_file.h"
+#include "program/carfile/car_names.h"
+#include "program/carfile/catalogue.h"
+#include "program/screen/editor_screen.h"
 
 namespace {
 
@@ -58,7 +58,7 @@ std::string Upper(std::string text) {
   return text;
 }
 
-// A host name DOS would show as BASE.MAT, in any case; its base in capitals, or empty.
+// A system name DOS would show as BASE.MAT, in any case; its base in capitals, or empty.
 std::string CarBase(const std::string& host) {
   const auto dot = host.find('.');
   if (dot == std::string::npos || dot == 0 || dot > 8 || host.size() - dot - 1 != 3) return {};
@@ -123,11 +123,11 @@ void MakeEntries(const uint8_t* data, size_t size) {
   }
 }
 
-// The catalogue the folder should give: for every group of host names that DOS shows as one
+// The catalogue the folder should give: for every group of system names that DOS shows as one
 // BASE.MAT, the first name in byte order, when it is a plain file or a link to one, wherever it
-// leads. Base name -> host name.
+// leads. Base name -> system name.
 std::map<std::string, std::string> ExpectedCatalogue() {
-  std::map<std::string, std::string> first;  // base -> first host name of its group
+  std::map<std::string, std::string> first;  // base -> first system name of its group
   DIR* dir = ::opendir("cars");
   fuzz::Require(dir != nullptr, "the test folder can be listed");
   while (const dirent* entry = ::readdir(dir)) {
@@ -193,9 +193,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Require(listed == wanted, "the catalogue holds every car file of the folder, no other: " +
                                       Joined(listed) + " listed, " + Joined(wanted) + " wanted");
 
-  for (const auto& [base, hostName] : expected) {
+  for (const auto& [base, systemName] : expected) {
     fuzz::ResetProgram();
-    // Loading opens the car's own host file, named inside cars (a link may lead anywhere), and
+    // Loading opens the car's own system file, named inside cars (a link may lead anywhere), and
     // nothing else.
     os::faults::WatchPaths([&](os::Call call, std::string_view view) {
       const std::string path(view);
@@ -203,12 +203,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fuzz::Require(path == "." || path == "cars", "loading lists only cars and its parent");
         return;
       }
-      fuzz::Require(call == os::Call::kOpen && path == "cars/" + hostName,
+      fuzz::Require(call == os::Call::kOpen && path == "cars/" + systemName,
                     "a car loads from its own file");
     });
     loadName = base;
     host.Run(fuzz::OpenEditorAndLoad);
-    const auto bytes = fuzz::ReadFile("cars/" + hostName);
+    const auto bytes = fuzz::ReadFile("cars/" + systemName);
     if (bytes.size() < 450) {
       fuzz::Require(host.ended && host.exitCode == 100, "a short car file ends with error 100");
       continue;

@@ -14,7 +14,7 @@
 
 #include "fuzz/fuzz_support.h"
 #include "hosts/script/script_host.h"
-#include "shell/program.h"
+#include "program/shell/program.h"
 #include "tests/editor_geometry.h"
 
 namespace {

@@ -9,12 +9,6 @@
 #include <iterator>
 #include <random>
 
-#include "carfile/car_file.h"
-#include "carfile/car_names.h"
-#include "carfile/car_picture.h"
-#include "carfile/catalogue.h"
-#include "mouse/mouse.h"
-#include "mouse/push_button.h"
 #include "os/file_faults.h"
 #include "pc/console.h"
 #include "pc/dos.h"
@@ -25,9 +19,15 @@
 #include "pc/power_on.h"
 #include "pc/runtime.h"
 #include "pc/start_values_kept.h"
-#include "screen/cell_state.h"
-#include "screen/editor_screen.h"
-#include "shell/program.h"
+#include "program/carfile/car_file.h"
+#include "program/carfile/car_names.h"
+#include "program/carfile/car_picture.h"
+#include "program/carfile/catalogue.h"
+#include "program/mouse/mouse.h"
+#include "program/mouse/push_button.h"
+#include "program/screen/cell_state.h"
+#include "program/screen/editor_screen.h"
+#include "program/shell/program.h"
 #include "tests/editor_geometry.h"
 
 namespace fuzz {

@@ -19,7 +19,7 @@ def car_file_load():
 
 
 def catalogue_names():
-    """Entries "kind byte + host name", separated by NUL (kinds as the target numbers them)."""
+    """Entries "kind byte + system name", separated by NUL (kinds as the target numbers them)."""
     FILE, SHORT, LINK_IN, LINK_OUT, LINK_DIR, FOLDER, FIFO, DANGLING = range(8)
 
     def entries(*items):

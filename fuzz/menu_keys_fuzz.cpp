@@ -9,15 +9,15 @@
 #include <cstdint>
 #include <string>
 
-#include "carfile/car_names.h"
-#include "carfile/catalogue.h"
 #include "fuzz/fuzz_support.h"
 #include "hosts/script/script_host.h"
 #include "os/file_faults.h"
 #include "pc/console.h"
 #include "pc/graph.h"
 #include "pc/runtime.h"
-#include "shell/main_menu.h"
+#include "program/carfile/car_names.h"
+#include "program/carfile/catalogue.h"
+#include "program/shell/main_menu.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include "os/file_calls.h"
 #include "os/file_info.h"
-#include "os/host_paths.h"
 #include "os/process.h"
+#include "os/system_paths.h"
 
 namespace os {
 

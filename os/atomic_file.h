@@ -25,7 +25,7 @@ std::string MachineTag();
 // A machine's name as MachineTag makes it of `name`.
 std::string MachineTagOf(std::string_view name);
 
-// A hidden file open for writing, and the host path Commit puts it at.
+// A hidden file open for writing, and the path Commit puts it at.
 struct HiddenFile {
   Fd fd = kNoFile;     // open until Commit or Abandon
   std::string path;    // the hidden file
@@ -35,7 +35,7 @@ struct HiddenFile {
 // The next hidden name of this process for a kind of file.
 std::string HiddenName(std::string_view kind);
 
-// Makes a new hidden file in a host folder ("" the current one), write only, never through a
+// Makes a new hidden file in a folder ("" the current one), write only, never through a
 // link. False with errno set.
 bool CreateHidden(const std::string& folder, std::string_view kind, HiddenFile& file);
 // Makes a new hidden file in the folder of `target`, to be committed to it.

@@ -1,4 +1,4 @@
-// The host side of keeping a drawing: where rescued drawings go and how one is written. For
+// The system side of keeping a drawing: where rescued drawings go and how one is written. For
 // hosts and tests; the program calls only pc/rescue.h.
 //
 // A rescued drawing is NAME-YYYYMMDD-HHMMSS.mat (local time; "-2", "-3"... before ".mat" when
@@ -55,7 +55,7 @@ bool MakePrivateFolders(const std::string& folder);
 
 // Writes `bytes` as a new rescue file for `name` saved at `when` in `folder`, making the folder
 // (and those above it) as needed; a file of that name and time that holds these bytes already
-// (a drawing a start kept there before) is taken as it is. The file's host path, or empty with
+// (a drawing a start kept there before) is taken as it is. The file's path, or empty with
 // errno set.
 std::string WriteRescueFile(const std::string& folder, std::string_view name,
                             std::span<const uint8_t> bytes, std::time_t when);

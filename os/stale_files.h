@@ -16,7 +16,7 @@ struct HiddenFileMaker {
 };
 HiddenFileMaker HiddenFileMakerOf(std::string_view name);
 
-// Removes from a host folder every hidden file of the program that is a plain file of this user
+// Removes from a folder every hidden file of the program that is a plain file of this user
 // made on this machine (or under an older name, which names no machine) by a process that no
 // longer runs. The files of an instance still running, of another machine sharing the folder,
 // other users' files and everything else are left alone. Returns how many went.

@@ -1,7 +1,7 @@
 // The DOS file services the program calls: directory search, folders and files of fixed-size
 // records, each failure ended at once through the run-time library's I/O check. A DOS path
 // ("cars\CAR1.mat") names a file of the current directory, matched without regard to case;
-// pc/dos_host.h says how the host's names and errors are mapped.
+// pc/dos_system.h says how the system's names and errors are mapped.
 #pragma once
 
 #include <cstddef>
@@ -31,7 +31,7 @@ extern int16_t DosError;
 extern uint8_t FileMode;
 
 namespace pc {
-// What a search has found and not yet reported (the host side of DOS's reserved bytes).
+// What a search has found and not yet reported (the system side of DOS's reserved bytes).
 struct SearchFill;
 }  // namespace pc
 
@@ -45,7 +45,7 @@ struct SearchRec {
 
 // Starts a directory search for a pattern ("cars\*.mat"; * and ? are wildcards in the base
 // name and the extension separately). Attribute 16 (Directory) finds folders and plain files,
-// anything else plain files only. Only host names that are DOS 8.3 names are reported, sorted,
+// anything else plain files only. Only system names that are DOS 8.3 names are reported, sorted,
 // dot-files never; sets DosError.
 void FindFirst(std::string_view path, uint8_t attr, SearchRec& search);
 // Reports the next entry of the search; DosError 18 when there is none.
@@ -76,7 +76,7 @@ class FileRec {
   friend struct FileAccess;
   size_t recordSize_;
   std::string name_;  // the DOS name assigned; empty: none
-  int handle_ = -1;   // the host's descriptor while open
+  int handle_ = -1;   // the system's descriptor while open
   FileState state_ = FileState::kClosed;
 };
 

@@ -77,18 +77,18 @@ void SetProgramEnd(ProgramEnd end);
 int CloseInPlace();
 
 // The program's files, for what a host tells of them.
-// The host path of the last file the program put in place ("cars/NAME.mat"); empty while none
+// The system path of the last file the program put in place ("cars/NAME.mat"); empty while none
 // has been.
 const std::string& LastCommittedFile();
-// The host path a DOS path names ("cars\X.mat"), matched without regard to case as the program
+// The system path a DOS path names ("cars\X.mat"), matched without regard to case as the program
 // opens it.
-std::string HostPath(std::string_view dosPath);
-// Whether a host name is one the program's directory search reports (a DOS 8.3 name).
-bool IsDosName(std::string_view hostName);
+std::string SystemPath(std::string_view dosPath);
+// Whether a system name is one the program's directory search reports (a DOS 8.3 name).
+bool IsDosName(std::string_view name);
 // A file as the program's directory search finds it.
 struct ListedFile {
-  std::string name;      // BASE.EXT in capitals
-  std::string hostPath;  // where it is
+  std::string name;        // BASE.EXT in capitals
+  std::string systemPath;  // where it is
 };
 // The plain files the program's search for `dosPattern` ("cars\*.mat") finds, in the order it
 // reports them; the program's own search (its DosError) is left as it was.

@@ -1,5 +1,5 @@
-// The PC the program runs on: display adapter, keyboard buffer and mouse hardware, as plain state.
-// The platform's libraries change it; a host presents it and feeds it input.
+// The PC the program runs on as plain state: the display adapter, the keyboard buffer, the mouse's
+// hardware and its driver's state. The PC's libraries change it; a host presents it and feeds it.
 #pragma once
 
 #include <array>

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "os/rescue_files.h"
-#include "pc/dos_host.h"
+#include "pc/dos_system.h"
 #include "pc/runtime.h"
 #include "pc/start_values.h"
 

@@ -1,5 +1,5 @@
 // Loading and saving car files on the editor screen, including failures at every host call.
-#include "carfile/car_file.h"
+#include "program/carfile/car_file.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -13,20 +13,20 @@
 #include <string>
 #include <vector>
 
-#include "carfile/car_format.h"
-#include "carfile/car_names.h"
-#include "carfile/car_picture.h"
-#include "carfile/catalogue.h"
-#include "carfile/default_pictures.h"
-#include "carfile/kept_drawing.h"
 #include "os/file_faults.h"
 #include "pc/dos.h"
-#include "pc/dos_host.h"
+#include "pc/dos_system.h"
 #include "pc/folder_checks.h"
 #include "pc/graph.h"
 #include "pc/runtime.h"
-#include "screen/cell_state.h"
-#include "screen/editor_screen.h"
+#include "program/carfile/car_format.h"
+#include "program/carfile/car_names.h"
+#include "program/carfile/car_picture.h"
+#include "program/carfile/catalogue.h"
+#include "program/carfile/default_pictures.h"
+#include "program/carfile/kept_drawing.h"
+#include "program/screen/cell_state.h"
+#include "program/screen/editor_screen.h"
 #include "tests/editor_geometry.h"
 #include "tests/patterns.h"
 #include "tests/test_support.h"
@@ -129,6 +129,14 @@ class CarFileTest : public test::MachineTest {
     return hidden;
   }
 
+  // A car file to load: `bytes` as "cars\CAR1.MAT" (under the system name `file`), "cars" made
+  // where it is missing, and CAR1 the name to load.
+  static void PlaceCarToLoad(const Bytes& bytes, const std::string& file = "CAR1.MAT") {
+    fs::create_directories("cars");
+    test::WriteFileBytes("cars/" + file, bytes);
+    loadName = "CAR1";
+  }
+
   // The exit code of a run-time report in the output, or -1 when there is none.
   int ReportedCode() const { return test::RunTimeReport(host.output); }
 
@@ -155,9 +163,7 @@ TEST_F(CarFileTest, LoadingPutsEachByteInItsCell) {
   bytes[224] = 4;  // bottom right of the left grid
   bytes[225] = 5;  // top left of the right grid
   bytes[449] = 6;  // bottom right of the right grid
-  fs::create_directory("cars");
-  test::WriteFileBytes("cars/CAR1.mat", bytes);
-  loadName = "CAR1";
+  PlaceCarToLoad(bytes, "CAR1.mat");
   ShowAll(9);
   LoadPictures();
   const CarPicture left = Shown(1), right = Shown(2);
@@ -173,9 +179,7 @@ TEST_F(CarFileTest, LoadingPutsEachByteInItsCell) {
 
 TEST_F(CarFileTest, LoadingLeavesTheRightPictureAndItsLastCellInHand) {
   const Bytes bytes = CarBytes(3);
-  fs::create_directory("cars");
-  test::WriteFileBytes("cars/CAR1.MAT", bytes);
-  loadName = "CAR1";
+  PlaceCarToLoad(bytes);
   LoadPictures();
   ExpectShowsCar(bytes);
   EXPECT_EQ(pictureBuffer, Half(bytes, 225));
@@ -197,13 +201,11 @@ TEST_F(CarFileTest, FilesOfOtherLengths) {
       {0, 100, false},  {1, 100, false}, {224, 100, false}, {225, 100, true},
       {449, 100, true}, {450, -1, true}, {500, -1, true},
   };
-  fs::create_directory("cars");
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.length) + " bytes");
     Bytes file = bytes;
     file.resize(c.length, 15);
-    test::WriteFileBytes("cars/CAR1.MAT", file);
-    loadName = "CAR1";
+    PlaceCarToLoad(file);
     ShowAll(9);
     host.output.clear();
     EXPECT_EQ(EndCode(LoadPictures), c.code);
@@ -214,11 +216,9 @@ TEST_F(CarFileTest, FilesOfOtherLengths) {
 }
 
 TEST_F(CarFileTest, TheTwoShortReadsAreReportedAtTheirOwnSites) {
-  fs::create_directory("cars");
-  loadName = "CAR1";
   std::string reports[2];
   for (int i = 0; i < 2; ++i) {
-    test::WriteFileBytes("cars/CAR1.MAT", Bytes(i == 0 ? 100 : 300, 1));
+    PlaceCarToLoad(Bytes(i == 0 ? 100 : 300, 1));
     host.output.clear();
     EXPECT_EQ(EndCode(LoadPictures), 100);
     reports[i] = host.output;
@@ -241,9 +241,7 @@ TEST_F(CarFileTest, ANewCarShowsTheDefaultsOverEveryCell) {
 
 TEST_F(CarFileTest, LoadingAgainBringsBackTheFile) {
   const Bytes bytes = CarBytes(1);
-  fs::create_directory("cars");
-  test::WriteFileBytes("cars/CAR1.MAT", bytes);
-  loadName = "CAR1";
+  PlaceCarToLoad(bytes);
   LoadPictures();
   ShowAll(0);
   LoadPictures();
@@ -252,22 +250,19 @@ TEST_F(CarFileTest, LoadingAgainBringsBackTheFile) {
 
 TEST_F(CarFileTest, ALowerCaseFileIsListedInCapitalsAndLoadedFromItsRealName) {
   const Bytes bytes = CarBytes(2);
-  fs::create_directory("cars");
-  test::WriteFileBytes("cars/car1.mat", bytes);
+  PlaceCarToLoad(bytes, "car1.mat");
   ScanCatalogue();
   ASSERT_EQ(catalogueCount, 1);
+  EXPECT_EQ(catalogueHead->name, "CAR1");
   loadName = catalogueHead->name;
-  EXPECT_EQ(loadName, "CAR1");
   LoadPictures();
   ExpectShowsCar(bytes);
 }
 
 TEST_F(CarFileTest, AReadOnlyCarLoadsAndIsOpenedForReadingOnly) {
   const Bytes bytes = CarBytes(4);
-  fs::create_directory("cars");
-  test::WriteFileBytes("cars/CAR1.MAT", bytes);
+  PlaceCarToLoad(bytes);
   ASSERT_EQ(chmod("cars/CAR1.MAT", 0444), 0);
-  loadName = "CAR1";
   LoadPictures();
   EXPECT_EQ(os::faults::LastOpenAccess(), os::Access::kRead);
   ExpectShowsCar(bytes);
@@ -281,9 +276,7 @@ TEST_F(CarFileTest, ColourBytesAboveFifteenShowModuloSixteen) {
     high[i] = static_cast<uint8_t>(high[i] + 16 * (1 + i % 15));
   high[449] = 0xFE;
   bytes[449] = 0x0E;
-  fs::create_directory("cars");
-  test::WriteFileBytes("cars/CAR1.MAT", high);
-  loadName = "CAR1";
+  PlaceCarToLoad(high);
   LoadPictures();
   ExpectShowsCar(bytes);
   EXPECT_EQ(currentColour, 0x0E);
@@ -291,9 +284,7 @@ TEST_F(CarFileTest, ColourBytesAboveFifteenShowModuloSixteen) {
 
 TEST_F(CarFileTest, ARoundTripGivesBackTheSamePictures) {
   const Bytes bytes = CarBytes(7);
-  fs::create_directory("cars");
-  test::WriteFileBytes("cars/CAR1.MAT", bytes);
-  loadName = "CAR1";
+  PlaceCarToLoad(bytes);
   saveName = "COPY";
   LoadPictures();
   SavePictures();
@@ -329,7 +320,6 @@ TEST_F(CarFileTest, KeepingTheDrawingChangesNothingOfASave) {
     CarPicture buffer;
     std::array<int, 3> cell;
     std::string output;
-    bool operator==(const Run&) const = default;
   };
   const auto save = [&](bool keep) {
     fs::remove_all("cars");
@@ -352,7 +342,12 @@ TEST_F(CarFileTest, KeepingTheDrawingChangesNothingOfASave) {
   const Run plain = save(false);
   const auto before = rescued();
   const Run kept = save(true);
-  EXPECT_TRUE(kept == plain);
+  EXPECT_EQ(kept.calls, plain.calls);
+  EXPECT_EQ(kept.named, plain.named);
+  EXPECT_EQ(kept.saved, plain.saved);
+  EXPECT_EQ(kept.buffer, plain.buffer);
+  EXPECT_EQ(kept.cell, plain.cell);
+  EXPECT_EQ(kept.output, plain.output);
   EXPECT_EQ(kept.saved, bytes);
   EXPECT_EQ(EndCode([] { Halt(0); }), 0);
   EXPECT_EQ(rescued(), before);
@@ -444,9 +439,7 @@ TEST_F(CarFileTest, AFailureAtAnyCallOfLoadingIsReportedAndChangesNothing) {
       SCOPED_TRACE("errno " + std::to_string(error) + " at call " + std::to_string(n));
       pc::CloseProgramFiles();  // the last run's, as its end would (Windows removes no open file)
       fs::remove_all("cars");
-      fs::create_directory("cars");
-      test::WriteFileBytes("cars/CAR1.MAT", bytes);
-      loadName = "CAR1";
+      PlaceCarToLoad(bytes);
       ShowAll(9);
       host.output.clear();
       os::faults::Reset();

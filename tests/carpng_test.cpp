@@ -31,10 +31,10 @@
 #include <thread>
 #include <vector>
 
-#include "carfile/car_picture.h"
-#include "carfile/default_pictures.h"
 #include "os/file_faults.h"
 #include "pc/font_data.h"
+#include "program/carfile/car_picture.h"
+#include "program/carfile/default_pictures.h"
 #include "tests/test_support.h"
 
 namespace fs = std::filesystem;

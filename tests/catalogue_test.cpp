@@ -1,5 +1,5 @@
 // The car catalogue on real folders, and the file and folder existence tests.
-#include "carfile/catalogue.h"
+#include "program/carfile/catalogue.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The default car's pictures, checked by their byte values at the edges and by the properties
 // the two pictures share.
-#include "carfile/default_pictures.h"
+#include "program/carfile/default_pictures.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <set>
 #include <vector>
 
-#include "carfile/car_picture.h"
+#include "program/carfile/car_picture.h"
 #include "tests/test_support.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "os/file_faults.h"
-#include "pc/dos_host.h"
+#include "pc/dos_system.h"
 #include "pc/folder_checks.h"
 #include "pc/runtime.h"
 #include "tests/patterns.h"
@@ -141,7 +141,7 @@ TEST(DosNames, PatternsMatchBaseAndExtensionSeparately) {
     EXPECT_EQ(pc::MatchesPattern(c.name, c.pattern), c.matches) << c.name << " ~ " << c.pattern;
 }
 
-TEST(DosErrors, HostErrorsMapToDosNumbers) {
+TEST(DosErrors, SystemErrorsMapToDosNumbers) {
   using pc::IoStep;
   const struct {
     int error;
@@ -172,14 +172,14 @@ TEST(DosErrors, HostErrorsMapToDosNumbers) {
 TEST_F(DosTest, PathComponentsMatchWithoutRegardToCase) {
   fs::create_directory("Cars");
   Touch("Cars/car1.MAT");
-  EXPECT_EQ(pc::HostPath("cars\\CAR1.mat"), "Cars/car1.MAT");
-  EXPECT_EQ(pc::HostPath("CARS/Car1.Mat"), "Cars/car1.MAT");
+  EXPECT_EQ(pc::SystemPath("cars\\CAR1.mat"), "Cars/car1.MAT");
+  EXPECT_EQ(pc::SystemPath("CARS/Car1.Mat"), "Cars/car1.MAT");
   // Names that match nothing are used as written: that is how new files get their names.
-  EXPECT_EQ(pc::HostPath("cars\\NEWCAR.mat"), "Cars/NEWCAR.mat");
-  EXPECT_EQ(pc::HostPath("none\\X.mat"), "none/X.mat");
-  EXPECT_EQ(pc::HostPath(".\\cars\\..\\CARS"), "./Cars/../Cars");
+  EXPECT_EQ(pc::SystemPath("cars\\NEWCAR.mat"), "Cars/NEWCAR.mat");
+  EXPECT_EQ(pc::SystemPath("none\\X.mat"), "none/X.mat");
+  EXPECT_EQ(pc::SystemPath(".\\cars\\..\\CARS"), "./Cars/../Cars");
   // DOS ends a path at NUL: nothing after it reaches the host.
-  EXPECT_EQ(pc::HostPath(std::string_view("cars\\car1.mat\0/etc/passwd", 25)), "Cars/car1.MAT");
+  EXPECT_EQ(pc::SystemPath(std::string_view("cars\\car1.mat\0/etc/passwd", 25)), "Cars/car1.MAT");
 }
 
 #ifndef _WIN32  // Windows' names fold alike themselves: no two of these can be there at once
@@ -187,7 +187,7 @@ TEST_F(DosTest, NamesFoldingToTheSameTakeTheFirstInByteOrder) {
   fs::create_directory("CAR1.MAT");  // "CAR1.MAT" < "Car1.mat" < "car1.mat"
   Touch("Car1.mat");
   Touch("car1.mat");
-  EXPECT_EQ(pc::HostPath("car1.mat"), "CAR1.MAT");
+  EXPECT_EQ(pc::SystemPath("car1.mat"), "CAR1.MAT");
   // The search sees what the path names: a folder, so no plain file CAR1.MAT.
   EXPECT_EQ(Search("*.MAT", Archive), std::vector<std::string>{});
   EXPECT_EQ(Search("*.MAT", Directory), std::vector<std::string>{"CAR1.MAT"});

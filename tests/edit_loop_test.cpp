@@ -1,6 +1,6 @@
 // The editing loop: where a click lands and what it does, RESET, and whole editing sessions
 // driven by a mouse script.
-#include "editing/edit_loop.h"
+#include "program/editing/edit_loop.h"
 
 #include <gtest/gtest.h>
 
@@ -10,11 +10,11 @@
 #include <utility>
 #include <vector>
 
-#include "mouse/mouse.h"
 #include "pc/graph.h"
 #include "pc/mouse_driver.h"
-#include "screen/cell_state.h"
-#include "screen/editor_screen.h"
+#include "program/mouse/mouse.h"
+#include "program/screen/cell_state.h"
+#include "program/screen/editor_screen.h"
 #include "tests/editor_checks.h"
 
 namespace {

@@ -3,13 +3,13 @@
 
 #include <sstream>
 
-#include "carfile/car_file.h"
-#include "carfile/car_names.h"
-#include "mouse/mouse.h"
 #include "pc/graph.h"
 #include "pc/machine.h"
-#include "screen/cell_state.h"
-#include "screen/editor_screen.h"
+#include "program/carfile/car_file.h"
+#include "program/carfile/car_names.h"
+#include "program/mouse/mouse.h"
+#include "program/screen/cell_state.h"
+#include "program/screen/editor_screen.h"
 #include "tests/editor_geometry.h"
 
 namespace test {

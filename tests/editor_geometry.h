@@ -1,6 +1,7 @@
 // The editor screen's geometry as the tests and fuzz targets aim at it and read it back, written
-// out here rather than taken from the editor's constants (screen/editor_layout.h) so that a wrong
-// constant shows. Free of GoogleTest, so that the fuzz targets and the scenario program share it.
+// out here rather than taken from the editor's constants (program/screen/editor_layout.h) so
+// that a wrong constant shows. Free of GoogleTest, so that the fuzz targets and the scenario
+// program share it.
 #pragma once
 
 namespace test {

@@ -1,5 +1,5 @@
 // The editor screen pixel for pixel, and the painting of single cells.
-#include "screen/editor_screen.h"
+#include "program/screen/editor_screen.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include "pc/font_data.h"
 #include "pc/graph.h"
 #include "pc/machine.h"
-#include "screen/cell_state.h"
+#include "program/screen/cell_state.h"
 #include "tests/editor_checks.h"
 #include "tests/test_support.h"
 

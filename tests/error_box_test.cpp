@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "os/current_folder.h"
-#include "os/host_paths.h"
+#include "os/system_paths.h"
 #include "pc/dos.h"
 #include "pc/folder_checks.h"
 #include "pc/runtime.h"

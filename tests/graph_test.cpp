@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "pc/machine.h"
+#include "tests/editor_checks.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -208,7 +209,7 @@ TEST_F(GraphTest, CentredTextAndClipping) {
   SetTextStyle(DefaultFont, HorizDir, 5);
   OutTextXY(320, 240, "You need a mouse driver !");  // 1000 pixels: wider than the screen
   const auto& pixels = pc::TheMachine().plane.pixels;
-  EXPECT_TRUE(std::vector<uint8_t>(pixels.begin(), pixels.end()) == test::NoMouseMessagePlane());
+  EXPECT_TRUE(test::PlanesEqual(test::NoMouseMessagePlane(), {pixels.begin(), pixels.end()}));
 }
 
 TEST_F(GraphTest, ColoursAboveFifteenAreMasked) {

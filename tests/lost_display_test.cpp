@@ -20,7 +20,7 @@
 #include "hosts/script/script_host.h"
 #include "os/file_faults.h"
 #include "pc/runtime.h"
-#include "shell/program.h"
+#include "program/shell/program.h"
 #include "tests/test_support.h"
 
 namespace {

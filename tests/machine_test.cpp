@@ -6,7 +6,7 @@
 #include <tuple>
 #include <vector>
 
-#include "mouse/mouse.h"
+#include "program/mouse/mouse.h"
 #include "tests/test_support.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The main menu and the naming of the car file, checked on the cells of the 80 x 25 text screen.
-#include "shell/main_menu.h"
+#include "program/shell/main_menu.h"
 
 #include <gtest/gtest.h>
 
@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "carfile/car_names.h"
-#include "carfile/catalogue.h"
 #include "pc/console.h"
 #include "pc/graph.h"
 #include "pc/runtime.h"
+#include "program/carfile/car_names.h"
+#include "program/carfile/catalogue.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -424,7 +424,7 @@ TEST_F(MainMenuTest, ExitEndsTheProgramLeavingTheScreenAsItWas) {
   EXPECT_FALSE(returned);
   const pc::Frame now = pc::ScriptHost::CurrentFrame(pc::TheMachine());
   ExpectScreen(now, MenuScreen(3));
-  EXPECT_TRUE(now.text.cells == host.frames[0].text.cells);
+  EXPECT_TRUE(test::TextCellsEqual(host.frames[0].text, now.text));
   EXPECT_TRUE(now.text.cursorHidden);
 }
 

@@ -1,5 +1,5 @@
 // The mouse unit against the driver's call log, the pointer shapes, and the pointer's image.
-#include "mouse/mouse.h"
+#include "program/mouse/mouse.h"
 
 #include <gtest/gtest.h>
 
@@ -172,7 +172,8 @@ TEST_F(MouseTest, TheOtherShapesUseOnlyTheirCharactersAndHotSpots) {
     EXPECT_EQ(shape->hotY, hy);
     for (const auto& row : shape->rows) {
       ASSERT_EQ(row.Length(), 16u);
-      for (char ch : row.View()) EXPECT_TRUE(ch == ' ' || ch == '0' || ch == '1');
+      EXPECT_EQ(std::string(row.View()).find_first_not_of(" 01"), std::string::npos)
+          << '"' << std::string(row.View()) << '"';
     }
   }
   // The star is symmetric about its white centre pixel; its last row is empty.

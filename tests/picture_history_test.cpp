@@ -1,6 +1,6 @@
 // The pictures' history: undo and redo of what one click changed, its bound, and a whole session
 // that never asks for either, in which the history must only watch.
-#include "editing/picture_history.h"
+#include "program/editing/picture_history.h"
 
 #include <gtest/gtest.h>
 
@@ -9,15 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "carfile/car_file.h"
-#include "carfile/car_names.h"
-#include "editing/edit_loop.h"
-#include "mouse/mouse.h"
 #include "pc/graph.h"
 #include "pc/mouse_driver.h"
 #include "pc/runtime.h"
-#include "screen/cell_state.h"
-#include "screen/editor_screen.h"
+#include "program/carfile/car_file.h"
+#include "program/carfile/car_names.h"
+#include "program/editing/edit_loop.h"
+#include "program/mouse/mouse.h"
+#include "program/screen/cell_state.h"
+#include "program/screen/editor_screen.h"
 #include "tests/editor_checks.h"
 #include "tests/test_support.h"
 

@@ -1,6 +1,6 @@
 // The picture tools: what they make of the pictures, which cells they read and repaint, the cell
 // state they leave, and that a tool button keeps the colour in hand.
-#include "editing/picture_tools.h"
+#include "program/editing/picture_tools.h"
 
 #include <gtest/gtest.h>
 
@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "editing/edit_loop.h"
 #include "pc/graph.h"
 #include "pc/machine.h"
-#include "screen/cell_state.h"
-#include "screen/editor_screen.h"
+#include "program/editing/edit_loop.h"
+#include "program/screen/cell_state.h"
+#include "program/screen/editor_screen.h"
 #include "tests/editor_checks.h"
 
 namespace {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "os/file_faults.h"
+#include "tests/editor_checks.h"
 #include "tests/editor_geometry.h"
 #include "tests/test_support.h"
 
@@ -51,6 +52,7 @@ std::vector<uint8_t> PatternCar() {
   return bytes;
 }
 
+// The least a working build does: a new car named in the menu and saved by EXIT.
 TEST(Program, NewCarSavedUnchangedHoldsBothDefaultPictures) {
   test::TempFolder folder;
   const auto result = test::RunScenario(folder.path(), [](pc::ScriptHost& s) {
@@ -124,7 +126,7 @@ TEST(Program, ExitFromTheMenuWritesNothing) {
   // The menu stays on the screen, in text mode, with the cursor off.
   ASSERT_EQ(result.frames.size(), 1u);
   EXPECT_EQ(result.last.mode, pc::VideoMode::kText);
-  EXPECT_TRUE(result.last.text.cells == result.frames[0].text.cells);
+  EXPECT_TRUE(test::TextCellsEqual(result.frames[0].text, result.last.text));
   EXPECT_EQ(result.last.TextAt(23, 9, 6), "> Exit");
   EXPECT_TRUE(result.last.text.cursorHidden);
 }
@@ -141,7 +143,7 @@ TEST(Program, NoMouseAfterNamingShowsTheMessageAndWritesNothing) {
     EXPECT_EQ(name.back(), '/') << "written: " << name;
   // The message stays in graphics mode, alone on the screen.
   ASSERT_EQ(result.last.mode, pc::VideoMode::kGraphics);
-  EXPECT_TRUE(result.last.pixels == test::NoMouseMessagePlane());
+  EXPECT_TRUE(test::PlanesEqual(test::NoMouseMessagePlane(), result.last.pixels));
   EXPECT_EQ(result.keyboard, std::vector<uint8_t>{'x'});
 }
 
@@ -191,7 +193,7 @@ TEST(Program, TheStartsOwnEndsComeBeforeTheCarFolderCheck) {
       EXPECT_FALSE(fs::exists(probed)) << "a probe file was made";
       if (c.options.noMouse) {
         ASSERT_EQ(result.last.mode, pc::VideoMode::kGraphics);
-        EXPECT_TRUE(result.last.pixels == test::NoMouseMessagePlane());
+        EXPECT_TRUE(test::PlanesEqual(test::NoMouseMessagePlane(), result.last.pixels));
       }
     }
 }

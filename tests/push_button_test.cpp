@@ -1,19 +1,19 @@
 // The push button: its rectangle, its growth to fit a caption, drawing, erasing, its end
 // through the actual type, and the start-up's "Continue" button.
-#include "mouse/push_button.h"
+#include "program/mouse/push_button.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "mouse/mouse.h"
 #include "pc/graph.h"
 #include "pc/heap_limit.h"
 #include "pc/machine.h"
 #include "pc/mouse_driver.h"
 #include "pc/runtime.h"
-#include "shell/program.h"
+#include "program/mouse/mouse.h"
+#include "program/shell/program.h"
 #include "tests/test_support.h"
 
 namespace {

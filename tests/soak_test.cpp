@@ -217,9 +217,13 @@ TEST(Soak, AHundredThousandPressesKeepTheGridsTheFileAndTheMemory) {
   RecordProperty("log_entries_after_10000", std::to_string(logEntries[0]));
   RecordProperty("log_entries_after_100000", std::to_string(logEntries[1]));
   EXPECT_LE(heap[1] - heap[0], kHeapSlack) << "bytes gained over 90,000 presses";
-  // The call log keeps a bounded window: no more entries at the end than it held early on,
-  // doubled at most (it drops its older half when full).
-  EXPECT_LE(logEntries[1], 2 * logEntries[0]);
+  // The call log keeps a bounded window: every press makes three calls at least, so by the end
+  // it has been full and dropped its older half, and holds more than that half and no more than
+  // it can.
+  constexpr auto kCapacity = static_cast<long long>(pc::kDriverCallLogCapacity);
+  EXPECT_LE(logEntries[0], kCapacity);
+  EXPECT_GT(logEntries[1], kCapacity / 2);
+  EXPECT_LE(logEntries[1], kCapacity);
   EXPECT_EQ(mouseEvents[1], mouseEvents[0]);
   EXPECT_EQ(keys[1], keys[0]);
 }

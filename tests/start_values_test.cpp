@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "carfile/car_names.h"
-#include "carfile/catalogue.h"
-#include "editing/picture_history.h"
 #include "pc/dos.h"
 #include "pc/start_values_kept.h"
-#include "screen/cell_state.h"
-#include "shell/program.h"
+#include "program/carfile/car_names.h"
+#include "program/carfile/catalogue.h"
+#include "program/editing/picture_history.h"
+#include "program/screen/cell_state.h"
+#include "program/shell/program.h"
 
 namespace {
 

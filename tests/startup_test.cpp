@@ -1,13 +1,14 @@
 // The graphics start with its mouse check, and the hiding of the text cursor.
 #include <gtest/gtest.h>
 
-#include "mouse/mouse.h"
-#include "mouse/push_button.h"
 #include "pc/graph.h"
 #include "pc/mouse_driver.h"
 #include "pc/runtime.h"
-#include "shell/program.h"
-#include "shell/text_cursor.h"
+#include "program/mouse/mouse.h"
+#include "program/mouse/push_button.h"
+#include "program/shell/program.h"
+#include "program/shell/text_cursor.h"
+#include "tests/editor_checks.h"
 #include "tests/editor_geometry.h"
 #include "tests/test_support.h"
 
@@ -54,7 +55,7 @@ TEST_F(StartupTest, WithoutAMouseTheMessageWaitsForAKeyAndLeavesItWaiting) {
   ASSERT_EQ(pc::TheMachine().keyboard.size(), 1u);
   EXPECT_EQ(pc::TheMachine().keyboard.front(), 'q');
   const auto& pixels = Plane().pixels;
-  EXPECT_TRUE(std::vector<uint8_t>(pixels.begin(), pixels.end()) == test::NoMouseMessagePlane());
+  EXPECT_TRUE(test::PlanesEqual(test::NoMouseMessagePlane(), {pixels.begin(), pixels.end()}));
   EXPECT_EQ(continueButton, nullptr);
 }
 

@@ -21,16 +21,16 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <sstream>
 #include <thread>
 
-#include "carfile/catalogue.h"
 #include "hosts/window/journal.h"
 #include "os/atomic_file.h"
 #include "os/journal_files.h"
 #include "os/process.h"
 #include "pc/console.h"
 #include "pc/current_host.h"
-#include "pc/dos_host.h"
+#include "pc/dos_system.h"
 #include "pc/font_data.h"
 #include "pc/graph.h"
 #include "pc/interrupts.h"
@@ -38,7 +38,8 @@
 #include "pc/rescue.h"
 #include "pc/runtime.h"
 #include "pc/start_values_kept.h"
-#include "shell/program.h"
+#include "program/carfile/catalogue.h"
+#include "program/shell/program.h"
 #include "tests/editor_geometry.h"
 #ifdef _WIN32
 #include "fuzz/fuzz_support.h"
@@ -315,6 +316,19 @@ void EndJournal(std::optional<pc::Journal>& journal, pc::ScriptHost& host) {
   journal.reset();
 }
 
+// The whole program on a fresh host, as the options and the script set it up, with its journal
+// where they ask for one.
+void RunOnHost(pc::ScriptHost& host, const std::function<void(pc::ScriptHost&)>& script,
+               const ScenarioOptions& options) {
+  host.noMouse = options.noMouse;
+  host.noGraphicsAdapter = options.noGraphicsAdapter;
+  std::optional<pc::Journal> journal;
+  if (options.journal) StartJournal(journal, host);
+  script(host);
+  host.Run(ProgramMain);
+  EndJournal(journal, host);
+}
+
 #ifdef _WIN32
 // The scenario running in this process was failed by its script.
 bool scenarioFailed = false;
@@ -375,13 +389,7 @@ ScenarioResult RunScenario(const std::filesystem::path& folder,
     const int savedError = errors != nullptr ? _dup(2) : -1;
     if (savedError >= 0) _dup2(_fileno(errors), 2);
     pc::ScriptHost host;
-    host.noMouse = options.noMouse;
-    host.noGraphicsAdapter = options.noGraphicsAdapter;
-    std::optional<pc::Journal> journal;
-    if (options.journal) StartJournal(journal, host);
-    script(host);
-    host.Run(ProgramMain);
-    EndJournal(journal, host);
+    RunOnHost(host, script, options);
     pc::CloseProgramFiles();  // as the child's end would
     if (savedError >= 0) {
       std::fflush(stderr);
@@ -419,13 +427,7 @@ ScenarioResult RunScenario(const std::filesystem::path& folder,
     std::FILE* errors = options.captureErrors ? std::tmpfile() : nullptr;
     if (errors != nullptr) dup2(fileno(errors), STDERR_FILENO);
     pc::ScriptHost host;
-    host.noMouse = options.noMouse;
-    host.noGraphicsAdapter = options.noGraphicsAdapter;
-    std::optional<pc::Journal> journal;
-    if (options.journal) StartJournal(journal, host);
-    script(host);
-    host.Run(ProgramMain);
-    EndJournal(journal, host);
+    RunOnHost(host, script, options);
 #if defined(__SANITIZE_ADDRESS__)
     // The child ends by _exit, where no leak check runs: check here, while the program's own
     // memory (the catalogue, the button) is still reachable through its globals.
@@ -561,6 +563,16 @@ class UserFoldersEnvironment : public ::testing::Environment {
 // The test process's folders; registered before the tests run, owned by GoogleTest.
 UserFoldersEnvironment* const userFolders = static_cast<UserFoldersEnvironment*>(
     ::testing::AddGlobalTestEnvironment(new UserFoldersEnvironment));
+
+// After the process's last test, what the program still keeps is forgotten, before the leak
+// check at the process's end.
+class ForgetAtTheEnd : public ::testing::Environment {
+ public:
+  void TearDown() override { ForgetWhatTheProgramKeeps(); }
+};
+// Registered before the tests run, owned by GoogleTest.
+[[maybe_unused]] ::testing::Environment* const forgetAtTheEnd =
+    ::testing::AddGlobalTestEnvironment(new ForgetAtTheEnd);
 }  // namespace
 
 std::filesystem::path DataHome() {
@@ -595,6 +607,10 @@ std::filesystem::path TemporaryHome() {
   return userFolders->path() / "tmp";
 }
 
+void ForgetWhatTheProgramKeeps() {
+  pc::RestoreStartValues();
+}
+
 void ReleaseCatalogue() {
   while (catalogueHead != nullptr) {
     CatalogueEntry* next = catalogueHead->next;
@@ -602,6 +618,28 @@ void ReleaseCatalogue() {
     catalogueHead = next;
   }
   catalogueCount = 0;
+}
+
+::testing::AssertionResult TextCellsEqual(const pc::TextScreen& expected,
+                                          const pc::TextScreen& actual) {
+  std::ostringstream first;
+  int differences = 0;
+  const auto cell = [](const pc::TextCell& c) {
+    std::ostringstream shown;
+    shown << "'" << static_cast<char>(c.ch) << "' (" << int(c.ch) << ") attribute " << int(c.attr);
+    return shown.str();
+  };
+  for (int row = 0; row < pc::kTextRows; ++row)
+    for (int column = 0; column < pc::kTextColumns; ++column) {
+      const pc::TextCell& want = expected.At(column, row);
+      const pc::TextCell& got = actual.At(column, row);
+      if (want == got) continue;
+      if (++differences <= 8)
+        first << " (" << column + 1 << ", " << row + 1 << ") " << cell(got) << " for " << cell(want)
+              << ";";
+    }
+  if (differences == 0) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << differences << " cells differ:" << first.str();
 }
 
 std::vector<uint8_t> NoMouseMessagePlane() {

@@ -151,11 +151,21 @@ ScenarioResult RunScenario(const std::filesystem::path& folder,
 // Releases the catalogue a ScanCatalogue made. The program keeps it until it ends; a test that
 // scans lets it go, so that the next scan in the same process loses nothing.
 void ReleaseCatalogue();
+// Puts the program's and the PC's globals back as at load, as the next test's set-up does: what
+// a test left held only by them (a catalogue, a button) is then lost, for the leak check to find.
+// Every test process does it after its last test, so that each test, run alone, shows what it
+// failed to release.
+void ForgetWhatTheProgramKeeps();
 
 // The 640 x 480 plane the no-mouse message leaves: "You need a mouse driver !" in the 8 x 8 font
 // at 5 times its size, white, centred on (320, 240) — 1,000 by 40 pixels from (-180, 220), of
 // which only the part on the screen shows — on black.
 std::vector<uint8_t> NoMouseMessagePlane();
+
+// Every cell of two text screens the same; otherwise how many differ and the first few, by column
+// and row (from 1), each with its character and attribute.
+::testing::AssertionResult TextCellsEqual(const pc::TextScreen& expected,
+                                          const pc::TextScreen& actual);
 
 // Both pictures as a frame of the editor shows them, in the car file's layout.
 std::vector<uint8_t> ShownCar(const pc::Frame& frame);

@@ -42,7 +42,9 @@ Gives Press(Key key, const pc::Modifiers& held) {
   const pc::KeyAction action = input.Press({key, held, false});
   EXPECT_FALSE(action.toggleFullscreen);
   const Codes text = input.Text("q");
-  EXPECT_TRUE(text.empty() || text == Codes{'q'});
+  if (!text.empty()) {
+    EXPECT_EQ(text, Codes{'q'});
+  }
   return {action.codes, !text.empty()};
 }
 

@@ -158,7 +158,7 @@ TEST(WindowSettings, OnlyAPlainFileIsReadAndTheRestIsToldOfInOneLine) {
 TEST(WindowSettings, SavingMakesTheFoldersAndReplacesTheFileWhole) {
   test::TempFolder folder;
   const fs::path path = folder / "config" / "quardovin" / "window";
-  const std::string host = path.generic_string();  // "/" parts host paths, Windows' as well
+  const std::string host = path.generic_string();  // "/" parts system paths, Windows' as well
   std::string error;
   ASSERT_TRUE(pc::SaveWindowSettings(host, {1920, 1440, false}, error)) << error;
   EXPECT_EQ(pc::LoadWindowSettings(host), (WindowSettings{1920, 1440, false}));

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <sstream>
 #include <vector>
 
 #include "pc/font_data.h"
@@ -31,6 +32,24 @@ struct Window {
   std::vector<uint32_t> pixels;
   int width, height;
 };
+
+// The same size and every pixel the same; otherwise how many differ and the first few.
+::testing::AssertionResult SamePixels(const Window& expected, const Window& actual) {
+  if (expected.width != actual.width || expected.height != actual.height)
+    return ::testing::AssertionFailure() << actual.width << " x " << actual.height << " for "
+                                         << expected.width << " x " << expected.height;
+  std::ostringstream first;
+  int differences = 0;
+  for (int y = 0; y < actual.height; ++y)
+    for (int x = 0; x < actual.width; ++x) {
+      if (actual.At(x, y) == expected.At(x, y)) continue;
+      if (++differences <= 8)
+        first << " (" << x << ", " << y << ") " << std::hex << actual.At(x, y) << " for "
+              << expected.At(x, y) << std::dec << ";";
+    }
+  if (differences == 0) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << differences << " pixels differ:" << first.str();
+}
 
 std::vector<uint8_t> Image(int w, int h, uint8_t (*colour)(int x, int y)) {
   std::vector<uint8_t> image(static_cast<size_t>(w) * h);
@@ -237,7 +256,7 @@ TEST(WindowView, RedrawingTheDirtyRectangleEqualsAFullRedraw) {
       pc::RenderScaled(after.data(), 640, 480, kWholeScreen, picture, kIdentity, nullptr,
                        full.Target());
       EXPECT_EQ(written, pc::ScaleRect(picture, 640, 480, change));
-      EXPECT_TRUE(partial.pixels == full.pixels) << w << "x" << h << " change at " << change.x0;
+      EXPECT_TRUE(SamePixels(full, partial)) << w << "x" << h << " change at " << change.x0;
     }
   }
 }
@@ -491,7 +510,7 @@ TEST_F(Presenting, TextFramesDrawOnlyTheCellsThatLookDifferent) {
       EXPECT_EQ(drawn[0],
                 pc::ScaleRect(picture, pc::kTextImageWidth, pc::kTextImageHeight, pixels));
     }
-    EXPECT_TRUE(window.pixels == Whole(c.blinkAfter).pixels);
+    EXPECT_TRUE(SamePixels(Whole(c.blinkAfter), window));
     EXPECT_FALSE(pc::NeedsPresent(*machine, c.blinkAfter, shown));
   }
 }
@@ -537,7 +556,7 @@ TEST_F(Presenting, GraphicsFramesDrawTheDirtyRectangleAndThePointer) {
   // where it is now (from 30, 30).
   EXPECT_EQ(drawn, (std::vector<Box>{{42, 42, 38, 38}, {400, 800, 32, 32}, {60, 60, 32, 32}}));
   EXPECT_TRUE(machine->plane.dirty.Empty());
-  EXPECT_TRUE(window.pixels == Whole(true).pixels);
+  EXPECT_TRUE(SamePixels(Whole(true), window));
 
   // Left out (a page after a finger's touch): only where the pointer is is drawn again, as the
   // frame without it; the plane is the same. Back in, the pointer is there again.
@@ -551,10 +570,10 @@ TEST_F(Presenting, GraphicsFramesDrawTheDirtyRectangleAndThePointer) {
   machine->mouse.hideLevel = -1;  // hidden: the frame the program drew, nothing over it
   pc::PresentFrame(*machine, true, kIdentity, freshImage, nothingShown, without.Target());
   machine->mouse.hideLevel = 0;
-  EXPECT_TRUE(window.pixels == without.pixels);
+  EXPECT_TRUE(SamePixels(without, window));
   EXPECT_TRUE(pc::NeedsPresent(*machine, true, shown));
   EXPECT_EQ(Present(true), (std::vector<Box>{{60, 60, 32, 32}}));
-  EXPECT_TRUE(window.pixels == Whole(true).pixels);
+  EXPECT_TRUE(SamePixels(Whole(true), window));
 }
 
 }  // namespace

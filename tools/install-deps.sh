@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Installs the Debian packages of one or more lists (deps/debian.txt unless some are named) that
-# this machine lacks.
+# Installs the Debian packages of one or more lists (tools/deps/debian.txt unless some are named)
+# that this machine lacks.
 set -euo pipefail
 lists=("$@")
-[[ ${#lists[@]} -eq 0 ]] && lists=("$(dirname "$0")/../deps/debian.txt")
+[[ ${#lists[@]} -eq 0 ]] && lists=("$(dirname "$0")/deps/debian.txt")
 for list in "${lists[@]}"; do
   [[ -r "$list" ]] || { echo "No package list $list" >&2; exit 1; }
 done

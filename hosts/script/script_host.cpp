@@ -8,8 +8,6 @@ namespace pc {
 namespace {
 // The calls a test can read back.
 std::vector<DriverCall> callLog;
-// Past this many entries the older half of the log is dropped.
-constexpr size_t kLogCapacity = 1 << 16;
 }  // namespace
 
 const std::vector<DriverCall>& DriverCallLog() {
@@ -27,8 +25,8 @@ void ScriptHost::DriverCalled(const Registers& in, const Registers& out) {
       return;
     }
   }
-  if (callLog.size() >= kLogCapacity)
-    callLog.erase(callLog.begin(), callLog.begin() + static_cast<long>(kLogCapacity / 2));
+  if (callLog.size() >= kDriverCallLogCapacity)
+    callLog.erase(callLog.begin(), callLog.begin() + static_cast<long>(kDriverCallLogCapacity / 2));
   callLog.push_back(DriverCall{in, out, 1});
 }
 

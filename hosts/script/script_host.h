@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -36,8 +37,11 @@ struct DriverCall {
   uint32_t repeats = 1;  // identical consecutive polls of function 3 are folded into one entry
 };
 
+// How many entries the driver's call log holds at most: a call past it first drops the older half.
+inline constexpr size_t kDriverCallLogCapacity = size_t{1} << 16;
+
 // The driver calls the script hosts of this process have seen since the last clear, oldest
-// first; bounded, the oldest dropped beyond its size.
+// first; bounded, the oldest half dropped when it is full.
 const std::vector<DriverCall>& DriverCallLog();
 void ClearDriverCallLog();
 

@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "hosts/window/dom_keys.h"
-#include "hosts/window/host_policy.h"
 #include "hosts/window/input_order.h"
 #include "hosts/window/window_commands.h"
 #include "hosts/window/window_input.h"
+#include "hosts/window/window_rules.h"
 #include "hosts/window/window_view.h"
 #include "pc/host.h"
 #include "pc/machine.h"
@@ -32,7 +32,7 @@ namespace {
 // The canvas: the page's element, as html5.h names targets.
 constexpr char kCanvas[] = "#screen";
 
-// The page's side (web/page/page.js), reached through the module's `page` object. (The
+// The page's side (hosts/web/page/), reached through the module's `page` object. (The
 // JavaScript is kept as written: the formatter would break its operators.)
 // clang-format off
 
@@ -46,7 +46,7 @@ EM_JS(void, PageHidePointer, (bool hidden), { Module["page"].hidePointer(hidden)
 EM_JS(void, PageOutput, (const char* bytes, int length), {
   Module["page"].output(HEAPU8.slice(bytes, bytes + length));
 });
-// The program has ended with this exit code, having saved the car of `saved` (a host path, empty
+// The program has ended with this exit code, having saved the car of `saved` (a system path, empty
 // when it saved none); `rescued` is the line a failed save's rescue wrote on standard error
 // (empty when there was none), which the page says in its own words.
 EM_JS(void, PageEnded, (int code, const char* saved, const char* rescued), {
@@ -474,17 +474,17 @@ EMSCRIPTEN_KEEPALIVE void quardovin_touch(int x, int y, int phase) {
 
 // The page's questions about its cars folder, answered by the program's own DOS services so the
 // page lists and names cars as the program does. The car files of "cars" as the program lists them:
-// "NAME.MAT" TAB host path, a line each.
+// "NAME.MAT" TAB system path, a line each.
 EMSCRIPTEN_KEEPALIVE const char* quardovin_car_files() {
   pc::answer.clear();
   for (const pc::ListedFile& file : pc::ListedFiles("cars\\*.mat"))
-    pc::answer += file.name + '\t' + file.hostPath + '\n';
+    pc::answer += file.name + '\t' + file.systemPath + '\n';
   return pc::answer.c_str();
 }
 
-// The host path of a DOS path, matched without regard to case as the program opens it.
-EMSCRIPTEN_KEEPALIVE const char* quardovin_host_path(const char* dosPath) {
-  pc::answer = pc::HostPath(dosPath);
+// The system path of a DOS path, matched without regard to case as the program opens it.
+EMSCRIPTEN_KEEPALIVE const char* quardovin_system_path(const char* dosPath) {
+  pc::answer = pc::SystemPath(dosPath);
   return pc::answer.c_str();
 }
 

@@ -6,7 +6,7 @@
 
 #include "os/current_folder.h"
 #include "os/file_info.h"
-#include "os/host_paths.h"
+#include "os/system_paths.h"
 
 namespace pc {
 namespace {
@@ -98,7 +98,7 @@ std::string FailureWords(int code, FileStep step, std::string_view path, std::st
 std::string FailureWordsNow(int code) {
   const FileStepBegun& last = LastFileStep();
   if (last.step == FileStep::kNone || last.dosPath.empty()) return "";
-  std::string path = HostPath(last.dosPath);
+  std::string path = SystemPath(last.dosPath);
   std::string device;
   if (os::IsDeviceName(path)) {
     const size_t cut = path.find_last_of("/\\");

@@ -3,7 +3,7 @@
 
 #include <utility>
 
-#include "hosts/window/host_policy.h"
+#include "hosts/window/window_rules.h"
 
 namespace pc {
 

@@ -15,7 +15,7 @@
 namespace pc {
 
 std::vector<std::string> FoldersWrittenIn(const std::string& journalFolder) {
-  std::vector<std::string> folders{HostPath("cars")};
+  std::vector<std::string> folders{SystemPath("cars")};
   for (const os::RescuePlace& place : os::RescuePlaces()) folders.push_back(place.folder);
   if (const std::string settings = WindowSettingsPath(); !settings.empty())
     folders.push_back(settings.substr(0, settings.find_last_of('/')));

@@ -1,5 +1,6 @@
-// Inputs and outputs named on a command line, over POSIX; the reads, writes and flushes go
-// through the file calls, so that a test can make them fail.
+// Outputs named on a command line, over POSIX: a socket connected and written into, a link to the
+// file standard output is redirected to written into that stream. The writes go through the file
+// calls, so that a test can make them fail.
 #include "os/command_files.h"
 
 #include <fcntl.h>
@@ -11,17 +12,13 @@
 #include <cerrno>
 #include <cstring>
 
-#include "os/atomic_file.h"
+#include "os/command_writes.h"
 #include "os/file_calls.h"
-#include "os/read_up_to.h"
+#include "os/standard_streams.h"
 
 namespace os {
 
 namespace {
-
-std::string ErrorText(int error) {
-  return std::strerror(error);
-}
 
 // Connects to a listening socket of the local domain: its descriptor, or -1 with errno set.
 int ConnectSocket(const std::string& path) {
@@ -43,37 +40,12 @@ int ConnectSocket(const std::string& path) {
   return fd;
 }
 
-// Writes into a descriptor in one stream; one the tool `opened` is checked and closed.
-IoResult WriteInto(int fd, bool opened, std::span<const uint8_t> bytes, bool binary,
-                   std::string& error) {
-  IoResult result = IoResult::kDone;
-  struct stat st;
-  if (::fstat(fd, &st) != 0) {
-    error = "cannot write: " + ErrorText(errno);
-    result = IoResult::kFailed;
-  } else if (opened && (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))) {
-    // Replaced between the look and the open: writing into a file would not replace it whole.
-    error = "cannot write: changed while it was opened";
-    result = IoResult::kFailed;
-  } else if (binary && ::isatty(fd)) {
-    result = IoResult::kTerminal;
-  } else if (!WriteAll(fd, bytes)) {
-    error = "cannot write: " + ErrorText(errno);
-    result = IoResult::kFailed;
-  }
-  if (opened && os::Close(fd) != 0 && errno != EINTR && result == IoResult::kDone) {
-    error = "cannot write: " + ErrorText(errno);
-    result = IoResult::kFailed;
-  }
-  return result;
-}
-
 // Writes into the device, FIFO or socket a path names.
 IoResult WriteStream(const std::string& path, bool isSocket, std::span<const uint8_t> bytes,
                      bool binary, std::string& error) {
   const int fd = isSocket ? ConnectSocket(path) : OpenStream(path);
   if (fd < 0) {
-    error = "cannot write: " + ErrorText(errno);
+    error = CannotWrite(errno);
     return IoResult::kFailed;
   }
   return WriteInto(fd, true, bytes, binary, error);
@@ -89,55 +61,11 @@ int StandardStreamAt(const std::string& path, const struct stat& file) {
   return -1;
 }
 
-// Writes a file whole through a hidden file beside it.
-IoResult ReplaceFile(const std::string& path, std::span<const uint8_t> bytes, bool replace,
-                     std::string& error) {
-  struct stat st;
-  if (!replace && ::lstat(path.c_str(), &st) == 0) return IoResult::kExists;
-  const WriteFailure failed = WriteWhole(path, bytes, replace ? Replace::kAlways : Replace::kNever);
-  if (failed == WriteFailure::kNone) return IoResult::kDone;
-  if (!replace && failed == WriteFailure::kCommit && errno == EEXIST) return IoResult::kExists;
-  error = "cannot write: " + ErrorText(errno);
-  return IoResult::kFailed;
-}
-
 }  // namespace
-
-bool ReadFileStart(const std::string& path, size_t maxBytes, std::vector<uint8_t>& bytes,
-                   std::string& error) {
-  bytes.clear();
-  const int fd = Open(path, Access::kRead);
-  if (fd < 0) {
-    error = ErrorText(errno);
-    return false;
-  }
-  struct stat st;
-  const bool stated = ::fstat(fd, &st) == 0;
-  bool ok = stated && S_ISREG(st.st_mode);
-  if (!ok)
-    error = !stated ? ErrorText(errno) : S_ISDIR(st.st_mode) ? "is a folder" : "not a plain file";
-  else if (!ReadUpTo(fd, maxBytes, bytes)) {
-    error = ErrorText(errno);
-    ok = false;
-  }
-  os::Close(fd);
-  return ok;
-}
-
-IoResult ReadInput(const std::string& path, size_t maxBytes, std::vector<uint8_t>& bytes,
-                   std::string& error) {
-  if (path != kStandardStream)
-    return ReadFileStart(path, maxBytes, bytes, error) ? IoResult::kDone : IoResult::kFailed;
-  bytes.clear();
-  if (::isatty(STDIN_FILENO)) return IoResult::kTerminal;
-  if (ReadUpTo(STDIN_FILENO, maxBytes, bytes)) return IoResult::kDone;
-  error = ErrorText(errno);
-  return IoResult::kFailed;
-}
 
 IoResult WriteOutput(const std::string& path, std::span<const uint8_t> bytes, OutputRules rules,
                      std::string& error) {
-  if (path == kStandardStream) return WriteInto(STDOUT_FILENO, false, bytes, rules.binary, error);
+  if (path == kStandardStream) return WriteInto(kStandardOutput, false, bytes, rules.binary, error);
   struct stat st;
   if (::stat(path.c_str(), &st) == 0) {
     if (S_ISDIR(st.st_mode)) {

@@ -14,7 +14,7 @@
 #include <cerrno>
 
 #include "os/file_info.h"
-#include "os/host_paths.h"
+#include "os/system_paths.h"
 
 namespace os {
 

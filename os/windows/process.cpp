@@ -20,7 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "os/host_paths.h"
+#include "os/system_paths.h"
 #include "os/windows/windows_calls.h"
 
 namespace os {

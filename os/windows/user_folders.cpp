@@ -6,9 +6,9 @@
 #include <windows.h>
 
 #include "os/file_info.h"
-#include "os/host_paths.h"
 #include "os/journal_files.h"
 #include "os/rescue_files.h"
+#include "os/system_paths.h"
 #include "os/windows/windows_calls.h"
 
 namespace os {

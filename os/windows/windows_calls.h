@@ -22,7 +22,7 @@ std::string PortablePath(std::wstring_view wide);
 // A folder Windows knows (FOLDERID_...), "/" between its parts; empty when it has none.
 std::string KnownFolder(const GUID& folder);
 
-// A host path as the W calls take it: UTF-16, backslashes, and a long one made absolute under
+// A path as the W calls take it: UTF-16, backslashes, and a long one made absolute under
 // the \\?\ prefix, past MAX_PATH. False with errno set.
 bool SystemName(const std::string& path, std::wstring& name);
 

@@ -33,7 +33,7 @@
 #include "hosts/script/script_host.h"
 #include "hosts/window/window_view.h"
 #include "pc/font_data.h"
-#include "shell/program.h"
+#include "program/shell/program.h"
 
 namespace {
 

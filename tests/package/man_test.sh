@@ -37,8 +37,8 @@ for word in SIGINT SIGTERM SIGHUP SIGKILL 'display was' nohup XDG_STATE_HOME jou
   grep -qF -- "$word" "$editor" || fail "quardovin.6 does not tell of $word"
 done
 # The undo steps the editor's history keeps, as the page writes the number (1,000).
-steps="$(sed -n 's/.*kStepLimit = \([0-9]*\);.*/\1/p' "$source/editing/picture_history.h")"
-[[ -n "$steps" ]] || fail "no kStepLimit in editing/picture_history.h"
+steps="$(sed -n 's/.*kStepLimit = \([0-9]*\);.*/\1/p' "$source/program/editing/picture_history.h")"
+[[ -n "$steps" ]] || fail "no kStepLimit in program/editing/picture_history.h"
 written="$(sed ':a;s/\B[0-9]\{3\}\>/,&/;ta' <<<"$steps")"
 grep -q "The last $written changes are kept" "$editor" ||
   fail "quardovin.6 does not say that the last $written changes are kept"

@@ -39,7 +39,7 @@ for page in "$source/man/quardovin.6" "$source/man/carpng.1"; do
     grep -qx "\.SH \"\?$section\"\?" "$page" || fail "$page has no section $section"
   done
 done
-# The page lists every run-time error number the DOS services give (pc/dos_host.h).
+# The page lists every run-time error number the DOS services give (pc/dos_system.h).
 for code in 2 3 4 5 100 101 150 160 161 162 203; do
   grep -q "^\.B.* $code\b\|^\.B $code$" "$source/man/quardovin.6" ||
     fail "quardovin.6 does not explain exit status $code"

@@ -17,7 +17,7 @@
 #include "hosts/script/script_host.h"
 #include "pc/machine.h"
 #include "pc/mouse_driver.h"
-#include "shell/program.h"
+#include "program/shell/program.h"
 #include "tests/editor_geometry.h"
 
 namespace {

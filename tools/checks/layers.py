@@ -14,7 +14,7 @@ import re
 import sys
 
 # The program's own folders, from the bottom: each may include the ones before it.
-PROGRAM = ['mouse', 'screen', 'carfile', 'editing', 'shell']
+PROGRAM = ['program/' + name for name in ('mouse', 'screen', 'carfile', 'editing', 'shell')]
 # The PC's headers the program calls.
 PROGRAM_FACING = {'pc/' + name for name in (
     'console.h', 'dos.h', 'folder_checks.h', 'graph.h', 'interrupts.h', 'pascal_string.h',
@@ -123,6 +123,9 @@ def check(root):
     for top in sorted({f.split('/')[0] for f in FOLDERS} | set(OTHERS)):
         for path in sources(root, top):
             folder = folder_of(path, FOLDERS)
+            if folder is None and top not in OTHERS:
+                problems.append(f'{path}: is in no folder of the floors')
+                continue
             with open(os.path.join(root, path), encoding='utf-8') as file:
                 text = file.read()
             for kind, header in INCLUDE.findall(text):

@@ -57,13 +57,13 @@ export function showCars() {
   const program = run.program;
   if (!program) return;
   const cars = [];
-  for (const [dosName, hostPath] of carFiles()) {
+  for (const [dosName, systemPath] of carFiles()) {
     let bytes;
-    try { bytes = program.FS.readFile(hostPath); } catch (e) { continue; }
+    try { bytes = program.FS.readFile(systemPath); } catch (e) { continue; }
     const car = bytes.subarray(0, CAR_BYTES);
     cars.push([dosName, car, [
       button('Copy link', () => copyLink(dosName, car), `Copy link to ${dosName}`),
-      button('Delete', () => deleteCar(dosName, hostPath), `Delete ${dosName}`)]]);
+      button('Delete', () => deleteCar(dosName, systemPath), `Delete ${dosName}`)]]);
   }
   showList(cars);
 }
@@ -78,11 +78,11 @@ export function showStoredCars(records) {
   showList(cars);
 }
 
-function deleteCar(dosName, hostPath) {
+function deleteCar(dosName, systemPath) {
   $('messages').replaceChildren();
   if (confirm(`Delete the car ${dosName}?`)) {
     try {
-      run.program.FS.unlink(hostPath);
+      run.program.FS.unlink(systemPath);
       say(`${dosName} deleted.`);
     } catch (e) {
       say(`${dosName} could not be deleted: ${e.message ?? e}`, true);

@@ -19,7 +19,7 @@ export function withText(text, f) {
 // The path of a car in the folder as the program would open it (any case), and whether it is there.
 export function carPath(dosName) {
   const program = run.program;
-  const path = program.UTF8ToString(withText(`${CARS}\\${dosName}`, program._quardovin_host_path));
+  const path = program.UTF8ToString(withText(`${CARS}\\${dosName}`, program._quardovin_system_path));
   return {path, exists: program.FS.analyzePath(path).exists};
 }
 // The car files as the program lists them: [DOS name, host path].
