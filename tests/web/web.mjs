@@ -55,6 +55,7 @@ export const WEBKIT_CANNOT = {
   restart: 'WebKit in automation keeps no profile: no browser restart on the same storage',
   scale: 'WebDriver sets no device pixel ratio',
   keypad: 'WebDriver sends the keypad\'s keys with no Num Lock to say',
+  beforePage: 'WebDriver puts no script into a page before the page\'s own',
 };
 export const notInWebKit = (what) => (inWebKit() ? WEBKIT_CANNOT[what] : false);
 

@@ -6,6 +6,7 @@ import {drawingChanged, runEnded, runSettled} from './journal.js';
 import {offerKept} from './offers.js';
 import {showCarsAndKept, showPanel, showPanelWithoutProgram} from './panel.js';
 import {downloadLink} from './cars_panel.js';
+import {clearFirstFrame, showFirstFrame} from './first_frame.js';
 import {CAR_BYTES, SCREEN_H, SCREEN_W, upperName} from './names.js';
 import {carPath} from './program_calls.js';
 import {capitalIgnored, showState, takesKeys} from './keys.js';
@@ -27,9 +28,10 @@ const host = {
                             SCREEN_W, SCREEN_H);
     context.putImageData(image, 0, 0, x, y, w, h);
     if (!body.dataset.shown) {
+      // The program's own first frame, which draws the pixels the page showed (first_frame.js).
       body.dataset.shown = 'yes';
       $('loading').hidden = true;
-      performance.mark('quardovin-first-frame');
+      performance.mark('quardovin-program-frame');
       // After the frame's paint; a hidden tab (opened in the background, or hidden meanwhile)
       // paints nothing, and waits for no paint.
       const later = () => setTimeout(showPanel);
@@ -84,6 +86,7 @@ function tellSaved(dosName, moved) {
 
 // The code could not be had or started: said, with a way to try again, and the cars as stored.
 function failed(text) {
+  clearFirstFrame();
   showPanelWithoutProgram();
   $('loading').hidden = true;
   $('failure').textContent = text;
@@ -93,7 +96,9 @@ function failed(text) {
   body.dataset.state = 'failed';
 }
 
+// Starts the program, its first frame at once (the page's load shows it before this).
 export async function start() {
+  if (run.runs > 0) showFirstFrame();
   $('ended').hidden = true;
   $('relist').hidden = true;
   output = [];
@@ -108,9 +113,6 @@ export async function start() {
   if (!compiled) compiled = window.quardovinWasm;  // index.html started it
   let memoryThere;
   const memory = new Promise((resolve) => { memoryThere = resolve; });
-  const slow = setTimeout(() => {
-    if (!body.dataset.shown) $('loading').textContent = 'Loading the program… (a slow network: about 120 KB to fetch)';
-  }, 3000);
   const module = {
     canvas,
     page: host,
@@ -120,7 +122,6 @@ export async function start() {
       loadCars(module.FS, memory).finally(() => module.removeRunDependency('cars'));
     }],
     onRuntimeInitialized() {
-      clearTimeout(slow);
       run.program = module;
       run.running = true;
       // The first start lists the cars with the panel, after the program's first frame.
@@ -140,7 +141,6 @@ export async function start() {
         done(instance);
         memoryThere();
       }, (e) => {
-        clearTimeout(slow);
         compiled = null;
         window.quardovinWasm = null;
         failed(`The program could not be loaded: ${e.message ?? e}. Try again when the ` +
