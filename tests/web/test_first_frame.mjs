@@ -1,7 +1,9 @@
 // The program's first frame from the page's own bytes: before the program's code has come, the
 // canvas shows the menu pixel for pixel as the program then draws it (the program's own first
-// frame changes none of it). The code is held back by the server, so that the program cannot
-// have come.
+// frame changes none of it), and what is pressed meanwhile — keys, the key bar, the type field,
+// taps on the menu's lines — reaches the program in the order it came once it listens: a name
+// typed at once gives the car the same name typed later gives. The code is held back by the
+// server, so that the program cannot have come; Start again shows the frame at once too.
 import assert from 'node:assert/strict';
 import {after, before, test} from 'node:test';
 
@@ -86,4 +88,67 @@ test('the program\'s first drawing puts the pixels the canvas holds already', {s
        const changed = await page.evaluate(() => window.changedByProgram);
        assert.ok(changed.length >= 1, 'the program drew its first frame');
        assert.equal(changed[0], 0, 'pixels the program\'s first frame changed');
+     }));
+
+test('keys, the key bar and the type field before the program listens reach it in their order',
+     () => web.withContext(async (browser) => {
+       const {page, release} = await visitWithoutCode(browser);
+       // Enter (a new car), then the name from three sources by turns: "a" typed, "b" from the
+       // type field, "c" typed, Backspace from the key bar, "d" typed; then Enter. In any other
+       // order the name (or the screen) would differ.
+       const keyBar = (key) => page.evaluate((key) =>
+           document.querySelector(`#keys button[data-key="${key}"]`).click(), key);
+       const field = (text) => page.evaluate((text) => {
+         const input = document.getElementById('type');
+         input.value = text;
+         input.dispatchEvent(new Event('input'));
+       }, text);
+       await web.keys(page, 'Enter');
+       await page.keyboard.type('a');
+       await field('b');
+       await page.keyboard.type('c');
+       await keyBar('Backspace');
+       await page.keyboard.type('d');
+       await web.keys(page, 'Enter');
+       assert.equal(await page.evaluate(() => 'shown' in document.body.dataset), false);
+       release();
+       const painting = [web.palettePoint(12), web.cellPoint(1, 8, 8)];
+       await web.waitFor(async () => (await page.$eval('#screen', (canvas) => canvas.style.cursor)) === 'none',
+                         'the editor of the car named meanwhile');
+       await web.move(page, 300, 420);
+       await web.click(page, ...painting);
+       const args = ['editor', 'abd', 300, 420, ...web.points(painting)];
+       await web.waitForFrame(page, web.expectedCanvas(run(...args)), 'the editor of ABD');
+       await web.afterChange(page, () => web.click(page, web.EXIT));
+       await web.waitForEnd(page);
+       assert.deepEqual(await web.listedCars(page), ['ABD.MAT']);
+       assert.deepEqual(await web.downloaded(page, 'ABD.MAT'), run('--saved', ...args));
+
+       // Start again: the first frame at once, and the keys pressed at once kept for the program.
+       await page.click('#again');
+       await web.keys(page, 'ArrowDown', 'ArrowDown', 'Enter');  // Exit
+       await web.waitForEnd(page);
+       assert.match(await page.$eval('#ending', (line) => line.textContent), /^The program has ended\./);
+     }));
+
+test('taps on the menu\'s lines before the program listens come in their order with the key bar',
+     () => web.withContext(async (browser) => {
+       const {page, release} = await visitWithoutCode(browser, {width: 390, height: 844});
+       // A finger on the page (the key bar shows), then a tap on "Exit" (two lines down) and Enter
+       // from the key bar: the program ends. Enter first would ask a new car's name.
+       await page.evaluate(() => {
+         const canvas = document.getElementById('screen'), r = canvas.getBoundingClientRect();
+         const y = r.top + (9 - 0.5) * r.height / 25, x = r.left + r.width * 0.4;
+         for (const type of ['pointerdown', 'pointerup']) {
+           canvas.dispatchEvent(new PointerEvent(type, {pointerId: 1, pointerType: 'touch',
+                                                        isPrimary: true, bubbles: true,
+                                                        cancelable: true, clientX: x, clientY: y}));
+         }
+       });
+       await page.waitForSelector('body.touch');
+       await page.evaluate(() => document.querySelector('#keys button[data-key="Enter"]').click());
+       release();
+       await web.waitForEnd(page);
+       assert.match(await page.$eval('#ending', (line) => line.textContent), /^The program has ended\./);
+       assert.equal(await page.$eval('#report', (report) => report.textContent), '');
      }));

@@ -2,7 +2,7 @@
 // from the page's first bytes while the program's code comes and starts. It is made at build time
 // from the program itself (tools/first_frame.cpp draws the frame the page's host then draws;
 // hosts/web/first_frame.py puts it into first_frame_data.js), so nothing changes on the canvas
-// when the program takes over.
+// when the program takes over; what is pressed meanwhile waits for it (waiting.js).
 import {$, body} from './dom.js';
 import {FIRST_FRAME} from './first_frame_data.js';
 
@@ -50,7 +50,8 @@ export function showFirstFrame() {
   // A slow network: said over the menu, which does not answer until the program is there.
   setTimeout(() => {
     if (body.dataset.shown || body.dataset.state === 'failed') return;
-    $('loading').textContent = 'Loading the program… (a slow network: about 70 KB to fetch).';
+    $('loading').textContent = 'Loading the program… (a slow network: about 70 KB to fetch). ' +
+                               'What you type meanwhile is kept for it.';
     $('loading').classList.add('slow');
     $('loading').hidden = false;
   }, SLOW_MS);

@@ -1,6 +1,6 @@
 // The program on the page: the module of each start (the page's host of hosts/web/web_host.cpp
 // reaches the page through its `page` object), its code compiled once for every start, the
-// cars read into its folder as it starts, and its end.
+// cars read into its folder as it starts, the input that waited for it, and its end.
 import {$, body} from './dom.js';
 import {drawingChanged, runEnded, runSettled} from './journal.js';
 import {offerKept} from './offers.js';
@@ -13,6 +13,7 @@ import {capitalIgnored, showState, takesKeys} from './keys.js';
 import {toggleFullscreen} from './screen.js';
 import {run} from './state.js';
 import {changed, loadCars} from './store.js';
+import {programListens, startWaiting, stopWaiting} from './waiting.js';
 
 const canvas = $('screen'), context = canvas.getContext('2d');
 let compiled = null;    // the compiled wasm (a promise), for every start
@@ -41,6 +42,7 @@ const host = {
     }
   },
   hidePointer(hide) { canvas.style.cursor = hide ? 'none' : ''; },
+  listening: programListens,
   output(bytes) { output.push(...bytes); },
   takesKeys,
   capitalIgnored,
@@ -49,6 +51,7 @@ const host = {
   drawing: drawingChanged,
   ended(code, saved, rescued) {
     run.running = false;
+    stopWaiting();
     const drawing = runEnded(code);
     showPanel();
     showState('ended');
@@ -86,6 +89,7 @@ function tellSaved(dosName, moved) {
 
 // The code could not be had or started: said, with a way to try again, and the cars as stored.
 function failed(text) {
+  stopWaiting();
   clearFirstFrame();
   showPanelWithoutProgram();
   $('loading').hidden = true;
@@ -96,8 +100,10 @@ function failed(text) {
   body.dataset.state = 'failed';
 }
 
-// Starts the program, its first frame at once (the page's load shows it before this).
+// Starts the program: its first frame at once (the page's load shows it before this), and what is
+// pressed from now on kept for it until it listens.
 export async function start() {
+  startWaiting();
   if (run.runs > 0) showFirstFrame();
   $('ended').hidden = true;
   $('relist').hidden = true;
