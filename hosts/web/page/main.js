@@ -58,7 +58,9 @@ $('leave').addEventListener('click', () => toggleFullscreen());
 
 // The page's layout (fit, focus) is done at once, and the program's first frame shown; the program
 // starts once its runtime (loaded with defer, after this script) is there, while the code and the
-// cars load.
+// cars load. The frame takes the loading line's place before that first layout: the line's text
+// would have the browser find its fonts first (3 ms here, while the frame waits).
+$('loading').hidden = true;
 fit();
 showFirstFrame();
 canvas.focus();
