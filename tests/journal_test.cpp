@@ -689,7 +689,7 @@ TEST_F(JournalTest, AJournalThatCannotBeKeptIsToldOnceAndMadeAgainWhenItCan) {
     std::function<void()> make;  // before the editor opens
     std::string line;            // after "quardovin: the drawing cannot be kept while you draw: "
     bool lasting;  // the trouble stays: nothing is ever written; else a later write succeeds
-    bool firstHoldFails = false;  // the trouble comes at the first drawing, not at the opening
+    bool firstWriteFails = false;  // the trouble comes at the first drawing, not at the opening
   } cases[] = {
       {"a plain file holds a folder's name on its way",
        [this] { test::WriteFileBytes(folder / "state", {1}); }, folderName + ": Not a directory",
@@ -736,10 +736,15 @@ TEST_F(JournalTest, AJournalThatCannotBeKeptIsToldOnceAndMadeAgainWhenItCan) {
     pc::Journal journal(Setup(std::chrono::milliseconds(0)));
     Open(journal);
     for (uint8_t colour = 1; colour <= 3; ++colour) {
+      // The change's own write first, on the writer's thread, then the end's hold, which tries
+      // again what that write could not keep.
+      const int before = journal.Writes();
       Paint(journal, 8, colour);
+      ASSERT_TRUE(WaitForWrites(journal, before + 1));
       std::string path;
-      EXPECT_EQ(journal.Hold(Bytes(shown.begin(), shown.end()), path),
-                !c.lasting && !(c.firstHoldFails && colour == 1));
+      EXPECT_EQ(journal.Hold(Bytes(shown.begin(), shown.end()), path), !c.lasting);
+      EXPECT_EQ(journal.Writes(),
+                before + (c.lasting || (c.firstWriteFails && colour == 1) ? 2 : 1));
     }
     const std::string line = "quardovin: the drawing cannot be kept while you draw: " + c.line;
     EXPECT_EQ(told, std::vector<std::string>{line + "\n"});
