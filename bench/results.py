@@ -79,14 +79,22 @@ def web_section(path, targets):
     lines = ['## The page in headless Chromium, beside a blank page with a canvas', '',
              f'{data["chromium"]}, headless, no GPU; the site served by tools/serve_site.py on '
              f'127.0.0.1 (brotli), the pages it is compared with by a plain server. Every figure '
-             f'of a run is the median of its samples.', '']
+             f'of a run is the median of its samples. The first frame is the program\'s own first '
+             f'frame (its menu), made from the program at build time and shown by the page from '
+             f'its first bytes while the program starts; the program\'s drawing of the same frame, '
+             f'from which it listens (what was pressed before is handed to it then), is beside '
+             f'it.', '']
     load_page = [statistics.median(r['loadPage']) for r in runs]
     load_blank = [statistics.median(r['loadBlank']) for r in runs]
     load_ratio = [p / b for p, b in zip(load_page, load_blank)]
     lines += ['| page load to the first frame | time | / blank page |', '| --- | --- | --- |',
-              f'| the program, to the menu (3 loads a run) | {show(load_page, "ms", 1)} | '
-              f'{show(load_ratio, "x", 2)} |',
-              f'| blank page with a canvas (the same, by turns) | {show(load_blank, "ms", 1)} | |']
+              f'| the program\'s first frame, the menu (3 loads a run) | {show(load_page, "ms", 1)} | '
+              f'{show(load_ratio, "x", 2)} |']
+    if 'loadPageProgram' in runs[0]:
+        own = [statistics.median(r['loadPageProgram']) for r in runs]
+        lines.append(f'| the same drawn by the program, which listens from then | {show(own, "ms", 1)} | '
+                     f'{show([p / b for p, b in zip(own, load_blank)], "x", 2)} |')
+    lines.append(f'| blank page with a canvas (the same, by turns) | {show(load_blank, "ms", 1)} | |')
     parts_blank = [statistics.median(r['partsBlank']) for r in runs]
     lines.append(f'| blank page, in a browser of its own with the two below | '
                  f'{show(parts_blank, "ms", 1)} | |')
@@ -157,6 +165,10 @@ def visits_section(runs):
             ratio = [p / b for p, b in zip(page, blank)]
             lines.append(f'| {label}: {what} | {show(page, "ms", 0)} | {show(blank, "ms", 0)} | '
                          f'{show(ratio, "x", 2)} |')
+            if f'{visit}Program' in runs[0][f'visit{name}Page']:
+                own = [statistics.median(r[f'visit{name}Page'][f'{visit}Program']) for r in runs]
+                lines.append(f'| {label}: {what}, the program\'s own frame | {show(own, "ms", 0)} | | '
+                             f'{show([p / b for p, b in zip(own, blank)], "x", 2)} |')
             m = statistics.median(ratio)
             if visit == 'repeat':
                 targets.append((f'repeat visit with the service worker, {name}, / blank page\'s repeat',

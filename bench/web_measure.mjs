@@ -1,6 +1,6 @@
 // What the page's probes share: the site served by the README's server (tools/serve_site.py), the
-// pages a load is compared with, a load to the first frame in a new tab, and visits on an
-// emulated network.
+// pages a load is compared with, a load to the first frame (and to the program's own) in a new
+// tab, and visits on an emulated network.
 import {spawn} from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -51,13 +51,23 @@ export function pageFolder(site, name, html, files = []) {
   return dir;
 }
 
-// Milliseconds from the navigation's start to the page's first frame, in a new tab.
-export async function loadTime(browser, url) {
+// Milliseconds from the navigation's start to the page's marks once the program listens: the first
+// frame (the page's own first drawing into the canvas: since the page shows the program's first
+// frame from its own bytes, that one) and the program's own first frame (the same mark where there
+// is no other: a page before that frame, the pages compared with).
+const marks = (page) => page.evaluate(() => {
+  const at = (name) => performance.getEntriesByName(name)[0]?.startTime;
+  const first = at('quardovin-first-frame');
+  return {first, program: at('quardovin-program-frame') ?? first};
+});
+
+// The page's first frame and the program's (marks above), in milliseconds of a load in a new tab.
+export async function loadTimes(browser, url) {
   const page = await browser.newPage();
   await page.setViewport(web.VIEWPORT);
   await page.goto(url);
   await page.waitForSelector('body[data-shown]', {timeout: web.TIMEOUT});
-  const ms = await page.evaluate(() => performance.getEntriesByName('quardovin-first-frame')[0].startTime);
+  const ms = await marks(page);
   await page.close();
   return ms;
 }
@@ -66,7 +76,7 @@ export async function loadTime(browser, url) {
 export const FAST_3G = {offline: false, latency: 562.5, downloadThroughput: 180000,
                         uploadThroughput: 84375};
 
-// Milliseconds to the first frame of a load in a new tab on `network` (none: as it comes).
+// The marks of a load in a new tab on `network` (none: as it comes).
 async function networkLoad(browser, served, network) {
   const page = await browser.newPage();
   await page.setViewport(web.VIEWPORT);
@@ -75,7 +85,7 @@ async function networkLoad(browser, served, network) {
   if (network) await session.send('Network.emulateNetworkConditions', network);
   await page.goto(served.url, {timeout: 120000});
   await page.waitForSelector('body[data-shown]', {timeout: 120000});
-  const ms = await page.evaluate(() => performance.getEntriesByName('quardovin-first-frame')[0].startTime);
+  const ms = await marks(page);
   // The site's worker active: the next visit is served by it.
   if (served.site)
     await page.waitForFunction(() => navigator.serviceWorker.getRegistration().then(
@@ -85,10 +95,12 @@ async function networkLoad(browser, served, network) {
 }
 
 // A first visit (a fresh browser: nothing cached, no worker) and a repeat visit after it, in a
-// new tab of the same browser, on `network`.
+// new tab of the same browser, on `network`: the first frame of each, and the program's.
 export async function visits(served, network) {
   return web.withBrowser(async (browser) => {
     const first = await networkLoad(browser, served, network);
-    return {first, repeat: await networkLoad(browser, served, network)};
+    const repeat = await networkLoad(browser, served, network);
+    return {first: first.first, repeat: repeat.first, firstProgram: first.program,
+            repeatProgram: repeat.program};
   });
 }

@@ -1,13 +1,12 @@
 // The page's probes in Debian's headless Chromium (puppeteer-core), each beside a blank page with a
-// canvas measured in the same run: page load to the first frame (and on an emulated Fast 3G
-// network, a first visit and a repeat visit with the service worker), click to the canvas showing
+// canvas measured in the same run: page load to the first frame and to the program's own (and on
+// an emulated Fast 3G network, a first visit and a repeat visit with the service worker), click to the canvas showing
 // the painted cell, idle CPU of all the browser's processes, and the site's size raw, gzipped and
 // as the README's server (tools/serve_site.py, which serves the site here) sends it.
 //   node bench/web_probe.mjs --site build/web/site --runs 5 --seconds 10 --clicks 10 --out web.json
 import fs from 'node:fs';
 import path from 'node:path';
 import {parseArgs} from 'node:util';
-import zlib from 'node:zlib';
 
 import * as web from '../tests/web/web.mjs';
 import * as m from './web_measure.mjs';
@@ -123,22 +122,7 @@ async function clickTimes(page) {
   return page.evaluate(() => ({drawn: window.probe.drawn, shown: window.probe.shown}));
 }
 
-// Each file of the site, once: raw, gzipped (level 9) and as tools/serve_site.py sends it to a
-// browser that takes brotli (its .br copy). Not counted: the compressed copies themselves and the
-// runtime's source map, which only a browser's developer tools fetch.
-function siteSize() {
-  const files = {};
-  for (const name of fs.readdirSync(site)) {
-    if (/\.(gz|br|map)$/.test(name)) continue;
-    const data = fs.readFileSync(path.join(site, name));
-    const copy = path.join(site, `${name}.br`);
-    files[name] = {raw: data.length, gzip: zlib.gzipSync(data, {level: 9}).length,
-                   served: fs.existsSync(copy) ? fs.statSync(copy).size : data.length};
-  }
-  return files;
-}
-
-const result = {runs: [], site: siteSize(), seconds, clicks, chromium: ''};
+const result = {runs: [], site: web.siteSizes(site), seconds, clicks, chromium: ''};
 const server = await m.serveSite(site);
 const blank = await web.serve(blankDir, '/blank/');
 const code = await web.serve(codeDir, '/code/');
@@ -149,26 +133,30 @@ try {
     // Load: pages by turns in one browser, three loads each after one warm-up of each. The code
     // and the cars pages have a browser of their own (with the blank page again), so that what
     // they leave running (the wasm's optimising compile) falls on none of the program's loads.
+    // The program's own first frame beside the page's (`${key}Program`).
     const loads = (pages) => web.withBrowser(async (browser) => {
       result.chromium = await browser.version();
-      for (const page of Object.values(pages)) await m.loadTime(browser, page.url);
+      for (const page of Object.values(pages)) await m.loadTimes(browser, page.url);
       for (const key of Object.keys(pages)) sample[key] = [];
-      for (let i = 0; i < 3; ++i)
-        for (const [key, page] of Object.entries(pages)) sample[key].push(await m.loadTime(browser, page.url));
+      sample.loadPageProgram = sample.loadPageProgram ?? [];
+      for (let i = 0; i < 3; ++i) {
+        for (const [key, page] of Object.entries(pages)) {
+          const {first, program} = await m.loadTimes(browser, page.url);
+          sample[key].push(first);
+          if (key === 'loadPage') sample.loadPageProgram.push(program);
+        }
+      }
     });
     await loads({loadBlank: blank, loadPage: server});
     await loads({partsBlank: blank, loadCode: code, loadCars: cars});
     // Visits on a network: each page's first and repeat visit, by turns.
     for (const [name, network] of [['Fast3g', m.FAST_3G], ['Local', null]]) {
-      for (const key of ['first', 'repeat']) {
-        sample[`visit${name}Page`] = sample[`visit${name}Page`] ?? {first: [], repeat: []};
-        sample[`visit${name}Blank`] = sample[`visit${name}Blank`] ?? {first: [], repeat: []};
-      }
+      for (const who of ['Page', 'Blank'])
+        sample[`visit${name}${who}`] = {first: [], repeat: [], firstProgram: [], repeatProgram: []};
       for (let i = 0; i < 2; ++i) {
         for (const [who, served] of [['Blank', blank], ['Page', server]]) {
           const visit = await m.visits(served, network);
-          sample[`visit${name}${who}`].first.push(visit.first);
-          sample[`visit${name}${who}`].repeat.push(visit.repeat);
+          for (const [key, ms] of Object.entries(visit)) sample[`visit${name}${who}`][key].push(ms);
         }
       }
     }

@@ -1,6 +1,6 @@
 // Builds of the site measured by turns in one run, each beside the blank page of the same turns:
-// the load to the first frame in a new tab, and a first and a repeat visit on DevTools' Fast 3G
-// and unthrottled. How each step of the page was weighed against the build before it
+// the load to the first frame (and to the program's own) in a new tab, and a first and a repeat
+// visit on DevTools' Fast 3G and unthrottled. How each step of the page was weighed against the build before it
 // (bench/README.md). A site is served by tools/serve_site.py, or as it is by a plain static file
 // server where its folder is written plain:FOLDER (python3 -m http.server sends no copy).
 //   node bench/web_turns.mjs --rounds 5 --out turns.json before=DIR after=DIR
@@ -34,12 +34,16 @@ const names = ['blank', ...builds.map((build) => build.name)];
 const result = {rounds: [], builds};
 try {
   for (let round = 0; round < rounds; ++round) {
-    const sample = Object.fromEntries(names.map((name) => [name, {load: [], visits: {}}]));
+    const sample = Object.fromEntries(names.map((name) => [name, {load: [], loadProgram: [], visits: {}}]));
     await web.withBrowser(async (browser) => {
-      for (const name of names) await m.loadTime(browser, servers[name].url);  // not counted
-      for (let i = 0; i < loads; ++i)
-        for (const name of names)
-          sample[name].load.push(await m.loadTime(browser, servers[name].url));
+      for (const name of names) await m.loadTimes(browser, servers[name].url);  // not counted
+      for (let i = 0; i < loads; ++i) {
+        for (const name of names) {
+          const {first, program} = await m.loadTimes(browser, servers[name].url);
+          sample[name].load.push(first);
+          sample[name].loadProgram.push(program);
+        }
+      }
     });
     for (const [network, conditions] of [['fast3g', m.FAST_3G], ['local', null]]) {
       for (const name of names) {
@@ -59,12 +63,18 @@ if (values.out) fs.writeFileSync(values.out, JSON.stringify(result, null, 1));
 // Each build's figures as ratios to the blank page of the same round: median (least – most).
 const show = (list) => `${median(list).toFixed(2)} x (${Math.min(...list).toFixed(2)} – ` +
                        `${Math.max(...list).toFixed(2)})`;
+// The first frame, and the program's own (the same in a build that shows no frame before it).
 const figures = [
   ['load in a new tab', (s) => median(s.load)],
   ['Fast 3G, first visit', (s) => s.visits.fast3g.first],
   ['Fast 3G, repeat visit', (s) => s.visits.fast3g.repeat],
   ['127.0.0.1, first visit', (s) => s.visits.local.first],
   ['127.0.0.1, repeat visit', (s) => s.visits.local.repeat],
+  ['the program\'s own frame: load in a new tab', (s) => median(s.loadProgram)],
+  ['the program\'s own frame: Fast 3G, first visit', (s) => s.visits.fast3g.firstProgram],
+  ['the program\'s own frame: Fast 3G, repeat visit', (s) => s.visits.fast3g.repeatProgram],
+  ['the program\'s own frame: 127.0.0.1, first visit', (s) => s.visits.local.firstProgram],
+  ['the program\'s own frame: 127.0.0.1, repeat visit', (s) => s.visits.local.repeatProgram],
 ];
 console.log(`| / blank page | ${builds.map((build) => build.name).join(' | ')} | blank page |`);
 console.log(`| --- | ${builds.map(() => '---').join(' | ')} | --- |`);

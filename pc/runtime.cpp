@@ -1,7 +1,6 @@
 // The run-time library's program end, error report, heap and the host's hooks.
 #include "pc/runtime.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -43,6 +42,13 @@ void RunExitProcs() {
   exitProcs.clear();
   for (auto it = procs.rbegin(); it != procs.rend(); ++it) (*it)();
 }
+
+// The last `width` digits of `value` in `base` (upper-case, leading zeros) into `out`. (No printf:
+// it is all the report needs, and the page would carry printf's whole formatting for it.)
+void PutDigits(char* out, unsigned value, unsigned base, int width) {
+  for (int i = width - 1; i >= 0; --i, value /= base) out[i] = "0123456789ABCDEF"[value % base];
+}
+
 }  // namespace
 
 void InitRuntime() {
@@ -75,16 +81,20 @@ std::string_view ErrorLocation(const std::source_location& where, char (&buffer)
     file.remove_prefix(slash + 1);
   const auto segment = Crc16(file);
   const auto offset = static_cast<uint16_t>(where.line());
-  std::snprintf(buffer, sizeof buffer, "%04X:%04X", segment, offset);
+  PutDigits(buffer, segment, 16, 4);
+  buffer[4] = ':';
+  PutDigits(buffer + 5, offset, 16, 4);
+  buffer[9] = '\0';
   return {buffer, 9};
 }
 
 void RunError(int code, std::source_location where) {
   char location[10];
-  char report[64];
-  const int n = std::snprintf(report, sizeof report, "Runtime error %03d at %.*s.\r\n", code & 0xFF,
-                              9, ErrorLocation(where, location).data());
-  WriteOutput(std::string_view(report, static_cast<size_t>(n)));
+  char number[3];
+  PutDigits(number, static_cast<unsigned>(code & 0xFF), 10, 3);
+  std::string report("Runtime error ");
+  report.append(number, 3).append(" at ").append(ErrorLocation(where, location)).append(".\r\n");
+  WriteOutput(report);
   Halt(code);
 }
 

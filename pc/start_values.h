@@ -5,7 +5,9 @@
 //   PC_START_VALUES(currentPanel, currentColumn, currentRow, currentColour, exitRequested);
 //   PC_CONSTANTS(arrowShape, handShape);  // globals never changed once made
 //
-// once a unit, after the globals' definitions. The shipped programs keep nothing
+// once a unit, after the globals' definitions. A build with no program that runs the program twice
+// (the page's: its tests are native) defines QUARDOVIN_NO_START_VALUES: nothing is named there,
+// and it carries neither the records nor what keeps each global. The shipped programs keep nothing
 // (pc/start_values_plain.cpp); the programs with the test seams keep the values at load and put
 // them back with RestoreStartValues (pc/start_values_kept.h).
 #pragma once
@@ -52,16 +54,28 @@ std::function<void()> KeepValue(void* global) {
   }
 }
 
+#if defined(QUARDOVIN_NO_START_VALUES)
+template <typename... T>
+bool KeepStartValuesOf(std::string_view, std::string_view, T&...) {
+  return true;
+}
+#else
 template <typename... T>
 bool KeepStartValuesOf(std::string_view unit, std::string_view names, T&... globals) {
   return KeepStartValues(unit, names, {StartValue{&globals, &KeepValue<T>}...});
 }
+#endif
 
 }  // namespace pc
 
+#if defined(QUARDOVIN_NO_START_VALUES)
+#define PC_START_VALUES(...) static_assert(true)
+#define PC_CONSTANTS(...) static_assert(true)
+#else
 #define PC_START_VALUES(...)                             \
   [[maybe_unused]] static const bool pcStartValuesKept = \
       ::pc::KeepStartValuesOf(__FILE__, #__VA_ARGS__, __VA_ARGS__)
 #define PC_CONSTANTS(...)                               \
   [[maybe_unused]] static const bool pcConstantsNamed = \
       ::pc::KeepStartValues(__FILE__, #__VA_ARGS__, {})
+#endif

@@ -12,12 +12,14 @@ anything else is refused, so that what runs is what the modules say:
 An exported binding is never reassigned (no `export let`): the modules share state through the
 objects they export.
 
-With --minify NODE TERSER BUILD_FOLDER the script goes in minified by terser, and its source map
-(page.js.map, beside OUT_FILE) leads back to the script as made, which is kept in BUILD_FOLDER
-(page.js) and carried inside the map.
+A module the page folder does not hold is taken from the folder --generated names (what the
+build makes: the program's first frame). With --minify NODE TERSER BUILD_FOLDER the script goes in
+minified by terser, and its source map (page.js.map, beside OUT_FILE) leads back to the script as
+made, which is kept in BUILD_FOLDER (page.js) and carried inside the map.
 
-Usage: assemble_page.py PAGE_FOLDER OUT_FILE [--minify NODE TERSER BUILD_FOLDER]"""
+Usage: assemble_page.py PAGE_FOLDER OUT_FILE [--generated FOLDER] [--minify NODE TERSER BUILD_FOLDER]"""
 
+import argparse
 import pathlib
 import re
 import subprocess
@@ -62,8 +64,9 @@ class Module:
         self.body = body
 
 
-def ordered(folder, entry):
-    """The modules from `entry` on, each after the modules it imports."""
+def ordered(folders, entry):
+    """The modules from `entry` on, each after the modules it imports, each from the first of
+    `folders` that holds it."""
     done, order = {}, []
 
     def visit(file, path):
@@ -71,9 +74,10 @@ def ordered(folder, entry):
             fail(f'modules that import each other: {" -> ".join([*path, file])}')
         if file in done:
             return done[file]
-        if not (folder / file).is_file():
-            fail(f'{path[-1]} imports {file}, which is not in {folder}')
-        module = Module(folder, file)
+        holding = [folder for folder in folders if (folder / file).is_file()]
+        if not holding:
+            fail(f'{path[-1]} imports {file}, which is not in {" or ".join(map(str, folders))}')
+        module = Module(holding[0], file)
         for imported, names in module.imports:
             other = visit(imported, [*path, file])
             for name, _ in names:
@@ -87,9 +91,9 @@ def ordered(folder, entry):
     return order
 
 
-def script(folder, entry):
+def script(folders, entry):
     parts = ["'use strict';\n(() => {\n"]
-    for module in ordered(folder, entry):
+    for module in ordered(folders, entry):
         parts.append(f'// {module.file}\nconst {module.var} = (() => {{\n')
         for imported, names in module.imports:
             fields = ', '.join(name if name == local else f'{name}: {local}' for name, local in names)
@@ -113,10 +117,16 @@ def minified(code, site, node, terser, build):
 
 
 def main():
-    page, out = pathlib.Path(sys.argv[1]), pathlib.Path(sys.argv[2])
-    code = script(page, 'main.js')
-    if sys.argv[3:4] == ['--minify']:
-        code = minified(code, out.parent, *sys.argv[4:7])
+    parser = argparse.ArgumentParser()
+    parser.add_argument('page', type=pathlib.Path)
+    parser.add_argument('out', type=pathlib.Path)
+    parser.add_argument('--generated', type=pathlib.Path)
+    parser.add_argument('--minify', nargs=3, metavar=('NODE', 'TERSER', 'BUILD_FOLDER'))
+    args = parser.parse_args()
+    page, out = args.page, args.out
+    code = script([page] + ([args.generated] if args.generated else []), 'main.js')
+    if args.minify:
+        code = minified(code, out.parent, *args.minify)
     html = (page / 'index.html').read_text(encoding='utf-8')
     parts = {
         '<link rel="stylesheet" href="page.css">':

@@ -105,8 +105,9 @@ def direct_calls(body):
             sys.exit(f'asyncify_list.py: instruction prefix 0x{op:X} is not read here')
 
 
-def read_module(path):
-    """The names of the functions (imports first, by their import names) and whom each calls."""
+def read_functions(path):
+    """The names of the functions (imports first, by their import names), the bodies of those the
+    module defines, and how many it imports."""
     data = pathlib.Path(path).read_bytes()
     if data[:4] != b'\0asm':
         sys.exit(f'asyncify_list.py: {path} is no WebAssembly module')
@@ -151,8 +152,13 @@ def read_module(path):
     count = len(imported)
     all_names = imported + [names.get(count + i, f'function {count + i}')
                             for i in range(len(bodies))]
-    calls = {count + i: set(direct_calls(body)) for i, body in enumerate(bodies)}
-    return all_names, calls
+    return all_names, bodies, count
+
+
+def read_module(path):
+    """The names of the functions (imports first, by their import names) and whom each calls."""
+    names, bodies, imported = read_functions(path)
+    return names, {imported + i: set(direct_calls(body)) for i, body in enumerate(bodies)}
 
 
 def closure(calls, seeds):

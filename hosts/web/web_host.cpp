@@ -67,6 +67,9 @@ EM_JS(void, PageToggleFullscreen, (), { Module["page"].toggleFullscreen(); });
 EM_JS(void, PageScreenState, (const char* state), { Module["page"].state(UTF8ToString(state)); });
 // A capital letter typed at a name, which the field passes over: the page's help line says so.
 EM_JS(void, PageCapitalIgnored, (), { Module["page"].capitalIgnored(); });
+// The program listens: its first frame is shown and the host hears the page's events. The page
+// hands over what was pressed before (its first frame showed meanwhile), as it came.
+EM_JS(void, PageListening, (), { Module["page"].listening(); });
 // The drawing in the editor changed: the car's name and its file's bytes, for the page's journal.
 EM_JS(void, PageDrawing, (const char* name, const uint8_t* bytes, int size), {
   Module["page"].drawing(UTF8ToString(name), HEAPU8.slice(bytes, bytes + size));
@@ -183,6 +186,7 @@ class WebHost final : public Host {
   // What the page received and the program has yet to take, handed over inside its polls: undo
   // and redo run the program's code, which the page's event handlers must not.
   InputOrder order_;
+  bool listening_ = false;      // the page has been told that the program listens
   bool pointerHidden_ = false;  // the system's pointer is hidden over the canvas
   bool touched_ = false;        // a finger came after the last mouse move: no pointer shows
   int tapRow_ = -1;             // the text row a finger came down on
@@ -417,6 +421,13 @@ void WebHost::Pump(Machine& machine, const Poll& poll) {
     const bool fed = TakeTurns(machine, poll);
     Present(machine, Now());
     TellPage(machine);
+    // The first frame shown and what it shows told (a tap's keys are read from it), what the page
+    // kept for the program comes in, to be taken as the loop goes round.
+    if (!listening_) {
+      listening_ = true;
+      PageListening();
+      continue;
+    }
     if (fed) return;
     const double now = emscripten_get_now();
     // The page shows every frame at once: none is held back for a refresh.

@@ -174,6 +174,10 @@ test('a program that cannot be fetched is said so, and Try again loads it', asyn
       assert.equal(await page.$eval('#failed', (box) => box.hidden), false);
       assert.match(await page.$eval('#failure', (line) => line.textContent),
                    /^The program could not be loaded: the server answered 404 for quardovin\.wasm\./);
+      // The menu shown while the code came goes: no program answers it.
+      assert.equal(await page.$eval('#screen', (canvas) => canvas.getContext('2d')
+                       .getImageData(0, 0, canvas.width, canvas.height).data.some((byte) => byte !== 0)),
+                   false, 'the canvas still shows a frame');
       fine();
       await page.click('#retry');
       await page.waitForSelector('body[data-shown]', {timeout: web.TIMEOUT});

@@ -17,6 +17,7 @@ import {createRequire} from 'node:module';
 import os from 'node:os';
 import path from 'node:path';
 import {parseArgs} from 'node:util';
+import zlib from 'node:zlib';
 
 import {launchWebKit} from './webdriver.mjs';
 
@@ -55,6 +56,7 @@ export const WEBKIT_CANNOT = {
   restart: 'WebKit in automation keeps no profile: no browser restart on the same storage',
   scale: 'WebDriver sets no device pixel ratio',
   keypad: 'WebDriver sends the keypad\'s keys with no Num Lock to say',
+  beforePage: 'WebDriver puts no script into a page before the page\'s own',
 };
 export const notInWebKit = (what) => (inWebKit() ? WEBKIT_CANNOT[what] : false);
 
@@ -212,6 +214,21 @@ export async function canvasColours(page) {
     return btoa(text);
   }, PALETTE);
   return Buffer.from(colours, 'base64');
+}
+
+// Each file of a site, once: {name: {raw, gzip (level 9), served}}, served as tools/serve_site.py
+// sends it to a browser that takes brotli (its .br copy). Not counted: the compressed copies
+// themselves and the source maps, which only a browser's developer tools fetch.
+export function siteSizes(site) {
+  const files = {};
+  for (const name of fs.readdirSync(site)) {
+    if (/\.(gz|br|map)$/.test(name)) continue;
+    const data = fs.readFileSync(path.join(site, name));
+    const copy = path.join(site, `${name}.br`);
+    files[name] = {raw: data.length, gzip: zlib.gzipSync(data, {level: 9}).length,
+                   served: fs.existsSync(copy) ? fs.statSync(copy).size : data.length};
+  }
+  return files;
 }
 
 // Runs e2e_frames in a scratch folder with these arguments; its standard output.

@@ -1,8 +1,10 @@
 // The help line and the keys: what the program waits for, said above the panel; the key bar and
-// the type field of touch screens, which reach the program as key presses; and whether the
-// keyboard is the program's or the page's.
+// the type field of touch screens, which reach the program as key presses; whether the keyboard
+// is the program's or the page's; and the keys that wait while the program does not listen yet.
 import {$, body} from './dom.js';
+import {toggleFullscreen} from './screen.js';
 import {run} from './state.js';
+import {keep, waitingForProgram} from './waiting.js';
 
 const canvas = $('screen'), typeField = $('type');
 let sending = false;    // the key bar is sending a key: it is the program's
@@ -39,15 +41,40 @@ export function showState(state) {
 // Where the type field keeps the focus: a name asked, and its warning (any key goes on).
 const NAMING = ['name', 'copy', 'warning'];
 
-// A key of the key bar or the type field, sent as the keyboard sends it.
-function sendKey(key, code = '') {
+// Dispatches a key event as the program's, whatever has the focus.
+function dispatchKey(event) {
   sending = true;
   try {
-    for (const type of ['keydown', 'keyup'])
-      document.dispatchEvent(new KeyboardEvent(type, {key, code, bubbles: true, cancelable: true}));
+    document.dispatchEvent(event);
   } finally {
     sending = false;
   }
+}
+
+// A key of the key bar or the type field, sent as the keyboard sends it.
+function sendKey(key, code = '') {
+  for (const type of ['keydown', 'keyup'])
+    dispatchKey(new KeyboardEvent(type, {key, code, bubbles: true, cancelable: true}));
+}
+
+// A key the program would take, pressed while it does not listen yet: it waits for the program
+// (waiting.js), and goes to its host then as it came (the same event again). Its default is the
+// program's meanwhile (no scrolling, no going back), but for what the browser does with Ctrl,
+// Alt or Meta, and F11 and F12; Tab moves the page's focus as always. Alt+Enter, the window's
+// full screen, is done at once: a browser grants full screen only inside the key's own event.
+function keepKey(event) {
+  if (!waitingForProgram() || !takesKeys()) return;
+  if (event.code === 'Tab' && !event.ctrlKey && !event.altKey) return;
+  if (event.type === 'keydown') {
+    if (event.altKey && !event.ctrlKey && !event.metaKey && event.key === 'Enter') {
+      event.preventDefault();
+      if (!event.repeat) toggleFullscreen();
+      return;
+    }
+    if (!event.ctrlKey && !event.altKey && !event.metaKey && !/^F1[12]$/.test(event.code))
+      event.preventDefault();
+  }
+  keep(() => dispatchKey(event));
 }
 
 // Whether key presses are the program's now: not while a control of the page has the focus.
@@ -58,6 +85,8 @@ export function takesKeys() {
 }
 
 export function setUpKeys() {
+  document.addEventListener('keydown', keepKey, true);
+  document.addEventListener('keyup', keepKey, true);
   for (const key of document.querySelectorAll('#keys button[data-key]')) {
     // A tap on the bar leaves the focus where it is (the type field keeps the device's keyboard).
     key.addEventListener('pointerdown', (event) => event.preventDefault());

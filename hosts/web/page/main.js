@@ -1,10 +1,12 @@
 // The page around the program: its canvas scaled to fit, the cars kept in the browser (IndexedDB,
 // one tab storing at a time, with a synchronous stash in localStorage for what is not yet
 // durable), the journal of the drawing in progress, the cars panel with its links and offers, the
-// key bar and help line, the loading and the program's end with "Start again". The modules beside
+// key bar and help line, the program's first frame shown while its code comes (and what is pressed
+// meanwhile kept for it), the loading and the program's end with "Start again". The modules beside
 // this one hold each part; this one sets them up and starts the program.
 import {setUpAdding} from './cars_panel.js';
 import {$} from './dom.js';
+import {showFirstFrame} from './first_frame.js';
 import {shownDrawing, writeJournal} from './journal.js';
 import {setUpKeys} from './keys.js';
 import {offerShared} from './offers.js';
@@ -54,8 +56,12 @@ holdOwnLock();
 $('fullscreen').addEventListener('click', () => { toggleFullscreen(); canvas.focus(); });
 $('leave').addEventListener('click', () => toggleFullscreen());
 
-// The page's layout (fit, focus) is done at once; the program starts once its runtime (loaded
-// with defer, after this script) is there, while the code and the cars load.
+// The page's layout (fit, focus) is done at once, and the program's first frame shown; the program
+// starts once its runtime (loaded with defer, after this script) is there, while the code and the
+// cars load. The frame takes the loading line's place before that first layout: the line's text
+// would have the browser find its fonts first (3 ms here, while the frame waits).
+$('loading').hidden = true;
 fit();
+showFirstFrame();
 canvas.focus();
 document.addEventListener('DOMContentLoaded', start);

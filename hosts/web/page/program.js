@@ -1,17 +1,19 @@
 // The program on the page: the module of each start (the page's host of hosts/web/web_host.cpp
 // reaches the page through its `page` object), its code compiled once for every start, the
-// cars read into its folder as it starts, and its end.
+// cars read into its folder as it starts, the input that waited for it, and its end.
 import {$, body} from './dom.js';
 import {drawingChanged, runEnded, runSettled} from './journal.js';
 import {offerKept} from './offers.js';
 import {showCarsAndKept, showPanel, showPanelWithoutProgram} from './panel.js';
 import {downloadLink} from './cars_panel.js';
+import {clearFirstFrame, showFirstFrame} from './first_frame.js';
 import {CAR_BYTES, SCREEN_H, SCREEN_W, upperName} from './names.js';
 import {carPath} from './program_calls.js';
 import {capitalIgnored, showState, takesKeys} from './keys.js';
 import {toggleFullscreen} from './screen.js';
 import {run} from './state.js';
 import {changed, loadCars} from './store.js';
+import {programListens, startWaiting, stopWaiting} from './waiting.js';
 
 const canvas = $('screen'), context = canvas.getContext('2d');
 let compiled = null;    // the compiled wasm (a promise), for every start
@@ -27,9 +29,10 @@ const host = {
                             SCREEN_W, SCREEN_H);
     context.putImageData(image, 0, 0, x, y, w, h);
     if (!body.dataset.shown) {
+      // The program's own first frame, which draws the pixels the page showed (first_frame.js).
       body.dataset.shown = 'yes';
       $('loading').hidden = true;
-      performance.mark('quardovin-first-frame');
+      performance.mark('quardovin-program-frame');
       // After the frame's paint; a hidden tab (opened in the background, or hidden meanwhile)
       // paints nothing, and waits for no paint.
       const later = () => setTimeout(showPanel);
@@ -39,6 +42,7 @@ const host = {
     }
   },
   hidePointer(hide) { canvas.style.cursor = hide ? 'none' : ''; },
+  listening: programListens,
   output(bytes) { output.push(...bytes); },
   takesKeys,
   capitalIgnored,
@@ -47,6 +51,7 @@ const host = {
   drawing: drawingChanged,
   ended(code, saved, rescued) {
     run.running = false;
+    stopWaiting();
     const drawing = runEnded(code);
     showPanel();
     showState('ended');
@@ -84,6 +89,8 @@ function tellSaved(dosName, moved) {
 
 // The code could not be had or started: said, with a way to try again, and the cars as stored.
 function failed(text) {
+  stopWaiting();
+  clearFirstFrame();
   showPanelWithoutProgram();
   $('loading').hidden = true;
   $('failure').textContent = text;
@@ -93,7 +100,11 @@ function failed(text) {
   body.dataset.state = 'failed';
 }
 
+// Starts the program: its first frame at once (the page's load shows it before this), and what is
+// pressed from now on kept for it until it listens.
 export async function start() {
+  startWaiting();
+  if (run.runs > 0) showFirstFrame();
   $('ended').hidden = true;
   $('relist').hidden = true;
   output = [];
@@ -108,9 +119,6 @@ export async function start() {
   if (!compiled) compiled = window.quardovinWasm;  // index.html started it
   let memoryThere;
   const memory = new Promise((resolve) => { memoryThere = resolve; });
-  const slow = setTimeout(() => {
-    if (!body.dataset.shown) $('loading').textContent = 'Loading the program… (a slow network: about 120 KB to fetch)';
-  }, 3000);
   const module = {
     canvas,
     page: host,
@@ -120,7 +128,6 @@ export async function start() {
       loadCars(module.FS, memory).finally(() => module.removeRunDependency('cars'));
     }],
     onRuntimeInitialized() {
-      clearTimeout(slow);
       run.program = module;
       run.running = true;
       // The first start lists the cars with the panel, after the program's first frame.
@@ -140,7 +147,6 @@ export async function start() {
         done(instance);
         memoryThere();
       }, (e) => {
-        clearTimeout(slow);
         compiled = null;
         window.quardovinWasm = null;
         failed(`The program could not be loaded: ${e.message ?? e}. Try again when the ` +

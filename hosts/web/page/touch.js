@@ -8,6 +8,7 @@ import {$} from './dom.js';
 import {SCREEN_H, SCREEN_W} from './names.js';
 import {becomeTouchScreen, largestZoom, view, zoomTo} from './screen.js';
 import {run} from './state.js';
+import {keep, waitingForProgram} from './waiting.js';
 
 const canvas = $('screen');
 // How long a finger's press waits for a second finger, and how far it may move meanwhile
@@ -19,12 +20,14 @@ let waiting = null;  // the first finger, its press not yet sent: {id, x, y, tim
 let pressing = null;  // the finger whose press reached the program
 let pinch = null;  // two fingers zooming: where they began, and the view then
 
-// The finger's point to the program: 0 down, 1 moved, 2 up.
+// The finger's point to the program: 0 down, 1 moved, 2 up. Before the program listens it waits
+// for it (waiting.js), a point of the screen the finger was on (the first frame shown then).
 function touch({x, y}, phase) {
-  if (!run.running) return;
   const r = canvas.getBoundingClientRect();
-  run.program._quardovin_touch(Math.floor((x - r.left) * SCREEN_W / r.width),
-                               Math.floor((y - r.top) * SCREEN_H / r.height), phase);
+  const point = [Math.floor((x - r.left) * SCREEN_W / r.width),
+                 Math.floor((y - r.top) * SCREEN_H / r.height), phase];
+  if (waitingForProgram()) keep(() => run.program._quardovin_touch(...point));
+  else if (run.running) run.program._quardovin_touch(...point);
 }
 
 function pressWaiting() {
