@@ -32,9 +32,9 @@ std::vector<uint32_t> Frame(pc::Machine& machine, bool blinkOn) {
   std::vector<uint32_t> pixels(pc::kScreenWidth * pc::kScreenHeight);
   std::vector<uint8_t> textImage;
   pc::ShownFrame shown;
-  pc::PresentFrame(machine, blinkOn, numbers, textImage, shown,
-                   pc::PixelTarget{pixels.data(), pc::kScreenWidth, pc::kScreenWidth,
-                                   pc::kScreenHeight});
+  pc::PresentFrame(
+      machine, blinkOn, numbers, textImage, shown,
+      pc::PixelTarget{pixels.data(), pc::kScreenWidth, pc::kScreenWidth, pc::kScreenHeight});
   return pixels;
 }
 
