@@ -88,7 +88,8 @@ async function startDriver() {
   child.unref();
   children.push(child);
   const url = `http://127.0.0.1:${port}`;
-  await until(() => fetch(`${url}/status`).then((response) => response.ok), 'WebKitWebDriver');
+  await until(() => fetch(`${url}/status`, {signal: AbortSignal.timeout(5000)})
+                        .then((response) => response.ok), 'WebKitWebDriver');
   return {url, child};
 }
 
@@ -102,16 +103,28 @@ class Session {
     this.current = null;  // the window commands go to now
   }
 
+  // A MiniBrowser that never comes up (it happened once in a run on two loaded cores: the
+  // session's request unanswered for the test's whole time) is given a minute, then a driver and a
+  // browser of their own once more; no page has been asked for yet.
   static async open() {
-    const {url, child} = await startDriver();
-    const response = await fetch(`${url}/session`, {method: 'POST', body: JSON.stringify({capabilities: {
-      alwaysMatch: {browserName: 'MiniBrowser', 'webkitgtk:browserOptions': {binary: MINIBROWSER, args: ['--automation']},
-                    unhandledPromptBehavior: 'ignore'}}})});
-    const {value} = await response.json();
-    if (!value?.sessionId) throw new WebDriverError(`no WebKit session: ${JSON.stringify(value)}`);
-    const session = new Session(url, value.sessionId);
-    session.child = child;
-    return session;
+    for (let attempt = 1; ; ++attempt) {
+      const {url, child} = await startDriver();
+      try {
+        const response = await fetch(`${url}/session`, {method: 'POST', signal: AbortSignal.timeout(60000),
+          body: JSON.stringify({capabilities: {alwaysMatch: {browserName: 'MiniBrowser',
+            'webkitgtk:browserOptions': {binary: MINIBROWSER, args: ['--automation']},
+            unhandledPromptBehavior: 'ignore'}}})});
+        const {value} = await response.json();
+        if (!value?.sessionId) throw new WebDriverError(`no WebKit session: ${JSON.stringify(value)}`);
+        const session = new Session(url, value.sessionId);
+        session.child = child;
+        return session;
+      } catch (error) {
+        child.kill();
+        if (attempt === 2) throw error;
+        console.log(`# WebKit's session did not start (${error.message}); once more`);
+      }
+    }
   }
 
   async command(method, what, body) {
